@@ -1,0 +1,265 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/Game.h"
+#include "game/core/ConfigRead.h"
+
+namespace fs = std::filesystem;
+
+namespace Varnok {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// The platform's usual per-user data folder.
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/Fernlock";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/Fernlock";
+  return "Fernlock-data";
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+         "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n";
+}
+
+std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help) {
+  RunnerOptions o;
+  help = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+      return o;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end || v[0] == '-') {
+        error = "option --seed needs a whole number, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.seed = n;
+    } else if (a == "--clock") {
+      if (!value(v)) return std::nullopt;
+      o.clock = eng::DateTime::Parse(v);
+      if (!o.clock) {
+        error = "option --clock needs \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--script") {
+      if (!value(o.scriptPath)) return std::nullopt;
+    } else if (a == "--dump-state") {
+      if (!value(o.dumpStatePath)) return std::nullopt;
+    } else if (a == "--seconds") {
+      if (!value(v)) return std::nullopt;
+      double s;
+      if (!ParseDouble(v, s) || s < 0) {
+        error = "option --seconds needs a number of seconds, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.seconds = s;
+    } else if (a == "--assets") {
+      if (!value(v)) return std::nullopt;
+      o.extraAssetRoots.push_back(v);
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
+  using Result = std::optional<CommandError>;
+  AddCommand("wait", [](Runner& r, const ScriptLine& l) -> Result {
+    double s;
+    if (!ParseDouble(l.rest, s) || s < 0) return CommandError{2, "wait needs a number of seconds"};
+    r.RunFrames(static_cast<int64_t>(std::llround(s / kFrameStep)));
+    return std::nullopt;
+  });
+  AddCommand("dump", [](Runner& r, const ScriptLine& l) -> Result {
+    if (!l.rest.empty()) return CommandError{2, "dump takes no arguments"};
+    r.WriteDump();
+    return std::nullopt;
+  });
+  AddCommand("expect", [](Runner& r, const ScriptLine& l) -> Result {
+    std::istringstream in(l.rest);
+    std::string ptr;
+    in >> ptr;
+    std::string raw = Trim(l.rest.substr(std::min(l.rest.size(), ptr.size())));
+    if (ptr.empty() || ptr[0] != '/' || raw.empty())
+      return CommandError{2, "expect needs a JSON pointer and a value"};
+    nlohmann::json want;
+    try {
+      want = nlohmann::json::parse(raw);
+    } catch (const std::exception&) {
+      want = raw;  // a bare word is a text
+    }
+    nlohmann::json state = r.Snapshot();
+    std::string got = "nothing";
+    try {
+      const auto& value = state.at(nlohmann::json::json_pointer(ptr));
+      if (value == want) return std::nullopt;
+      got = value.dump();
+    } catch (const std::exception&) {
+      // no such key, or not a valid pointer: reported as "nothing"
+    }
+    return CommandError{1, "expect " + ptr + ": wanted " + want.dump() + ", got " + got};
+  });
+}
+
+Runner::~Runner() = default;
+
+bool Runner::LoadScript(std::string& error) {
+  if (opt_.scriptPath.empty()) return true;
+  std::string text;
+  if (opt_.scriptPath == "-") {
+    std::ostringstream s;
+    s << std::cin.rdbuf();
+    text = s.str();
+  } else {
+    std::ifstream in(opt_.scriptPath);
+    if (!in) {
+      error = "cannot read script file " + opt_.scriptPath;
+      return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  std::istringstream lines(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    if (auto hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    size_t sp = line.find_first_of(" \t");
+    ScriptLine sl{n, line.substr(0, sp), sp == std::string::npos ? "" : Trim(line.substr(sp))};
+    if (!commands_.count(sl.command)) {
+      error = "script line " + std::to_string(n) + ": unknown command \"" + sl.command + "\"";
+      return false;
+    }
+    script_.push_back(std::move(sl));
+  }
+  return true;
+}
+
+void Runner::RunFrames(int64_t frames) {
+  for (int64_t i = 0; i < frames && !world_->quitRequested(); ++i) world_->Frame(kFrameStep);
+}
+
+nlohmann::json Runner::Snapshot() {
+  nlohmann::json s = StateSnapshot(*world_);
+  s["startupMs"] = startupMs_;
+  return s;
+}
+
+void Runner::WriteDump() {
+  nlohmann::json s = Snapshot();
+  if (opt_.dumpStatePath.empty() || opt_.dumpStatePath == "-") {
+    std::cout << s.dump() << std::endl;
+  } else {
+    std::ofstream out(opt_.dumpStatePath, std::ios::trunc);
+    out << s.dump(2) << "\n";
+  }
+}
+
+int Runner::Run() {
+  auto t0 = std::chrono::steady_clock::now();
+  std::string error;
+  if (!LoadScript(error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  if (!opt_.headless) {
+    eng::Log("this build has no window yet: running headless");
+    opt_.headless = true;
+  }
+  eng::WorldConfig cfg;
+  cfg.assetRoots = opt_.extraAssetRoots;
+  for (auto& r : DefaultAssetRoots()) cfg.assetRoots.push_back(r);
+  cfg.dataDir = opt_.dataDir.empty() ? DefaultDataDir() : opt_.dataDir;
+  std::error_code ec;
+  fs::create_directories(cfg.dataDir, ec);
+  if (!fs::is_directory(cfg.dataDir)) {
+    std::cerr << "cannot use data directory " << cfg.dataDir << "\n";
+    return 2;
+  }
+  cfg.seed = opt_.seed ? *opt_.seed
+                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  cfg.clockStart = opt_.clock;
+  cfg.headless = opt_.headless;
+
+  try {
+    world_ = std::make_unique<eng::World>(cfg);
+    RegisterComponents(world_->registry());
+    StartGame(*world_);
+    world_->Frame(kFrameStep);
+  } catch (const std::exception& e) {
+    std::cerr << "start-up failed: " << e.what() << "\n";
+    return 1;
+  }
+  startupMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+  try {
+    for (const auto& line : script_) {
+      if (auto failed = commands_[line.command](*this, line)) {
+        std::cerr << "script line " << line.number << ": " << failed->message << "\n";
+        return failed->exitCode;
+      }
+      if (world_->quitRequested()) break;
+    }
+    if (opt_.seconds) {
+      int64_t total = static_cast<int64_t>(std::llround(*opt_.seconds / kFrameStep));
+      RunFrames(total - world_->time().frameCount());
+    } else if (script_.empty() && opt_.scriptPath.empty()) {
+      while (!world_->quitRequested()) world_->Frame(kFrameStep);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "the game failed: " << e.what() << "\n";
+    return 1;
+  }
+  if (!opt_.dumpStatePath.empty()) WriteDump();
+  return 0;
+}
+
+}  // namespace Varnok

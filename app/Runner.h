@@ -1,0 +1,78 @@
+// The command line of `fernlock` and the headless runner: options, the script commands, the frame
+// loop at a fixed 1/60 s step and the state snapshots.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Time.h"
+
+namespace eng {
+class World;
+}
+
+namespace Varnok {
+
+struct RunnerOptions {
+  bool headless = false;
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  std::optional<eng::DateTime> clock;
+  std::string scriptPath;     // "" none, "-" standard input
+  std::string dumpStatePath;  // "" none, "-" standard output
+  std::optional<double> seconds;
+  std::vector<std::string> extraAssetRoots;
+};
+
+// Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`
+// sets `help`.
+std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help);
+std::string UsageText();
+
+struct ScriptLine {
+  int number = 0;
+  std::string command;
+  std::string rest;  // everything after the command, trimmed
+};
+
+class Runner {
+ public:
+  // A failed command: the exit code (2 a bad command, 1 a failed expectation) and one line.
+  struct CommandError {
+    int exitCode = 2;
+    std::string message;
+  };
+  using Command = std::function<std::optional<CommandError>(Runner&, const ScriptLine&)>;
+  // Later subsystems add their commands (tap, swipe, ...) here.
+  void AddCommand(const std::string& name, Command c) { commands_[name] = std::move(c); }
+
+  explicit Runner(RunnerOptions options);
+  ~Runner();
+  // Runs the game to the end; returns the process exit code (0 fine, 1 a failed expectation or
+  // a start-up failure, 2 a bad script).
+  int Run();
+
+  eng::World& world() { return *world_; }
+  // Runs `frames` frames of 1/60 s.
+  void RunFrames(int64_t frames);
+  nlohmann::json Snapshot();
+  void WriteDump();
+
+  static constexpr float kFrameStep = 1.0f / 60.0f;
+
+ private:
+  bool LoadScript(std::string& error);
+  RunnerOptions opt_;
+  std::unique_ptr<eng::World> world_;
+  std::map<std::string, Command> commands_;
+  std::vector<ScriptLine> script_;
+  double startupMs_ = 0;
+};
+
+}  // namespace Varnok

@@ -1,0 +1,324 @@
+#include "engine/assets/AssetCatalogue.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Template.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+const char* AssetKindName(AssetKind k) {
+  switch (k) {
+    case AssetKind::Template: return "template";
+    case AssetKind::Material: return "material";
+    case AssetKind::Sprite: return "sprite";
+    case AssetKind::AudioClip: return "audio clip";
+    case AssetKind::RenderTexture: return "render texture";
+    default: return "asset";
+  }
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+
+struct KindFolder {
+  AssetKind kind;
+  const char* folder;
+  const char* ext;
+};
+constexpr KindFolder kFolders[] = {
+    {AssetKind::Template, "templates", ".json"},
+    {AssetKind::Material, "materials", ".json"},
+    {AssetKind::Sprite, "sprites", ".png"},
+    {AssetKind::AudioClip, "audio", ".wav"},
+    {AssetKind::RenderTexture, "rendertextures", ".json"},
+};
+
+nlohmann::json ParseJsonFile(const std::string& path) {
+  try {
+    return nlohmann::json::parse(ReadFileText(path));
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
+Color ReadColor(const nlohmann::json& j) {
+  auto v = j.get<std::vector<float>>();
+  if (v.size() != 3 && v.size() != 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
+  return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+}
+
+Vec2 ReadVec2(const nlohmann::json& j) {
+  auto v = j.get<std::vector<float>>();
+  if (v.size() != 2) throw std::runtime_error("expected [x, y]");
+  return {v[0], v[1]};
+}
+
+// Width and height from a PNG file's header (the pixels are decoded by the renderer).
+bool PngSize(const std::string& path, int& w, int& h) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[24];
+  if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
+  if (b[0] != 0x89 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
+  w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+  h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+  return true;
+}
+
+// Format and length of a PCM WAV file.
+bool WavInfo(const std::string& path, AudioClip& clip) {
+  std::ifstream in(path, std::ios::binary);
+  char riff[12];
+  if (!in.read(riff, 12) || std::string(riff, 4) != "RIFF" || std::string(riff + 8, 4) != "WAVE") return false;
+  int bitsPerSample = 16;
+  while (in) {
+    char hdr[8];
+    if (!in.read(hdr, 8)) break;
+    uint32_t size = static_cast<unsigned char>(hdr[4]) | (static_cast<unsigned char>(hdr[5]) << 8) |
+                    (static_cast<unsigned char>(hdr[6]) << 16) | (static_cast<uint32_t>(static_cast<unsigned char>(hdr[7])) << 24);
+    std::string id(hdr, 4);
+    if (id == "fmt ") {
+      std::vector<unsigned char> f(size);
+      in.read(reinterpret_cast<char*>(f.data()), size);
+      if (size < 16) return false;
+      clip.channels = f[2] | (f[3] << 8);
+      clip.sampleRate = f[4] | (f[5] << 8) | (f[6] << 16) | (f[7] << 24);
+      bitsPerSample = f[14] | (f[15] << 8);
+    } else if (id == "data") {
+      if (clip.sampleRate > 0 && clip.channels > 0)
+        clip.length = static_cast<double>(size) / (clip.sampleRate * clip.channels * (bitsPerSample / 8));
+      return clip.sampleRate > 0;
+    } else {
+      in.seekg(size + (size & 1), std::ios::cur);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+AssetCatalogue::AssetCatalogue(World& world, std::vector<std::string> roots)
+    : world_(world), roots_(std::move(roots)) {}
+
+AssetCatalogue::~AssetCatalogue() {
+  for (auto& h : tracked_) Release(h);
+  tracked_.clear();
+}
+
+AsyncOp& AssetCatalogue::InitializeAsync() {
+  for (auto& idx : index_) idx.clear();
+  for (const auto& root : roots_) {
+    for (const auto& kf : kFolders) {
+      fs::path dir = fs::path(root) / "catalogue" / kf.folder;
+      std::error_code ec;
+      if (!fs::is_directory(dir, ec)) continue;
+      for (auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != kf.ext) continue;
+        std::string address = entry.path().stem().string();
+        auto& idx = index_[static_cast<int>(kf.kind)];
+        if (idx.count(address)) continue;  // an earlier root wins
+        idx[address] = entry.path().string();
+      }
+    }
+  }
+  initialized_ = true;
+  ops_.push_back(std::make_unique<AsyncOp>());
+  ops_.back()->Complete(true);
+  return *ops_.back();
+}
+
+bool AssetCatalogue::Has(AssetKind kind, const std::string& address) const {
+  return index_[static_cast<int>(kind)].count(address) != 0;
+}
+
+std::string AssetCatalogue::PathOf(AssetKind kind, const std::string& address) const {
+  auto& idx = index_[static_cast<int>(kind)];
+  auto it = idx.find(address);
+  return it == idx.end() ? std::string() : it->second;
+}
+
+LoadHandle AssetCatalogue::NewHandle(AssetKind kind, const std::string& address) {
+  ++loads_[static_cast<int>(kind)];
+  LoadHandle h{nextHandle_++, kind, address};
+  live_[h.id] = h;
+  return h;
+}
+
+void AssetCatalogue::Release(const LoadHandle& handle) {
+  if (handle.valid()) live_.erase(handle.id);
+}
+
+std::shared_ptr<const Template> AssetCatalogue::PeekTemplate(const std::string& address) {
+  auto it = templates_.find(address);
+  if (it != templates_.end()) return it->second;
+  std::string path = PathOf(AssetKind::Template, address);
+  if (path.empty()) return nullptr;
+  auto t = Template::FromJson(ParseJsonFile(path), address, path,
+                              [this](const std::string& a) { return PeekTemplate(a); });
+  templates_[address] = t;
+  return t;
+}
+
+std::shared_ptr<const Template> AssetCatalogue::LoadTemplate(const std::string& address, LoadHandle& handle) {
+  handle = NewHandle(AssetKind::Template, address);
+  auto t = PeekTemplate(address);
+  if (!t) Log("no template at address ", address);
+  return t;
+}
+
+std::shared_ptr<Material> AssetCatalogue::LoadMaterial(const std::string& address, LoadHandle& handle) {
+  handle = NewHandle(AssetKind::Material, address);
+  if (auto it = materials_.find(address); it != materials_.end()) return it->second;
+  std::string path = PathOf(AssetKind::Material, address);
+  if (path.empty()) {
+    Log("no material at address ", address);
+    return nullptr;
+  }
+  auto j = ParseJsonFile(path);
+  auto m = std::make_shared<Material>();
+  m->name = address;
+  try {
+    if (j.contains("shader")) m->shader = j["shader"].get<std::string>();
+    if (j.contains("color")) m->color = ReadColor(j["color"]);
+    if (j.contains("emission")) m->emission = ReadColor(j["emission"]);
+    if (j.contains("texture")) m->texture = j["texture"].get<std::string>();
+    if (j.contains("offset")) m->textureOffset = ReadVec2(j["offset"]);
+    if (j.contains("tiling")) m->textureScale = ReadVec2(j["tiling"]);
+    if (j.contains("transparent")) m->transparent = j["transparent"].get<bool>();
+  } catch (const std::exception& e) {
+    throw std::runtime_error("material " + path + ": " + e.what());
+  }
+  materials_[address] = m;
+  return m;
+}
+
+std::shared_ptr<Sprite> AssetCatalogue::LoadSprite(const std::string& address, LoadHandle& handle) {
+  handle = NewHandle(AssetKind::Sprite, address);
+  if (auto it = sprites_.find(address); it != sprites_.end()) return it->second;
+  std::string path = PathOf(AssetKind::Sprite, address);
+  if (path.empty()) {
+    Log("no sprite at address ", address);
+    return nullptr;
+  }
+  auto s = std::make_shared<Sprite>();
+  s->name = address;
+  s->file = path;
+  if (!PngSize(path, s->width, s->height)) throw std::runtime_error("sprite " + path + ": not a PNG image");
+  fs::path meta = fs::path(path).replace_extension(".json");
+  if (fs::exists(meta)) {
+    auto j = ParseJsonFile(meta.string());
+    if (j.contains("pivot")) s->pivot = ReadVec2(j["pivot"]);
+    if (j.contains("border")) {
+      auto b = j["border"].get<std::vector<float>>();
+      for (size_t i = 0; i < 4 && i < b.size(); ++i) s->border[i] = b[i];
+    }
+  }
+  sprites_[address] = s;
+  return s;
+}
+
+std::shared_ptr<AudioClip> AssetCatalogue::LoadAudioClip(const std::string& address, LoadHandle& handle) {
+  handle = NewHandle(AssetKind::AudioClip, address);
+  if (auto it = clips_.find(address); it != clips_.end()) return it->second;
+  std::string path = PathOf(AssetKind::AudioClip, address);
+  if (path.empty()) {
+    Log("no audio clip at address ", address);
+    return nullptr;
+  }
+  auto c = std::make_shared<AudioClip>();
+  c->name = address;
+  c->file = path;
+  if (!WavInfo(path, *c)) throw std::runtime_error("audio clip " + path + ": not a PCM WAV file");
+  clips_[address] = c;
+  return c;
+}
+
+std::shared_ptr<RenderTexture> AssetCatalogue::LoadRenderTexture(const std::string& address, LoadHandle& handle) {
+  handle = NewHandle(AssetKind::RenderTexture, address);
+  if (auto it = renderTextures_.find(address); it != renderTextures_.end()) return it->second;
+  std::string path = PathOf(AssetKind::RenderTexture, address);
+  if (path.empty()) {
+    Log("no render texture at address ", address);
+    return nullptr;
+  }
+  auto j = ParseJsonFile(path);
+  auto r = std::make_shared<RenderTexture>();
+  r->name = address;
+  r->width = j.value("width", 512);
+  r->height = j.value("height", 512);
+  renderTextures_[address] = r;
+  return r;
+}
+
+AsyncOp& AssetCatalogue::InstantiateAsync(const std::string& address, Node* parent, bool worldSpace,
+                                          bool trackHandle) {
+  ops_.push_back(std::make_unique<AsyncOp>());
+  AsyncOp& op = *ops_.back();
+  LoadHandle h;
+  auto t = LoadTemplate(address, h);
+  if (trackHandle)
+    tracked_.push_back(h);
+  if (!t) {
+    op.Complete(false);
+    return op;
+  }
+  Node* n = world_.Instantiate(t.get(), parent, worldSpace);
+  op.Complete(true, n);
+  return op;
+}
+
+// ---- built-in resources ----
+
+std::string Resources::FindFile(const std::string& path) const {
+  for (const auto& root : roots_) {
+    fs::path base = fs::path(root) / "builtin" / path;
+    for (const char* ext : {".json", ".txt", ""}) {
+      fs::path p = base;
+      p += ext;
+      std::error_code ec;
+      if (fs::is_regular_file(p, ec)) return p.string();
+    }
+  }
+  return {};
+}
+
+std::shared_ptr<const std::string> Resources::LoadText(const std::string& path) {
+  ++requests_;
+  std::string file = FindFile(path);
+  if (file.empty()) return nullptr;
+  return std::make_shared<const std::string>(ReadFileText(file));
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path) {
+  ++requests_;
+  if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+  std::string file = FindFile(path);
+  if (file.empty()) return nullptr;
+  std::string folder = path.substr(0, path.rfind('/') + 1);
+  std::string address = path.substr(folder.size());
+  auto t = Template::FromJson(ParseJsonFile(file), address, file, [this, folder](const std::string& a) {
+    // Nested templates: the same built-in folder first, then the catalogue.
+    std::string f = FindFile(folder + a);
+    if (!f.empty()) return LoadTemplate(folder + a);
+    return world_.catalogue().PeekTemplate(a);
+  });
+  templates_[path] = t;
+  return t;
+}
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// The kinds of assets the catalogue serves, besides templates.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+
+namespace eng {
+
+// Surface look of a mesh. Materials are shared: a renderer that wants its own colour takes a copy.
+struct Material {
+  std::string name;
+  std::string shader = "lit";  // "lit" or "unlit"
+  Color color{1, 1, 1, 1};
+  std::string texture;         // sprite/texture address, "" for none
+  Vec2 textureOffset{0, 0};
+  Vec2 textureScale{1, 1};
+  bool transparent = false;    // drawn after opaque meshes, sorted back to front
+  Color emission{0, 0, 0, 0};
+};
+
+// A picture: a rectangle of an image file, with a pivot (0..1) and nine-slice borders in pixels.
+struct Sprite {
+  std::string name;
+  std::string file;  // image file path
+  int width = 0, height = 0;
+  Vec2 pivot{0.5f, 0.5f};
+  float border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+};
+
+// A sound: the file is decoded by the audio back end when first played.
+struct AudioClip {
+  std::string name;
+  std::string file;
+  int sampleRate = 0, channels = 0;
+  double length = 0;  // seconds
+};
+
+// A texture a camera can draw into; raw images show it.
+struct RenderTexture {
+  std::string name;
+  int width = 512, height = 512;
+};
+
+}  // namespace eng

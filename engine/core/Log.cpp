@@ -1,0 +1,29 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+LogSink& Sink() {
+  static LogSink sink;
+  return sink;
+}
+}  // namespace
+
+void LogLine(std::string_view line) {
+  if (Sink()) {
+    Sink()(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+LogSink SetLogSink(LogSink sink) {
+  LogSink old = std::move(Sink());
+  Sink() = std::move(sink);
+  return old;
+}
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+// Touch input as the game reads it: the number of touches and each touch's phase and position
+// (pixels, origin bottom left, y up). Front ends feed it once per frame; the mouse is one touch.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{};
+  Vec2 deltaPosition{};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+  // Front-end side: the touches of the coming frame.
+  void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  void ClearTouches() { touches_.clear(); }
+  // Screen size in pixels (the front end's drawable area of the game picture).
+  Vec2 screenSize() const { return screen_; }
+  void SetScreenSize(Vec2 s) { screen_ = s; }
+  // Keys pressed this frame, by name ("Escape", "Left", ...), and typed text.
+  const std::vector<std::string>& keysDown() const { return keys_; }
+  void SetKeysDown(std::vector<std::string> k) { keys_ = std::move(k); }
+  bool GetKeyDown(const std::string& name) const;
+
+ private:
+  std::vector<Touch> touches_;
+  std::vector<std::string> keys_;
+  Vec2 screen_{1080, 1920};
+};
+
+// Vibration, web pages and quitting. The headless device writes one log line for each.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual void Vibrate();
+  virtual void OpenURL(const std::string& url);
+  int vibrations = 0;
+  std::vector<std::string> openedUrls;
+};
+
+}  // namespace eng

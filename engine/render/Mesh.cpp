@@ -1,0 +1,147 @@
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+void Mesh::ComputeBounds() {
+  if (positions.empty()) return;
+  boundsMin = boundsMax = positions[0];
+  for (auto& p : positions) {
+    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
+    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
+  }
+}
+
+namespace {
+
+void AddQuad(Mesh& m, Vec3 o, Vec3 u, Vec3 v, Vec3 n) {
+  // Corners o, o+u, o+u+v, o+v; wound so that the face looks along n.
+  uint32_t b = static_cast<uint32_t>(m.positions.size());
+  Vec3 pts[4] = {o, o + u, o + u + v, o + v};
+  Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    m.positions.push_back(pts[i]);
+    m.normals.push_back(n);
+    m.uvs.push_back(uv[i]);
+  }
+  bool outward = Dot(Cross(u, v), n) > 0;
+  if (outward)
+    m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  else
+    m.indices.insert(m.indices.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+}
+
+void Box(Mesh& m) {
+  const float h = 0.5f;
+  AddQuad(m, {-h, -h, h}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0});   // -x
+  AddQuad(m, {h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});     // +x
+  AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});   // -y
+  AddQuad(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});     // +y
+  AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});   // -z
+  AddQuad(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // +z
+}
+
+// A solid of revolution around y: `profile` gives (radius, y) from bottom to top.
+void Lathe(Mesh& m, const std::vector<Vec2>& profile, int segments) {
+  uint32_t base = static_cast<uint32_t>(m.positions.size());
+  int rings = static_cast<int>(profile.size());
+  for (int r = 0; r < rings; ++r) {
+    // Normal from the profile's slope.
+    Vec2 a = profile[std::max(r - 1, 0)], b = profile[std::min(r + 1, rings - 1)];
+    float dr = b.x - a.x, dy = b.y - a.y;
+    for (int s = 0; s <= segments; ++s) {
+      float t = static_cast<float>(s) / segments * 2 * kPi;
+      float c = std::cos(t), sn = std::sin(t);
+      m.positions.push_back({profile[r].x * c, profile[r].y, profile[r].x * sn});
+      Vec3 n{dy * c, -dr, dy * sn};
+      m.normals.push_back(n.Normalized());
+      m.uvs.push_back({static_cast<float>(s) / segments, static_cast<float>(r) / (rings - 1)});
+    }
+  }
+  uint32_t stride = static_cast<uint32_t>(segments + 1);
+  for (int r = 0; r + 1 < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      uint32_t i0 = base + r * stride + s, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
+      m.indices.insert(m.indices.end(), {i0, i2, i1, i1, i2, i3});
+    }
+}
+
+void Disc(Mesh& m, float y, float radius, bool up, int segments) {
+  uint32_t c = static_cast<uint32_t>(m.positions.size());
+  Vec3 n{0, up ? 1.0f : -1.0f, 0};
+  m.positions.push_back({0, y, 0});
+  m.normals.push_back(n);
+  m.uvs.push_back({0.5f, 0.5f});
+  for (int s = 0; s <= segments; ++s) {
+    float t = static_cast<float>(s) / segments * 2 * kPi;
+    m.positions.push_back({radius * std::cos(t), y, radius * std::sin(t)});
+    m.normals.push_back(n);
+    m.uvs.push_back({0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
+  }
+  for (int s = 0; s < segments; ++s) {
+    uint32_t a = c + 1 + s, b = a + 1;
+    if (up)
+      m.indices.insert(m.indices.end(), {c, b, a});
+    else
+      m.indices.insert(m.indices.end(), {c, a, b});
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
+  auto m = std::make_unique<Mesh>();
+  m->name = name;
+  const int seg = 20;
+  if (name == "box") {
+    Box(*m);
+  } else if (name == "quad") {
+    AddQuad(*m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+  } else if (name == "plane") {
+    AddQuad(*m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  } else if (name == "sphere") {
+    std::vector<Vec2> prof;
+    for (int i = 0; i <= 12; ++i) {
+      float a = -kPi / 2 + kPi * i / 12;
+      prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+    }
+    Lathe(*m, prof, seg);
+  } else if (name == "cylinder") {
+    Lathe(*m, {{0.5f, -0.5f}, {0.5f, 0.5f}}, seg);
+    // Sharp edges: the side keeps horizontal normals.
+    for (auto& n : m->normals) n = Vec3{n.x, 0, n.z}.Normalized();
+    Disc(*m, 0.5f, 0.5f, true, seg);
+    Disc(*m, -0.5f, 0.5f, false, seg);
+  } else if (name == "capsule") {
+    std::vector<Vec2> prof;
+    for (int i = 0; i <= 6; ++i) {
+      float a = -kPi / 2 + (kPi / 2) * i / 6;
+      prof.push_back({0.5f * std::cos(a), -0.5f + 0.5f * std::sin(a)});
+    }
+    for (int i = 0; i <= 6; ++i) {
+      float a = (kPi / 2) * i / 6;
+      prof.push_back({0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    }
+    Lathe(*m, prof, seg);
+  } else if (name == "cone") {
+    Lathe(*m, {{0.5f, -0.5f}, {0.0f, 0.5f}}, seg);
+    Disc(*m, -0.5f, 0.5f, false, seg);
+  } else {
+    return nullptr;
+  }
+  m->ComputeBounds();
+  return m;
+}
+
+const Mesh* MeshLibrary::Get(const std::string& name) {
+  auto it = meshes_.find(name);
+  if (it != meshes_.end()) return it->second.get();
+  auto m = Make(name);
+  const Mesh* raw = m.get();
+  if (m) meshes_[name] = std::move(m);
+  return raw;
+}
+
+}  // namespace eng

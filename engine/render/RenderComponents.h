@@ -1,0 +1,112 @@
+// What the renderer draws, as components: mesh renderers, cameras, the light, colliders for ray
+// picking, and canvases for the UI. Drawing itself lives in the desktop and web front ends.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+
+namespace eng {
+
+// Draws a mesh with one material. A "skinned mesh" of a character is a group of such rigid
+// parts under one node; SkinGroup swaps the material of all of them at once.
+class MeshRenderer : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  const Mesh* mesh() const { return mesh_; }
+  void SetMesh(const Mesh* m) { mesh_ = m; }
+  // The shared material.
+  const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
+  void SetSharedMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); ownsCopy_ = false; }
+  // This renderer's own copy of its material (made on first use), for per-object colours.
+  Material& material();
+  bool castShadows = true;
+  int sortingOrder = 0;  // used inside canvases
+
+ private:
+  std::string meshName_ = "box";
+  std::string materialName_;
+  const Mesh* mesh_ = nullptr;
+  std::shared_ptr<Material> material_;
+  bool ownsCopy_ = false;
+};
+
+// A group of mesh renderers below one node sharing one material slot (a character's body or face).
+class SkinGroup : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
+  // Swaps the material of every mesh renderer below this node.
+  void SetSharedMaterial(std::shared_ptr<Material> m);
+
+ private:
+  std::string materialName_;
+  std::shared_ptr<Material> material_;
+};
+
+class Camera : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  bool orthographic = false;
+  float fieldOfView = 60;     // vertical, degrees
+  float orthographicSize = 5; // half the view height
+  float nearClip = 0.1f, farClip = 200;
+  Color clearColor{0.55f, 0.78f, 0.92f, 1};
+  bool clearDepthOnly = false;  // draw over what earlier cameras drew
+  float depth = 0;              // cameras draw in increasing depth
+  std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
+  // View and projection for a target of the given aspect ratio (width / height).
+  Mat4 ViewMatrix() const;
+  Mat4 ProjectionMatrix(float aspect) const;
+  // A ray through a viewport point (0..1, origin bottom left).
+  void ViewportRay(Vec2 viewport, float aspect, Vec3& origin, Vec3& dir) const;
+
+ private:
+  std::string targetName_;
+};
+
+class Light : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  Color color{1, 0.96f, 0.9f, 1};
+  float intensity = 1;
+  float shadowStrength = 0.6f;  // 0 (no shadows) .. 1
+  Color ambient{0.45f, 0.47f, 0.52f, 1};
+};
+
+// An axis-aligned box in the node's space, for ray picking.
+class BoxCollider : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  Vec3 center{0, 0, 0};
+  Vec3 size{1, 1, 1};
+  // Distance along the ray to the box, or a negative number when it misses.
+  float Raycast(Vec3 origin, Vec3 dir) const;
+};
+
+// Nearest active collider hit by the ray, or nullptr.
+BoxCollider* RaycastScene(World& world, Vec3 origin, Vec3 dir, float* distance = nullptr);
+
+enum class CanvasRenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+// The root of a piece of UI. Canvases draw in increasing sorting order.
+class Canvas : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  int sortingOrder = 0;
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceCamera;
+  Camera* worldCamera = nullptr;
+  float planeDistance = 100;
+  Vec2 referenceResolution{1080, 1920};
+};
+
+void RegisterRenderComponents(class ComponentRegistry& r);
+
+}  // namespace eng

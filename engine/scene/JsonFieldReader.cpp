@@ -1,0 +1,91 @@
+#include "engine/scene/JsonFieldReader.h"
+
+#include <stdexcept>
+
+namespace eng {
+
+void JsonFieldReader::Fail(std::string_view field, const std::string& why) const {
+  throw std::runtime_error(where_ + ", field \"" + std::string(field) + "\": " + why);
+}
+
+void JsonFieldReader::Field(std::string_view name, Vec2& v) {
+  std::vector<float> f;
+  auto it = obj_.find(name);
+  if (it == obj_.end()) return;
+  Read(name, f);
+  if (f.size() != 2) Fail(name, "expected [x, y]");
+  v = {f[0], f[1]};
+}
+
+void JsonFieldReader::Field(std::string_view name, Vec3& v) {
+  std::vector<float> f;
+  auto it = obj_.find(name);
+  if (it == obj_.end()) return;
+  Read(name, f);
+  if (f.size() != 3) Fail(name, "expected [x, y, z]");
+  v = {f[0], f[1], f[2]};
+}
+
+void JsonFieldReader::Field(std::string_view name, Color& v) {
+  std::vector<float> f;
+  auto it = obj_.find(name);
+  if (it == obj_.end()) return;
+  Read(name, f);
+  if (f.size() != 3 && f.size() != 4) Fail(name, "expected [r, g, b] or [r, g, b, a]");
+  v = {f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f};
+}
+
+namespace {
+Node* ResolvePath(Node* root, const std::string& path, const std::string& where, const std::string& field) {
+  Node* n = (path == "." || path.empty()) ? root : root->Find(path);
+  if (!n)
+    throw std::runtime_error(where + ", field \"" + field + "\": no node at child path \"" + path + "\"");
+  return n;
+}
+}  // namespace
+
+void JsonFieldReader::NodeRef(std::string_view name, std::function<void(Node*)> assign) {
+  auto it = obj_.find(name);
+  if (it == obj_.end()) return;
+  used_.insert(std::string(name));
+  if (it->is_null()) {
+    assign(nullptr);
+    return;
+  }
+  if (!it->is_string()) Fail(name, "a reference is a child path text");
+  std::string path = it->get<std::string>();
+  deferred_.push_back([this_root = refRoot_, path, assign = std::move(assign), field = std::string(name),
+                       where = where_] {
+    assign(ResolvePath(this_root, path, where, field));
+  });
+}
+
+void JsonFieldReader::NodeRefList(std::string_view name,
+                                  std::function<void(const std::vector<Node*>&)> assign) {
+  auto it = obj_.find(name);
+  if (it == obj_.end()) return;
+  used_.insert(std::string(name));
+  if (!it->is_array()) Fail(name, "a reference list is an array of child paths");
+  std::vector<std::string> paths;
+  for (auto& p : *it) {
+    if (!p.is_string()) Fail(name, "a reference is a child path text");
+    paths.push_back(p.get<std::string>());
+  }
+  deferred_.push_back([this_root = refRoot_, paths, assign = std::move(assign), field = std::string(name),
+                       where = where_] {
+    std::vector<Node*> nodes;
+    for (auto& path : paths) {
+      nodes.push_back(ResolvePath(this_root, path, where, field));
+    }
+    assign(nodes);
+  });
+}
+
+void JsonFieldReader::CheckAllUsed() const {
+  for (auto& [key, value] : obj_.items()) {
+    if (key == "type" || key == "comment") continue;
+    if (!used_.count(key)) throw std::runtime_error(where_ + ": unknown field \"" + key + "\"");
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+// Binds a component's serialized fields from the JSON object of a template.
+#pragma once
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Fields.h"
+
+namespace eng {
+
+class JsonFieldReader : public FieldVisitor {
+ public:
+  // References resolve from `refRoot` when the deferred assignments run (after the tree is built).
+  JsonFieldReader(const nlohmann::json& obj, Node* refRoot, std::string where)
+      : obj_(obj), refRoot_(refRoot), where_(std::move(where)) {}
+  void Field(std::string_view name, bool& v) override { Read(name, v); }
+  void Field(std::string_view name, int& v) override { Read(name, v); }
+  void Field(std::string_view name, float& v) override { Read(name, v); }
+  void Field(std::string_view name, std::string& v) override { Read(name, v); }
+  void Field(std::string_view name, Vec2& v) override;
+  void Field(std::string_view name, Vec3& v) override;
+  void Field(std::string_view name, Color& v) override;
+  void Field(std::string_view name, std::vector<int>& v) override { Read(name, v); }
+  void Field(std::string_view name, std::vector<float>& v) override { Read(name, v); }
+  void Field(std::string_view name, std::vector<std::string>& v) override { Read(name, v); }
+  void NodeRef(std::string_view name, std::function<void(Node*)> assign) override;
+  void NodeRefList(std::string_view name, std::function<void(const std::vector<Node*>&)> assign) override;
+
+  // Throws when the data names a field the component does not have (a typo in a template).
+  void CheckAllUsed() const;
+  // Moves the pending reference assignments out, to run once the whole tree exists.
+  std::vector<std::function<void()>> TakeDeferred() { return std::move(deferred_); }
+
+ private:
+  template <class T>
+  void Read(std::string_view name, T& v) {
+    auto it = obj_.find(name);
+    if (it == obj_.end()) return;
+    used_.insert(std::string(name));
+    try {
+      v = it->template get<T>();
+    } catch (const std::exception& e) {
+      Fail(name, e.what());
+    }
+  }
+  [[noreturn]] void Fail(std::string_view field, const std::string& why) const;
+
+  const nlohmann::json& obj_;
+  Node* refRoot_;
+  std::string where_;
+  std::set<std::string, std::less<>> used_;
+  std::vector<std::function<void()>> deferred_;
+};
+
+}  // namespace eng

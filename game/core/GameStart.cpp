@@ -1,0 +1,26 @@
+#include "game/core/GameStart.h"
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/World.h"
+#include "game/board/LevelConfig.h"
+#include "game/core/Consts.h"
+
+namespace Varnok {
+
+// The whole start-up order lives here: advertising set-up, the database tables and the player's
+// leaderboard row, the configuration tables, the forbidden-word list, then the asset catalogue
+// and the scene root. Steps join this function as their subsystems arrive.
+void GameStart::Awake() {
+  ConfigMgr::InitConfigs();
+  Initialize();
+}
+
+void GameStart::Initialize() {
+  auto& catalogue = world().catalogue();
+  catalogue.InitializeAsync().OnCompleted([&catalogue](eng::AsyncOp&) {
+    // Whatever the outcome, the root is made; nothing keeps the returned operation.
+    catalogue.InstantiateAsync(EnumsPrefab::Map, nullptr, false, true);
+  });
+}
+
+}  // namespace Varnok

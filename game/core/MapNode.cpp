@@ -1,0 +1,35 @@
+#include "game/core/MapNode.h"
+
+#include "engine/core/World.h"
+#include "game/core/Consts.h"
+
+namespace Varnok {
+
+namespace {
+struct MapNodeSlot {
+  MapNode* instance = nullptr;
+};
+}  // namespace
+
+MapNode* MapNode::instance() { return eng::World::Current().Single<MapNodeSlot>().instance; }
+
+void MapNode::Awake() {
+  world().Single<MapNodeSlot>().instance = this;
+  InitNodes();
+}
+
+void MapNode::OnDestroy() {
+  auto& slot = world().Single<MapNodeSlot>();
+  if (slot.instance == this) slot.instance = nullptr;
+}
+
+void MapNode::InitNodes() {
+  auto& w = world();
+  BlocksNode = w.FindActive("Blocks");
+  PlayersNode = w.FindActive("Players");
+  UIObjPool = w.FindActive("UIObjPool");
+  ObjPool = w.FindActive("ObjPool");
+  DragNode = w.FindActive("DragNode");
+}
+
+}  // namespace Varnok

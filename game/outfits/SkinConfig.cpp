@@ -1,0 +1,81 @@
+#include "game/outfits/SkinConfig.h"
+
+#include "game/core/ConfigRead.h"
+
+namespace Varnok {
+
+namespace {
+struct SkinSlot {
+  SkinMain table;
+};
+struct AccessorySlot {
+  AccessoryMain table;
+};
+
+// {"dic": {"key": [ {...}, ... ], ...}}
+template <class Sub, class Fn>
+void ReadDic(const nlohmann::json& j, std::map<std::string, std::vector<Sub>>& dic, Fn readOne) {
+  auto it = j.find("dic");
+  if (it == j.end() || it->is_null()) return;
+  if (!it->is_object()) throw std::invalid_argument("field dic must be an object");
+  for (auto& [key, list] : it->items()) {
+    std::vector<Sub> items;
+    nlohmann::json wrap = {{"list", list}};
+    ReadList(wrap, "list", items, readOne);
+    dic[key] = std::move(items);
+  }
+}
+
+template <class Sub>
+const Sub* ItemAt(const std::vector<Sub>* list, int id) {
+  if (!list) return nullptr;
+  return &list->at(static_cast<size_t>(id));
+}
+}  // namespace
+
+SkinMain& SkinConfig::_skinConfig() { return eng::World::Current().Single<SkinSlot>().table; }
+
+void SkinConfig::updateConfig(const std::string& jsonPath) {
+  auto root = LoadConfigFile<SkinMain>(jsonPath + "Skin", [](const nlohmann::json& j, SkinMain& m) {
+    ReadDic(j, m.dic, [](const nlohmann::json& e, SkinSub& s) {
+      ReadField(e, "cost", s.cost);
+      ReadField(e, "type", s.type);
+      ReadField(e, "name", s.name);
+    });
+  });
+  _skinConfig() = std::move(*root);
+}
+
+const std::vector<SkinSub>* SkinConfig::GetItems(const std::string& key) {
+  auto& dic = _skinConfig().dic;
+  auto it = dic.find(key);
+  return it == dic.end() ? nullptr : &it->second;
+}
+
+const std::vector<SkinSub>* SkinConfig::GetItems(EnumDressPart key) { return GetItems(std::string(ToString(key))); }
+
+const SkinSub* SkinConfig::GetItem(const std::string& key, int id) { return ItemAt(GetItems(key), id); }
+
+AccessoryMain& AccessoryConfig::_accessoryConfig() { return eng::World::Current().Single<AccessorySlot>().table; }
+
+void AccessoryConfig::updateConfig(const std::string& jsonPath) {
+  auto root = LoadConfigFile<AccessoryMain>(jsonPath + "Accessories", [](const nlohmann::json& j, AccessoryMain& m) {
+    ReadDic(j, m.dic, [](const nlohmann::json& e, AccessorySub& s) {
+      ReadField(e, "name", s.name);
+      ReadField(e, "cost", s.cost);
+      ReadField(e, "type", s.type);
+      ReadField(e, "toolBg", s.toolBg);
+    });
+  });
+  _accessoryConfig() = std::move(*root);
+}
+
+const std::vector<AccessorySub>* AccessoryConfig::GetItems(EnumDressPart key) {
+  auto& dic = _accessoryConfig().dic;
+  auto it = dic.find(std::string(ToString(key)));
+  return it == dic.end() ? nullptr : &it->second;
+}
+
+const AccessorySub* AccessoryConfig::GetItem(EnumDressPart key, int id) { return ItemAt(GetItems(key), id); }
+
+}  // namespace Varnok

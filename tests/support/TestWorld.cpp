@@ -1,0 +1,56 @@
+#include "support/TestWorld.h"
+
+#include <fstream>
+#include <random>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "game/Game.h"
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  fs::path p = fs::temp_directory_path() / ("fernlock-test-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(p);
+  path_ = p.string();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& rel, const std::string& text) const {
+  fs::path p = fs::path(path_) / rel;
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+  return p.string();
+}
+
+LogCapture::LogCapture() {
+  previous_ = eng::SetLogSink([this](std::string_view l) { lines_.emplace_back(l); });
+}
+
+LogCapture::~LogCapture() { eng::SetLogSink(std::move(previous_)); }
+
+bool LogCapture::Contains(const std::string& text) const {
+  for (auto& l : lines_)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TestWorld::TestWorld(WorldOptions o) {
+  eng::WorldConfig cfg;
+  cfg.assetRoots = o.extraRoots;
+  if (o.gameContent)
+    for (auto& r : Varnok::DefaultAssetRoots()) cfg.assetRoots.push_back(r);
+  cfg.dataDir = data.path();
+  cfg.seed = o.seed;
+  world = std::make_unique<eng::World>(cfg);
+  Varnok::RegisterComponents(world->registry());
+  world->catalogue().InitializeAsync();
+}
+
+}  // namespace testing_support
