@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Mesh.h"
@@ -44,6 +45,7 @@ World::World(WorldConfig config) : config_(std::move(config)) {
   input_ = std::make_unique<Input>();
   device_ = std::make_unique<Device>();
   RegisterRenderComponents(*registry_);
+  registry_->Register<Animator>("Animator");
 }
 
 World::~World() {

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/math/Math.h"
 #include "engine/scene/Node.h"
 
@@ -25,6 +27,8 @@ class FieldVisitor {
   virtual void Field(std::string_view name, std::vector<int>& v) = 0;
   virtual void Field(std::string_view name, std::vector<float>& v) = 0;
   virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
+  // Structured data a component reads itself (an animator's states, say).
+  virtual void Field(std::string_view name, nlohmann::json& v) = 0;
 
   // A reference to a node of the same template, written as its child path from the template's
   // root ("." is the root itself). `assign` receives the node once the whole tree exists.

@@ -26,6 +26,7 @@ class JsonFieldReader : public FieldVisitor {
   void Field(std::string_view name, std::vector<int>& v) override { Read(name, v); }
   void Field(std::string_view name, std::vector<float>& v) override { Read(name, v); }
   void Field(std::string_view name, std::vector<std::string>& v) override { Read(name, v); }
+  void Field(std::string_view name, nlohmann::json& v) override { Read(name, v); }
   void NodeRef(std::string_view name, std::function<void(Node*)> assign) override;
   void NodeRefList(std::string_view name, std::function<void(const std::vector<Node*>&)> assign) override;
 

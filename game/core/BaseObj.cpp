@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/anim/Tween.h"
+
 namespace Varnok {
 
 void BaseObj::Awake() {
@@ -22,6 +24,12 @@ void BaseObj::UpdateObj(const std::string& name, const std::string& path) {
   _capitalName = name;
   _path = path;
   Init();
+}
+
+void BaseObj::TweenRotation(eng::Vec3 angle, float time) {
+  auto& tweens = eng::TweenMgr::Of(world());
+  tweens.Kill(_tf);
+  tweens.Rotate(_tf, angle, time, eng::RotateMode::Fast).SetEase(eng::Ease::Linear);
 }
 
 void BaseObj::SetRotation(eng::Vec3 angle) { _tf->SetLocalEulerAngles(angle); }

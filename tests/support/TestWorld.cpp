@@ -53,4 +53,9 @@ TestWorld::TestWorld(WorldOptions o) {
   world->catalogue().InitializeAsync();
 }
 
+void RunSeconds(eng::World& w, float seconds) {
+  int frames = static_cast<int>(seconds * 60 + 0.5f);
+  for (int i = 0; i < frames; ++i) w.Frame(1 / 60.f);
+}
+
 }  // namespace testing_support

@@ -53,4 +53,7 @@ class TestWorld {
   std::unique_ptr<eng::World> world;
 };
 
+// Runs frames of 1/60 s for `seconds` of real time.
+void RunSeconds(eng::World& w, float seconds);
+
 }  // namespace testing_support
