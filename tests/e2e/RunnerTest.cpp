@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+int Lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+TEST(RunnerTest, HeadlessRunStartsTheGameAndDumpsJson) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "1", "--dump-state", "-", "--seed", "3",
+                    "--clock", "2026-03-01 23:59:30"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto s = nlohmann::json::parse(r.out);
+  EXPECT_EQ(s["frame"], 60);
+  EXPECT_EQ(s["seed"], 3);
+  EXPECT_EQ(s["clock"], "2026-03-01 23:59:31");  // the clock moved with the frames
+  EXPECT_TRUE(s["mapReady"].get<bool>());
+  EXPECT_TRUE(s["startupMs"].is_number());
+  EXPECT_TRUE(s["screens"].is_array());
+}
+
+TEST(RunnerTest, ScriptWaitsDumpsAndChecksExpectations) {
+  TempDir data;
+  auto ok = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
+                    "# comment line\nwait 0.5\ndump\nexpect /frame 31   # trailing comment\nexpect /mapReady true\n");
+  ASSERT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(Lines(ok.out), 1);  // the one dump
+  auto bad = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 0.1\nexpect /frame 99\n");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("wanted 99"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("got 7"), std::string::npos) << bad.err;
+}
+
+TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
+  TempDir data;
+  struct Case {
+    std::vector<std::string> args;
+    std::string script, says;
+  } cases[] = {
+      {{"--frobnicate"}, "", "unknown option --frobnicate"},
+      {{"--seconds", "soon"}, "", "--seconds"},
+      {{"--seed"}, "", "needs a value"},
+      {{"--clock", "2026-02-30 10:00:00"}, "", "--clock"},
+      {{"--script", data.path() + "/missing.txt"}, "", "missing.txt"},
+      {{"--script", "-"}, "wait 1\njump 3\n", "line 2: unknown command \"jump\""},
+      {{"--script", "-"}, "wait later\n", "line 1"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--data-dir", data.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunGame(args, c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.says;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
+  TempDir data, content;
+  content.Write("builtin/Json/Luck.json", "{\"luck\": [ {\"num\": 1,, } ]}");
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Json/Luck"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("parse error"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
+}  // namespace

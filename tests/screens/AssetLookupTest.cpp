@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/scene/Node.h"
+#include "game/screens/AddrMgr.h"
+#include "game/screens/ResMgr.h"
+#include "support/TestWorld.h"
+
+using namespace Varnok;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+using testing_support::TestWorld;
+using testing_support::WorldOptions;
+
+namespace {
+
+// The 24 bytes of a PNG header are all a sprite needs until it is drawn.
+std::string TinyPng(int w, int h) {
+  std::string s = "\x89PNG\r\n\x1a\n";
+  s += std::string("\0\0\0\x0dIHDR", 8);
+  for (int v : {w, h})
+    for (int sh : {24, 16, 8, 0}) s += static_cast<char>((v >> sh) & 0xff);
+  return s;
+}
+
+class AssetLookupTest : public ::testing::Test {
+ protected:
+  AssetLookupTest() {
+    dir.Write("catalogue/templates/Star.json", R"({"name":"Star"})");
+    dir.Write("catalogue/sprites/Star.png", TinyPng(4, 2));
+    dir.Write("catalogue/materials/Star.json", R"({"color":[1,0.8,0,1]})");
+    dir.Write("catalogue/templates/UINode.json", R"({"name":"CatalogueRoot"})");
+    dir.Write("builtin/UI/UINode.json", R"({"name":"UINode"})");
+    dir.Write("builtin/UI/OnlyBuiltIn.json", R"({"name":"OnlyBuiltIn"})");
+    dir.Write("catalogue/rendertextures/3dui.json", R"({"width":256,"height":256})");
+    dir.Write("catalogue/rendertextures/other.json", R"({"width":8,"height":8})");
+    w = std::make_unique<TestWorld>(WorldOptions{.gameContent = false, .extraRoots = {dir.path()}});
+    addr = (*w)->CreateNode("Systems")->AddComponent<AddrMgr>();
+  }
+  int Loads(eng::AssetKind k) { return (*w)->catalogue().loadCount(k); }
+  TempDir dir;
+  std::unique_ptr<TestWorld> w;
+  AddrMgr* addr = nullptr;
+};
+
+TEST_F(AssetLookupTest, EachAddressIsLoadedOncePerKind) {
+  auto t1 = ResMgr::Instance().GetPrefabLoadRes("Star");
+  auto t2 = ResMgr::Instance().GetPrefabLoadRes("Star");
+  ASSERT_NE(t1, nullptr);
+  EXPECT_EQ(t1, t2);
+  EXPECT_EQ(Loads(eng::AssetKind::Template), 1);
+  auto sprite = ResMgr::Instance().GetImgLoadRes("Star");  // same name, other kind: no collision
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->width, 4);
+  EXPECT_EQ(ResMgr::Instance().GetMatLoadRes("Star")->color.g, 0.8f);
+  EXPECT_EQ(Loads(eng::AssetKind::Sprite), 1);
+  EXPECT_EQ(Loads(eng::AssetKind::Material), 1);
+  EXPECT_EQ(AddrMgr::Instance(), addr);
+}
+
+TEST_F(AssetLookupTest, MissingAddressesAnswerNullOnceAndStayCached) {
+  LogCapture log;
+  EXPECT_EQ(ResMgr::Instance().GetPrefabLoadRes("Nowhere"), nullptr);
+  EXPECT_EQ(ResMgr::Instance().GetPrefabLoadRes("Nowhere"), nullptr);
+  EXPECT_EQ(Loads(eng::AssetKind::Template), 1);
+  EXPECT_EQ(ResMgr::Instance().GetLoadAudioRes("Nowhere"), nullptr);
+  EXPECT_EQ(log.lines().size(), 2u);  // one line per kind and address
+  EXPECT_THROW((*w)->Instantiate(ResMgr::Instance().GetPrefabLoadRes("Nowhere").get()), std::runtime_error);
+}
+
+TEST_F(AssetLookupTest, UiRootAndFallbackComeFromTheBuiltInResources) {
+  auto root = ResMgr::Instance().GetUILoadRes("UINode");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), "UINode");  // not the catalogue's template of that address
+  EXPECT_EQ(Loads(eng::AssetKind::Template), 0);
+
+  int before = (*w)->resources().requestCount();
+  auto a = ResMgr::Instance().GetUILoadRes("OnlyBuiltIn");
+  auto b = ResMgr::Instance().GetUILoadRes("OnlyBuiltIn");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->name(), "OnlyBuiltIn");
+  EXPECT_EQ(Loads(eng::AssetKind::Template), 1);            // the catalogue was asked once
+  EXPECT_EQ((*w)->resources().requestCount(), before + 2);  // the built-in folder each time
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(AssetLookupTest, OneRenderTextureAndHandlesReleasedOnDestroy) {
+  auto first = addr->GetRenderTexture("3dui");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(addr->GetRenderTexture("other"), first);
+  EXPECT_EQ(Loads(eng::AssetKind::RenderTexture), 1);
+  ResMgr::Instance().GetPrefabLoadRes("Star");
+  EXPECT_EQ((*w)->catalogue().liveHandles(), 2u);
+  (*w)->Destroy(addr->node());
+  (*w)->FlushDestroyed();
+  EXPECT_EQ((*w)->catalogue().liveHandles(), 0u);
+}
+
+}  // namespace

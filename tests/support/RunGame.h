@@ -1,0 +1,17 @@
+// Runs the built game binary as a separate process and collects what it printed.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs `fernlock` with `args` (each passed as its own argument); `script` goes to its standard
+// input when not empty.
+GameRun RunGame(const std::vector<std::string>& args, const std::string& script = "");
+
+}  // namespace testing_support
