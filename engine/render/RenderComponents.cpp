@@ -46,17 +46,25 @@ Material& MeshRenderer::material() {
   return *material_;
 }
 
-void SkinGroup::Fields(FieldVisitor& v) { v.Field("material", materialName_); }
+void SkinGroup::Fields(FieldVisitor& v) {
+  v.Field("material", materialName_);
+  v.RefList("parts", parts_);
+}
 
 void SkinGroup::Awake() {
   if (!materialName_.empty()) SetSharedMaterial(LoadMaterialOrThrow(world(), materialName_, node()));
 }
 
+std::vector<MeshRenderer*> SkinGroup::Renderers() const {
+  std::vector<MeshRenderer*> out;
+  node()->GetComponentsInChildren(out, true);
+  for (Node* p : parts_) p->GetComponentsInChildren(out, true);
+  return out;
+}
+
 void SkinGroup::SetSharedMaterial(std::shared_ptr<Material> m) {
   material_ = m;
-  std::vector<MeshRenderer*> parts;
-  node()->GetComponentsInChildren(parts, true);
-  for (auto* p : parts) p->SetSharedMaterial(m);
+  for (auto* r : Renderers()) r->SetSharedMaterial(m);
 }
 
 void Camera::Fields(FieldVisitor& v) {

@@ -36,17 +36,21 @@ class MeshRenderer : public Component {
   bool ownsCopy_ = false;
 };
 
-// A group of mesh renderers below one node sharing one material slot (a character's body or face).
+// A group of mesh renderers sharing one material slot (a character's body or face): the
+// renderers below this node plus the rigid parts listed in "parts" (nodes anywhere in the same
+// template, typically hanging from the bones so that they move with them).
 class SkinGroup : public Component {
  public:
   void Fields(FieldVisitor& v) override;
   void Awake() override;
   const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
-  // Swaps the material of every mesh renderer below this node.
+  // Swaps the material of every renderer of the group.
   void SetSharedMaterial(std::shared_ptr<Material> m);
+  std::vector<MeshRenderer*> Renderers() const;
 
  private:
   std::string materialName_;
+  std::vector<Node*> parts_;
   std::shared_ptr<Material> material_;
 };
 
