@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/core/World.h"
@@ -10,6 +11,9 @@
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
 #include "game/outfits/SkinConfig.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/persistence/SqliteHelper.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/screens/AddrMgr.h"
@@ -22,6 +26,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");
   r.Register<AddrMgr>("AddrMgr");
+  r.Register<SqliteHelper>("SqliteHelper");
 }
 
 void StartGame(eng::World& world) {
@@ -29,6 +34,24 @@ void StartGame(eng::World& world) {
   if (!scene) throw std::runtime_error("the first scene (builtin/Scenes/Main.json) is missing");
   world.LoadScene(*scene);
 }
+
+namespace {
+// Every preference key with its current value, each read as the type it is kept as.
+nlohmann::json PrefsSnapshot() {
+  auto& prefs = SimpleStorage::Instance();
+  nlohmann::json p = nlohmann::json::object();
+  for (int i = static_cast<int>(prefName::curLevel); i <= static_cast<int>(prefName::verifyID); ++i) {
+    auto key = static_cast<prefName>(i);
+    std::string name(ToString(key));
+    switch (SimpleStorage::TypeOf(key)) {
+      case PrefType::Text: p[name] = prefs.GetString(key); break;
+      case PrefType::Float: p[name] = prefs.GetFloat(key); break;
+      case PrefType::Int: p[name] = prefs.GetInt(key); break;
+    }
+  }
+  return p;
+}
+}  // namespace
 
 nlohmann::json StateSnapshot(eng::World& world) {
   nlohmann::json s;
@@ -42,6 +65,13 @@ nlohmann::json StateSnapshot(eng::World& world) {
   for (size_t i = 0; i < world.rootCount(); ++i) roots.push_back(world.GetRoot(i)->name());
   s["sceneRoots"] = roots;
   s["mapReady"] = MapNode::instance() != nullptr;
+  auto& db = DbMgr::Instance();
+  s["gold"] = db.ReadMyRoleData(EnumRoleData::GOLD);
+  s["name"] = db.ReadMyName();
+  std::string country = db.ReadMyCountry();  // kept as an SQL literal; shown as the flag's name
+  s["country"] = country.size() >= 2 ? country.substr(1, country.size() - 2) : country;
+  s["level"] = std::atoi(db.GetCurLv().c_str());
+  s["prefs"] = PrefsSnapshot();
   return s;
 }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev libstb-dev fonts-wqy-microhei
+  nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/PrefStore.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderComponents.h"
@@ -65,6 +67,14 @@ World::~World() {
 }
 
 void World::SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
+
+PrefStore& World::prefs() {
+  if (!prefs_) {
+    std::string file = config_.dataDir.empty() ? "" : config_.dataDir + "/prefs.json";
+    prefs_ = std::make_unique<PrefStore>(file, [this] { return FileStamp(clock_.Now()); });
+  }
+  return *prefs_;
+}
 
 Node* World::CreateNode(std::string name, Node* parent) {
   auto n = std::make_unique<Node>(*this, std::move(name));

@@ -25,6 +25,7 @@ class Input;
 class Device;
 class AudioBackend;
 class MeshLibrary;
+class PrefStore;
 
 namespace detail {
 size_t NextTypeSlot();
@@ -79,6 +80,8 @@ class World {
   Input& input() { return *input_; }
   Device& device() { return *device_; }
   void SetDevice(std::unique_ptr<Device> d);
+  // The preference store, in the file "prefs.json" of the data path; read on first use.
+  PrefStore& prefs();
 
   // ---- scene ----
   Node* CreateNode(std::string name, Node* parent = nullptr);
@@ -145,6 +148,7 @@ class World {
   std::unique_ptr<MeshLibrary> meshes_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Device> device_;
+  std::unique_ptr<PrefStore> prefs_;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Node*> doomed_;
   std::vector<Component*> ticking_;

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
+#include "game/persistence/DbMgr.h"
 
 namespace Varnok {
 
@@ -11,6 +12,11 @@ namespace Varnok {
 // leaderboard row, the configuration tables, the forbidden-word list, then the asset catalogue
 // and the scene root. Steps join this function as their subsystems arrive.
 void GameStart::Awake() {
+  auto& db = DbMgr::Instance();
+  db.CreateRoleTable();
+  db.CreateRobotTable();
+  db.CreateMissionTable();
+  db.UpdateMyInfoIntoRobot();
   ConfigMgr::InitConfigs();
   Initialize();
 }

@@ -1,0 +1,183 @@
+#include "engine/core/PrefStore.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+
+namespace eng {
+
+namespace {
+constexpr const char* kFormat = "fernlock-prefs";
+constexpr int kVersion = 1;
+
+bool ValidUtf8(const std::string& s) {
+  try {
+    (void)nlohmann::json(s).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+}  // namespace
+
+PrefStore::PrefStore(std::string filePath, StampFn stamp) : path_(std::move(filePath)), stamp_(std::move(stamp)) {
+  Load();
+}
+
+std::string PrefStore::Serialize(const std::map<std::string, Value>& values) {
+  nlohmann::json entries = nlohmann::json::object();
+  for (const auto& [key, v] : values) {
+    if (auto* i = std::get_if<int32_t>(&v))
+      entries[key] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&v))
+      entries[key] = {{"float", *f}};
+    else
+      entries[key] = {{"text", std::get<std::string>(v)}};
+  }
+  nlohmann::json root = {{"format", kFormat}, {"version", kVersion}, {"values", entries}};
+  return root.dump(1) + "\n";
+}
+
+std::map<std::string, PrefStore::Value> PrefStore::Parse(const std::string& text) {
+  auto root = nlohmann::json::parse(text);  // throws on broken or truncated text
+  if (!root.is_object() || root.value("format", "") != kFormat)
+    throw std::runtime_error("not a preference store");
+  if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<int>() != kVersion)
+    throw std::runtime_error("unknown preference store version");
+  const auto& entries = root.at("values");
+  if (!entries.is_object()) throw std::runtime_error("the values are not an object");
+  std::map<std::string, Value> out;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    const auto& e = it.value();
+    if (!e.is_object() || e.size() != 1) throw std::runtime_error("bad entry for key " + it.key());
+    if (auto i = e.find("int"); i != e.end()) {
+      if (!i->is_number_integer()) throw std::runtime_error("bad int for key " + it.key());
+      int64_t n = i->get<int64_t>();
+      if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("int out of range for key " + it.key());
+      out[it.key()] = static_cast<int32_t>(n);
+    } else if (auto f = e.find("float"); f != e.end()) {
+      if (!f->is_number()) throw std::runtime_error("bad float for key " + it.key());
+      out[it.key()] = f->get<float>();
+    } else if (auto t = e.find("text"); t != e.end()) {
+      if (!t->is_string()) throw std::runtime_error("bad text for key " + it.key());
+      out[it.key()] = t->get<std::string>();
+    } else {
+      throw std::runtime_error("unknown type for key " + it.key());
+    }
+  }
+  return out;
+}
+
+void PrefStore::Load() {
+  if (path_.empty() || !FileExists(path_)) return;
+  std::string text;
+  std::string problem;
+  {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+      problem = "it cannot be opened";
+    } else {
+      std::ostringstream s;
+      s << in.rdbuf();
+      text = s.str();
+    }
+  }
+  if (problem.empty()) {
+    try {
+      values_ = Parse(text);
+      return;
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+  }
+  values_.clear();
+  setAside_ = MoveAside(path_, stamp_ ? stamp_() : "unknown");
+  if (setAside_.empty())
+    Log("preference store ", path_, " is unreadable (", problem, ") and could not be set aside; starting with defaults");
+  else
+    Log("preference store ", path_, " is unreadable (", problem, "); kept as ", setAside_, ", starting with defaults");
+}
+
+bool PrefStore::Save() {
+  if (path_.empty()) return true;
+  std::string error;
+  if (WriteFileDurably(path_, Serialize(values_), &error)) return true;
+  Log("preference store not saved: ", error);
+  return false;
+}
+
+bool PrefStore::Put(const std::string& key, Value v) {
+  values_[key] = std::move(v);
+  return Save();
+}
+
+int32_t PrefStore::GetInt(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0;
+  auto* v = std::get_if<int32_t>(&it->second);
+  return v ? *v : 0;
+}
+
+float PrefStore::GetFloat(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0.0f;
+  auto* v = std::get_if<float>(&it->second);
+  return v ? *v : 0.0f;
+}
+
+std::string PrefStore::GetString(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return "";
+  auto* v = std::get_if<std::string>(&it->second);
+  return v ? *v : "";
+}
+
+std::vector<std::string> PrefStore::Keys() const {
+  std::vector<std::string> keys;
+  for (auto& kv : values_) keys.push_back(kv.first);
+  return keys;
+}
+
+bool PrefStore::SetInt(const std::string& key, int32_t value) {
+  if (!ValidUtf8(key)) {
+    Log("preference key refused: not UTF-8");
+    return false;
+  }
+  return Put(key, value);
+}
+
+bool PrefStore::SetFloat(const std::string& key, float value) {
+  if (!ValidUtf8(key) || !std::isfinite(value)) {
+    Log("preference ", key, " refused: ", std::isfinite(value) ? "the key is not UTF-8" : "not a finite number");
+    return false;
+  }
+  return Put(key, value);
+}
+
+bool PrefStore::SetString(const std::string& key, const std::string& value) {
+  if (!ValidUtf8(key) || !ValidUtf8(value)) {
+    Log("preference refused: the key or the text is not UTF-8");
+    return false;
+  }
+  return Put(key, value);
+}
+
+bool PrefStore::DeleteKey(const std::string& key) {
+  if (!values_.erase(key)) return true;
+  return Save();
+}
+
+bool PrefStore::ClearAll() {
+  values_.clear();
+  return Save();
+}
+
+}  // namespace eng

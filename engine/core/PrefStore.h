@@ -1,0 +1,62 @@
+// The key-value preference store: a persistent map from text keys to an int, a float or a text,
+// kept in one file of the data folder. Every write reaches the disk before it returns (a new file
+// is written beside the old one and renamed over it), so a kill never leaves a broken store.
+// A store file that cannot be read is set aside (kept, never deleted), one line is logged, and
+// the store starts empty.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+class PrefStore {
+ public:
+  using Value = std::variant<int32_t, float, std::string>;
+  // Makes the time stamp of a set-aside file's name.
+  using StampFn = std::function<std::string()>;
+
+  // `filePath` "" keeps the store in memory only.
+  explicit PrefStore(std::string filePath, StampFn stamp = {});
+
+  // Reads give the type's default (0, 0.0, "") when the key is absent or holds another type.
+  int32_t GetInt(const std::string& key) const;
+  float GetFloat(const std::string& key) const;
+  std::string GetString(const std::string& key) const;
+  bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+  std::vector<std::string> Keys() const;
+
+  // Each write replaces the key's value (whatever its type was) and saves the store. Returns
+  // false when the value could not be saved (one line is logged; the value then lives in memory
+  // for this run only). A text that is not valid UTF-8 and a float that is not finite are
+  // refused and change nothing.
+  bool SetInt(const std::string& key, int32_t value);
+  bool SetFloat(const std::string& key, float value);
+  bool SetString(const std::string& key, const std::string& value);
+  bool DeleteKey(const std::string& key);
+  // Removes every key.
+  bool ClearAll();
+
+  const std::string& filePath() const { return path_; }
+  // Where an unreadable store file was set aside at load ("" when none was).
+  const std::string& setAsidePath() const { return setAside_; }
+
+  // The file's text for a map of values, and back; Parse throws on anything it cannot read.
+  static std::string Serialize(const std::map<std::string, Value>& values);
+  static std::map<std::string, Value> Parse(const std::string& text);
+
+ private:
+  void Load();
+  bool Put(const std::string& key, Value v);
+  bool Save();
+
+  std::string path_;
+  StampFn stamp_;
+  std::map<std::string, Value> values_;
+  std::string setAside_;
+};
+
+}  // namespace eng

@@ -1,0 +1,413 @@
+#include "game/persistence/SqliteHelper.h"
+
+#include <sqlite3.h>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Files.h"
+
+namespace Varnok {
+
+namespace {
+
+struct HelperSlot {
+  SqliteHelper* instance = nullptr;
+};
+
+// A statement being written: literal values go in as they stand, bound ones as "?".
+struct Statement {
+  explicit Statement(std::string start) : sql(std::move(start)) {}
+  std::string sql;
+  std::vector<std::string> bound;
+  void Add(const SqlValue& v) {
+    if (v.bound()) {
+      sql += "?";
+      bound.push_back(v.text());
+    } else {
+      sql += v.text();
+    }
+  }
+};
+
+bool IsCorruptCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+// ---- SqlReader ----
+
+SqlReader::SqlReader(sqlite3_stmt* stmt, sqlite3* db) : stmt_(stmt), db_(db) {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) {
+    hasRows_ = true;
+    firstPending_ = true;
+  } else if (rc != SQLITE_DONE) {
+    std::string msg = sqlite3_errmsg(db_);
+    int code = sqlite3_extended_errcode(db_);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw SqlError(msg, code);
+  }
+}
+
+SqlReader::~SqlReader() { Close(); }
+
+bool SqlReader::Read() {
+  if (!stmt_) return false;
+  if (firstPending_) {
+    firstPending_ = false;
+    onRow_ = true;
+    return true;
+  }
+  if (!onRow_) return false;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  onRow_ = false;
+  if (rc != SQLITE_DONE) {
+    std::string msg = sqlite3_errmsg(db_);
+    int code = sqlite3_extended_errcode(db_);
+    Close();
+    throw SqlError(msg, code);
+  }
+  sqlite3_reset(stmt_);  // finished: the statement no longer holds the table
+  return false;
+}
+
+int SqlReader::FieldCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+void SqlReader::CheckColumn(int column) const {
+  if (!stmt_ || !onRow_) throw SqlError("the reader is not on a row");
+  if (column < 0 || column >= sqlite3_column_count(stmt_))
+    throw SqlError("column " + std::to_string(column) + " is not in the result");
+}
+
+std::string SqlReader::GetName(int column) const {
+  if (!stmt_ || column < 0 || column >= sqlite3_column_count(stmt_))
+    throw SqlError("column " + std::to_string(column) + " is not in the result");
+  return sqlite3_column_name(stmt_, column);
+}
+
+bool SqlReader::IsDBNull(int column) const {
+  CheckColumn(column);
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::string SqlReader::GetString(int column) const {
+  CheckColumn(column);
+  const unsigned char* text = sqlite3_column_text(stmt_, column);
+  if (!text) return "";
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+int64_t SqlReader::GetInt64(int column) const {
+  CheckColumn(column);
+  return sqlite3_column_int64(stmt_, column);
+}
+
+void SqlReader::Close() {
+  if (!stmt_) return;
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  onRow_ = firstPending_ = false;
+}
+
+// ---- SqliteHelper: lifecycle ----
+
+SqliteHelper* SqliteHelper::Instance() { return eng::World::Current().Single<HelperSlot>().instance; }
+
+void SqliteHelper::Awake() {
+  world().Single<HelperSlot>().instance = this;
+  const std::string& dir = world().dataPath();
+  std::string path = dir.empty() ? std::string(kFileName) : dir + "/" + kFileName;
+  if (!eng::FileExists(path)) {
+    // A fresh install: start from the database packaged with the game. This build ships none,
+    // so the file starts empty and the game database makes its tables.
+    auto packaged = world().resources().LoadText(kFileName);
+    std::string bytes = packaged ? *packaged : std::string();
+    std::string error;
+    if (eng::WriteFileDurably(path, bytes, &error))
+      eng::Log("sql db size ", bytes.size());
+    else
+      eng::Log("sql db copy failed: ", error);
+  }
+  OpenSQLite("Data Source =" + path + ";Pooling=False");
+}
+
+void SqliteHelper::OnDestroy() {
+  if (dbConnection) CloseSqlConnection();
+  auto& slot = world().Single<HelperSlot>();
+  if (slot.instance == this) slot.instance = nullptr;
+}
+
+bool SqliteHelper::OpenFile(const std::string& path, std::string& error, bool& corrupt) {
+  corrupt = false;
+  error.clear();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    corrupt = IsCorruptCode(rc);
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  // SQLite reads the file lazily: check it now, so that a file that is not a database (or a
+  // truncated one) is found before the game writes anything.
+  sqlite3_stmt* check = nullptr;
+  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+  std::string verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+      auto* t = sqlite3_column_text(check, 0);
+      verdict = t ? reinterpret_cast<const char*>(t) : "";
+      rc = SQLITE_OK;
+    }
+  }
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db);
+    corrupt = IsCorruptCode(sqlite3_extended_errcode(db)) || IsCorruptCode(rc);
+  } else if (verdict != "ok") {
+    error = "integrity check: " + verdict;
+    corrupt = true;
+  }
+  sqlite3_finalize(check);
+  if (!error.empty()) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  dbConnection = db;
+  return true;
+}
+
+void SqliteHelper::SetCorruptFileAside(const std::string& path, const std::string& why) {
+  std::string stamp = eng::FileStamp(world().clock().Now());
+  std::string kept = eng::MoveAside(path, stamp);
+  // A rollback journal or write-ahead log of the old file must not be applied to the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (!kept.empty() && eng::FileExists(path + suffix)) eng::MoveAside(path + suffix, stamp);
+  if (kept.empty())
+    eng::Log("OpenSQLite Error ", path, " is not a readable database (", why, ") and could not be set aside");
+  else
+    eng::Log("OpenSQLite: ", path, " is not a readable database (", why, "); kept as ", kept,
+             ", starting a fresh database");
+}
+
+void SqliteHelper::OpenSQLite(const std::string& conStr) {
+  // "Data Source =<path>;Pooling=False": the path runs to the first ";" (SQLite has no pooling).
+  const std::string key = "Data Source =";
+  std::string path;
+  if (conStr.compare(0, key.size(), key) == 0) path = conStr.substr(key.size(), conStr.find(';') - key.size());
+  if (path.empty()) {
+    eng::Log("OpenSQLite Error no data source in the connection string");
+    return;
+  }
+  if (dbConnection) CloseSqlConnection();
+  _dbPath = path;
+  std::string error;
+  bool corrupt = false;
+  if (OpenFile(path, error, corrupt)) return;
+  if (corrupt) {
+    SetCorruptFileAside(path, error);
+    if (!eng::FileExists(path) && OpenFile(path, error, corrupt)) return;
+  }
+  eng::Log("OpenSQLite Error ", error);
+}
+
+void SqliteHelper::CloseSqlConnection() {
+  dbReader.reset();
+  dbCommand.clear();
+  // close_v2: a reader still held by a caller keeps its statement until it goes away.
+  if (dbConnection) sqlite3_close_v2(dbConnection);
+  dbConnection = nullptr;
+  eng::Log("Disconnected from db.");
+}
+
+// ---- running statements ----
+
+std::shared_ptr<SqlReader> SqliteHelper::ExecuteQuery(const std::string& sqlQuery,
+                                                      const std::vector<std::string>& bound) {
+  eng::Log("sql connect status ", dbConnection ? "Open" : "Closed");
+  if (!dbConnection) return nullptr;
+  dbReader.reset();  // the previous statement's reader, unless a caller still holds it
+  dbCommand = sqlQuery;
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(dbConnection, sqlQuery.c_str(), static_cast<int>(sqlQuery.size()), &stmt, &tail) != SQLITE_OK)
+    throw SqlError(sqlite3_errmsg(dbConnection), sqlite3_extended_errcode(dbConnection));
+  if (!stmt) throw SqlError("the statement is empty");
+  // One statement per call: anything after the first would silently not run.
+  for (; tail && *tail; ++tail)
+    if (*tail != ' ' && *tail != '\n' && *tail != '\t' && *tail != '\r' && *tail != ';') {
+      sqlite3_finalize(stmt);
+      throw SqlError("more than one statement in: " + sqlQuery);
+    }
+  if (static_cast<int>(bound.size()) != sqlite3_bind_parameter_count(stmt)) {
+    sqlite3_finalize(stmt);
+    throw SqlError("the statement has " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                   " placeholders but " + std::to_string(bound.size()) + " bound values");
+  }
+  for (size_t i = 0; i < bound.size(); ++i)
+    if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, bound[i].data(), static_cast<int>(bound[i].size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+      std::string msg = sqlite3_errmsg(dbConnection);
+      sqlite3_finalize(stmt);
+      throw SqlError(msg);
+    }
+  dbReader = std::make_shared<SqlReader>(stmt, dbConnection);
+  return dbReader;
+}
+
+void SqliteHelper::RunAndClose(const std::string& sql, const std::vector<std::string>& bound) {
+  if (auto r = ExecuteQuery(sql, bound)) r->Close();
+}
+
+// ---- statement builders ----
+
+void SqliteHelper::CreateTable(const std::string& tabName, const std::vector<std::string>& col,
+                               const std::vector<std::string>& colType, const std::vector<std::string>& Constraint) {
+  if (col.size() != colType.size()) throw SqlError("columns.Length != colType.Length");
+  if (col.size() != Constraint.size()) throw SqlError("columns.Length != Constraint.Length");
+  if (col.empty()) throw SqlError("a table needs at least one column");
+  // The first column carries its type only.
+  std::string sql = "CREATE TABLE " + tabName + " (" + col[0] + " " + colType[0];
+  for (size_t i = 1; i < col.size(); ++i) sql += ", " + col[i] + " " + colType[i] + " " + Constraint[i];
+  sql += ")";
+  RunAndClose(sql);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ExistTable(const std::string& tableName) {
+  return ExecuteQuery("SELECT count(*) FROM sqlite_master WHERE type= 'table' AND name= '" + tableName + "'");
+}
+
+void SqliteHelper::InsertInto(const std::string& tableName, const std::vector<SqlValue>& values) {
+  if (values.empty()) throw SqlError("no values to insert");
+  Statement s{"INSERT INTO " + tableName + " VALUES ("};
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) s.sql += ", ";
+    s.Add(values[i]);
+  }
+  s.sql += ")";
+  RunAndClose(s.sql, s.bound);
+}
+
+void SqliteHelper::InsertIntoSpecific(const std::string& tableName, const std::vector<std::string>& cols,
+                                      const std::vector<SqlValue>& values) {
+  if (cols.size() != values.size()) throw SqlError("columns.Length != values.Length");
+  if (cols.empty()) throw SqlError("no values to insert");
+  Statement s{"INSERT INTO " + tableName + "(" + cols[0]};
+  for (size_t i = 1; i < cols.size(); ++i) s.sql += ", " + cols[i];
+  s.sql += ") VALUES (";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) s.sql += ", ";
+    s.Add(values[i]);
+  }
+  s.sql += ")";
+  RunAndClose(s.sql, s.bound);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadFullTable(const std::string& tableName) {
+  return ExecuteQuery("SELECT * FROM " + tableName);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadAllTables() {
+  return ExecuteQuery("SELECT name FROM sqlite_master where type='table' order by name");
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadData(const std::string& tableName, const std::string& ID,
+                                                  const std::string& col) {
+  return ExecuteQuery("SELECT " + col + " FROM " + tableName + " where ID = " + ID);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadSpecificData(const std::string& tableName, const std::string& selectkey,
+                                                          const std::string& selectvalue) {
+  return ExecuteQuery("SELECT * FROM " + tableName + " where " + selectkey + " = " + selectvalue + " ");
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadRankInfoDesc(const std::string& rankNum, const std::string& tableName,
+                                                          const std::string& rank) {
+  return ExecuteQuery("select * from " + tableName + " order by " + rank + " desc LIMIT 1 OFFSET " + rankNum);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::ReadSpecificDataDesc(const std::string& tableName, const std::string& rank,
+                                                              const std::string& selectkey,
+                                                              const std::string& selectvalue) {
+  return ExecuteQuery("SELECT *,(SELECT COUNT(*) FROM " + tableName + " where " + rank + " >= t2." + rank + ") AS rowNum FROM " +
+                 tableName + " AS t2 where t2." + selectkey + " = " + selectvalue,
+             {});
+}
+
+bool SqliteHelper::ExistItem(const std::string& tableName, const std::string& itemName, const std::string& itemValue) {
+  auto r = ExecuteQuery("select * from " + tableName + " where " + itemName + " = " + itemValue);
+  if (!r) return false;
+  bool found = r->HasRows();
+  r->Close();
+  return found;
+}
+
+void SqliteHelper::UpdateInfo(const std::string& tableName, const std::string& ID, const std::vector<std::string>& cols,
+                              const std::vector<SqlValue>& colsvalues) {
+  if (cols.size() != colsvalues.size()) throw SqlError("columns.Length != values.Length");
+  if (colsvalues.empty()) throw SqlError("no values to write");
+  if (ExistItem(tableName, "ID", ID)) {
+    Statement s{"UPDATE " + tableName + " SET " + cols[0] + " = "};
+    s.Add(colsvalues[0]);
+    for (size_t i = 1; i < colsvalues.size(); ++i) {
+      s.sql += ", " + cols[i] + " =";
+      s.Add(colsvalues[i]);
+    }
+    s.sql += " WHERE ID = " + ID;
+    RunAndClose(s.sql, s.bound);
+  } else {
+    std::vector<std::string> allCols{"ID"};
+    allCols.insert(allCols.end(), cols.begin(), cols.end());
+    std::vector<SqlValue> allValues{ID};
+    allValues.insert(allValues.end(), colsvalues.begin(), colsvalues.end());
+    InsertIntoSpecific(tableName, allCols, allValues);
+  }
+}
+
+void SqliteHelper::Delete(const std::string& tableName, const std::vector<std::string>& cols,
+                          const std::vector<SqlValue>& colsvalues) {
+  if (cols.size() != colsvalues.size()) throw SqlError("columns.Length != values.Length");
+  if (cols.empty()) throw SqlError("no condition for the delete");
+  Statement s{"DELETE FROM " + tableName + " WHERE " + cols[0] + " = "};
+  s.Add(colsvalues[0]);
+  for (size_t i = 1; i < cols.size(); ++i) {
+    s.sql += " or " + cols[i] + " = ";
+    s.Add(colsvalues[i]);
+  }
+  RunAndClose(s.sql, s.bound);
+}
+
+void SqliteHelper::Delete(const std::string& tableName) { RunAndClose("DROP TABLE " + tableName); }
+
+// ---- transactions ----
+
+SqlTransaction::SqlTransaction(SqliteHelper& helper) : helper_(helper) {
+  if (!helper_.IsOpen()) return;
+  helper_.ExecuteQuery("SAVEPOINT fernlock")->Close();
+  open_ = true;
+}
+
+void SqlTransaction::Commit() {
+  if (!open_) return;
+  open_ = false;
+  helper_.ExecuteQuery("RELEASE fernlock")->Close();
+}
+
+SqlTransaction::~SqlTransaction() {
+  if (!open_ || !helper_.IsOpen()) return;
+  try {
+    helper_.ExecuteQuery("ROLLBACK TO fernlock")->Close();
+    helper_.ExecuteQuery("RELEASE fernlock")->Close();
+  } catch (const SqlError& e) {
+    eng::Log("rollback failed: ", e.what());
+  }
+}
+
+}  // namespace Varnok

@@ -1,0 +1,28 @@
+// One mission of the day: which configuration entry it comes from, today's drawn variant with its
+// target and reward, and the progress counted so far.
+#pragma once
+#include <string>
+
+#include "game/progression/MissionConfig.h"
+
+namespace Varnok {
+
+class Mission {
+ public:
+  // A new mission draws its variant from the entry's targets; one loaded from the database
+  // (fromDB) leaves randomNum, condition and num for the loader to set.
+  Mission(int id, const MissionSub& entry, bool fromDB);
+
+  int id = 0;          // the entry's position in the configuration; also its row ID
+  int index = 0;       // the kind, a missionIndex value
+  int randomNum = 0;   // today's variant, 0-based
+  int condition = 0;   // today's target
+  int num = 0;         // today's reward amount
+  int progress = 0;
+  bool isClaimed = false;
+  int rewardType = 0;  // 0 gold, otherwise fragments
+  std::string name;
+  std::string desc;
+};
+
+}  // namespace Varnok
