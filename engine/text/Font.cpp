@@ -1,0 +1,234 @@
+#include "engine/text/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/text/Utf8.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+
+// ---------------------------------------------------------------------------------------------
+// GlyphAtlas
+
+GlyphAtlas::GlyphAtlas(int width, int height, int maxSize)
+    : width_(width), height_(height), maxSize_(std::max(maxSize, height)),
+      pixels_(static_cast<size_t>(width) * height, 0) {
+  MarkClean();
+}
+
+bool GlyphAtlas::Allocate(int w, int h, int& x, int& y) {
+  const int gw = w + 1, gh = h + 1;  // a gutter so that bilinear sampling never bleeds
+  if (gw > width_ || gh > height_) return false;
+  if (shelfX_ + gw > width_) {  // next shelf
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + gh > height_) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += gw;
+  shelfH_ = std::max(shelfH_, gh);
+  return true;
+}
+
+bool GlyphAtlas::Grow() {
+  if (height_ * 2 > maxSize_) return false;
+  height_ *= 2;
+  pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+  ++generation_;
+  MarkDirty(0, height_);
+  return true;
+}
+
+void GlyphAtlas::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  ++generation_;
+  MarkDirty(0, height_);
+}
+
+void GlyphAtlas::MarkDirty(int top, int bottom) {
+  dirtyTop_ = std::min(dirtyTop_, std::max(top, 0));
+  dirtyBottom_ = std::max(dirtyBottom_, std::min(bottom, height_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font
+
+struct Font::Info {
+  stbtt_fontinfo font{};
+};
+
+Font::Font() : info_(std::make_unique<Info>()) {}
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read font file " + path;
+    return nullptr;
+  }
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() < 12) {
+    error = "not a font file: " + path;
+    return nullptr;
+  }
+  int offset = stbtt_GetFontOffsetForIndex(data.data(), faceIndex);
+  auto f = std::unique_ptr<Font>(new Font());
+  if (offset < 0 || !stbtt_InitFont(&f->info_->font, data.data(), offset)) {
+    error = "not a font file, or no face " + std::to_string(faceIndex) + ": " + path;
+    return nullptr;
+  }
+  f->path_ = path;
+  f->data_ = std::move(data);
+  // The font info points into the buffer; moving a vector keeps its storage, but re-init to be
+  // independent of that detail.
+  stbtt_InitFont(&f->info_->font, f->data_.data(), offset);
+  stbtt_GetFontVMetrics(&f->info_->font, &f->ascent_, &f->descent_, &f->lineGap_);
+  f->hasKerning_ = stbtt_GetKerningTableLength(&f->info_->font) > 0 || f->info_->font.gpos != 0;
+  return f;
+}
+
+std::unique_ptr<Font> Font::Fallback() {
+  auto f = std::unique_ptr<Font>(new Font());
+  f->ascent_ = 800;
+  f->descent_ = -200;
+  f->lineGap_ = 90;
+  return f;
+}
+
+float Font::Scale(float pixelSize) const {
+  if (!hasFace()) return pixelSize / 1000.0f;
+  return stbtt_ScaleForMappingEmToPixels(&info_->font, pixelSize);
+}
+
+float Font::Ascent(float px) const { return ascent_ * Scale(px); }
+float Font::Descent(float px) const { return -descent_ * Scale(px); }
+float Font::LineHeight(float px) const { return (ascent_ - descent_ + lineGap_) * Scale(px); }
+
+const Font::CharInfo& Font::Char(char32_t cp) const {
+  auto it = chars_.find(cp);
+  if (it != chars_.end()) return it->second;
+  CharInfo c;
+  if (hasFace()) {
+    c.index = stbtt_FindGlyphIndex(&info_->font, static_cast<int>(cp));
+    int lsb = 0;
+    stbtt_GetGlyphHMetrics(&info_->font, c.index, &c.advance, &lsb);
+  } else {
+    // Fallback proportions: narrow Latin and symbols, square CJK and the rest.
+    c.index = 0;
+    c.advance = cp < 0x2E80 ? 500 : 1000;
+  }
+  return chars_.emplace(cp, c).first->second;
+}
+
+bool Font::HasGlyph(char32_t cp) const { return hasFace() && Char(cp).index != 0; }
+
+float Font::Advance(char32_t cp, float px) const {
+  if (cp == '\n' || cp == '\r') return 0;
+  return Char(cp).advance * Scale(px);
+}
+
+float Font::Kerning(char32_t a, char32_t b, float px) const {
+  if (!hasKerning_) return 0;
+  int k = stbtt_GetGlyphKernAdvance(&info_->font, Char(a).index, Char(b).index);
+  return k * Scale(px);
+}
+
+float Font::MeasureWidth(std::string_view text, float px) const {
+  float widest = 0, line = 0;
+  char32_t prev = 0;
+  size_t i = 0;
+  char32_t cp;
+  while (NextCodepoint(text, i, cp)) {
+    if (cp == '\n') {
+      widest = std::max(widest, line);
+      line = 0;
+      prev = 0;
+      continue;
+    }
+    if (prev) line += Kerning(prev, cp, px);
+    line += Advance(cp, px);
+    prev = cp;
+  }
+  return std::max(widest, line);
+}
+
+const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
+  if (!hasFace() || px <= 0) return nullptr;
+  uint64_t key = (static_cast<uint64_t>(px) << 32) | cp;
+  // Cached rectangles stay valid: growing keeps them, and starting over empties the cache.
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  if (blank_.count(key)) return nullptr;
+  const CharInfo& c = Char(cp);
+  float scale = Scale(static_cast<float>(px));
+  int x0, y0, x1, y1;
+  stbtt_GetGlyphBitmapBox(&info_->font, c.index, scale, scale, &x0, &y0, &x1, &y1);
+  int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) {
+    blank_[key] = true;
+    return nullptr;
+  }
+  if (w + 1 > atlas_.width()) {
+    blank_[key] = true;  // wider than the whole atlas
+    return nullptr;
+  }
+  int ax, ay;
+  while (!atlas_.Allocate(w, h, ax, ay)) {
+    if (atlas_.Grow()) continue;
+    // Full at its largest size: start over. Glyphs in use are rasterised again on request.
+    atlas_.Clear();
+    glyphs_.clear();
+    if (!atlas_.Allocate(w, h, ax, ay)) {
+      blank_[key] = true;  // larger than the whole atlas
+      return nullptr;
+    }
+    break;
+  }
+  stbtt_MakeGlyphBitmap(&info_->font, atlas_.Row(ay) + ax, w, h, atlas_.width(), scale, scale, c.index);
+  atlas_.MarkDirty(ay, ay + h);
+  AtlasGlyph g;
+  g.x = ax;
+  g.y = ay;
+  g.w = w;
+  g.h = h;
+  g.offsetX = static_cast<float>(x0);
+  g.offsetY = static_cast<float>(y0);
+  g.advance = c.advance * scale;
+  g.generation = atlas_.generation();
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+void Fonts::SetPath(std::string path, int faceIndex) {
+  path_ = std::move(path);
+  face_ = faceIndex;
+}
+
+Font& Fonts::Default() {
+  if (!font_) {
+    std::string error;
+    font_ = Font::Load(path_, face_, error);
+    if (!font_) {
+      Log(error, ": text is measured with stand-in metrics and not drawn");
+      font_ = Font::Fallback();
+    }
+  }
+  return *font_;
+}
+
+}  // namespace eng

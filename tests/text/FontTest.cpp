@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <tuple>
+
+#include "engine/core/World.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/Utf8.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+
+namespace {
+
+TEST(Utf8, DecodesWellFormedAndReplacesBrokenBytes) {
+  struct Case {
+    std::string in;
+    std::u32string want;
+  } cases[] = {
+      {"Ab", U"Ab"},
+      {"\xC3\xA9", U"\u00E9"},                     // é
+      {"中文", U"\u4E2D\u6587"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},         // four bytes
+      {"\x80", U"\uFFFD"},                         // lone continuation byte
+      {"\xE4\xB8", U"\uFFFD\uFFFD"},               // truncated at the end
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},               // overlong '/'
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},     // a UTF-16 surrogate
+      {"a\xFFz", U"a\uFFFDz"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.want) << c.in;
+  std::string round;
+  for (char32_t cp : std::u32string(U"x\u00E9\u4E2D\U0001F600")) AppendUtf8(round, cp);
+  EXPECT_EQ(round, "x\xC3\xA9中\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf16Length("a中\xF0\x9F\x98\x80"), 4u);
+}
+
+TEST(GlyphAtlas, PacksWithoutOverlapThenGrowsAndStartsOver) {
+  GlyphAtlas atlas(64, 32, 64);
+  std::vector<std::tuple<int, int>> placed;
+  int x, y;
+  while (atlas.Allocate(15, 10, x, y)) placed.emplace_back(x, y);
+  ASSERT_EQ(placed.size(), 4u * 2);  // 16-pixel cells in 64 x 32, shelves 11 high
+  std::set<std::tuple<int, int>> unique(placed.begin(), placed.end());
+  EXPECT_EQ(unique.size(), placed.size());
+  uint64_t gen = atlas.generation();
+  ASSERT_TRUE(atlas.Grow());
+  EXPECT_EQ(atlas.height(), 64);
+  EXPECT_NE(atlas.generation(), gen);
+  EXPECT_TRUE(atlas.Allocate(15, 10, x, y));
+  EXPECT_FALSE(atlas.Grow());  // at its largest
+  atlas.Clear();
+  ASSERT_TRUE(atlas.Allocate(15, 10, x, y));
+  EXPECT_EQ(std::make_tuple(x, y), std::make_tuple(0, 0));
+  EXPECT_FALSE(atlas.Allocate(80, 4, x, y));  // wider than the atlas
+}
+
+class FontFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(Fonts::kDefaultPath)) GTEST_SKIP() << "no font at " << Fonts::kDefaultPath;
+    std::string error;
+    font = Font::Load(Fonts::kDefaultPath, 0, error);
+    ASSERT_TRUE(font) << error;
+  }
+  std::unique_ptr<Font> font;
+};
+
+TEST_F(FontFile, CoversChineseJapaneseKoreanAndLatinWithSaneMetrics) {
+  for (char32_t cp : std::u32string(U"A\u4E2D\u3042\uD55C9"))  // A 中 あ 한 9
+    EXPECT_TRUE(font->HasGlyph(cp)) << static_cast<uint32_t>(cp);
+  EXPECT_FALSE(font->HasGlyph(0x10FFFD));
+  EXPECT_GT(font->Ascent(40), 20);
+  EXPECT_GT(font->Descent(40), 0);
+  EXPECT_GE(font->LineHeight(40), font->Ascent(40) + font->Descent(40));
+  // An ideograph is about one em wide; a Latin letter clearly narrower.
+  EXPECT_NEAR(font->Advance(U'\u4E2D', 40), 40, 4);
+  EXPECT_LT(font->Advance('i', 40), 30);
+}
+
+TEST_F(FontFile, MeasuresTheWidestLineAndScalesWithSize) {
+  float ab = font->MeasureWidth("AB", 32);
+  EXPECT_NEAR(ab, font->Advance('A', 32) + font->Kerning('A', 'B', 32) + font->Advance('B', 32), 1e-3);
+  EXPECT_NEAR(font->MeasureWidth("AB", 64), ab * 2, 0.01);
+  float mixed = font->MeasureWidth("Go 前进 すすむ 전진", 32);
+  EXPECT_GT(mixed, font->MeasureWidth("Go 前进", 32));
+  EXPECT_FLOAT_EQ(font->MeasureWidth("short\nthe longer line\nmid", 32), font->MeasureWidth("the longer line", 32));
+  EXPECT_EQ(font->MeasureWidth("", 32), 0);
+}
+
+TEST_F(FontFile, RasterisesGlyphsOnDemandIntoDistinctAtlasRectangles) {
+  GlyphAtlas& atlas = font->atlas();
+  atlas.MarkClean();
+  std::vector<AtlasGlyph> seen;
+  for (char32_t cp : DecodeUtf8("地雷Bomb 爆弾 폭탄")) {
+    const AtlasGlyph* g = font->Glyph(cp, 28);
+    if (cp == ' ') {
+      EXPECT_EQ(g, nullptr);
+      continue;
+    }
+    ASSERT_NE(g, nullptr) << static_cast<uint32_t>(cp);
+    EXPECT_GT(g->w, 2);
+    EXPECT_GT(g->h, 2);
+    int ink = 0;
+    for (int y = g->y; y < g->y + g->h; ++y)
+      for (int x = g->x; x < g->x + g->w; ++x) ink += atlas.At(x, y) > 128;
+    EXPECT_GT(ink, 4) << "glyph " << static_cast<uint32_t>(cp) << " has no ink";
+    for (const auto& o : seen)
+      EXPECT_TRUE(g->x >= o.x + o.w || o.x >= g->x + g->w || g->y >= o.y + o.h || o.y >= g->y + g->h);
+    seen.push_back(*g);
+  }
+  EXPECT_LT(atlas.dirtyTop(), atlas.dirtyBottom());
+  // The second request is served from the atlas, not rasterised again.
+  const AtlasGlyph* again = font->Glyph(U'\u5730', 28);
+  EXPECT_EQ(again->x, seen[0].x);
+  EXPECT_EQ(again->y, seen[0].y);
+  // Another size is another glyph.
+  const AtlasGlyph* big = font->Glyph(U'\u5730', 56);
+  EXPECT_GT(big->w, seen[0].w);
+}
+
+TEST_F(FontFile, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
+  TextLayoutSettings s;
+  s.pixelSize = 20;
+  s.wrap = true;
+  s.width = font->MeasureWidth("flag the", 20) + 1;
+  TextLayoutResult r;
+  LayoutText(*font, "flag the bomb", s, r);
+  ASSERT_EQ(r.lineWidths.size(), 2u);
+  EXPECT_EQ(r.glyphs[r.lineStarts[1]].cp, U'b');
+  EXPECT_FLOAT_EQ(r.glyphs[r.lineStarts[1]].x, 0);
+  EXPECT_GT(r.glyphs[r.lineStarts[1]].y, r.glyphs[0].y);
+
+  s.width = font->Advance(U'\u4E2D', 20) * 3 + 1;
+  LayoutText(*font, "插旗找到地雷", s, r);
+  ASSERT_EQ(r.lineWidths.size(), 2u);
+  EXPECT_EQ(r.lineStarts[1], 3u);
+
+  // Centred single line inside a wider box, middle of the box vertically.
+  s.wrap = false;
+  s.width = 200;
+  s.height = 100;
+  s.align = TextAlign::Center;
+  s.valign = TextVAlign::Middle;
+  LayoutText(*font, "OK", s, r);
+  EXPECT_NEAR(r.glyphs[0].x, (200 - font->MeasureWidth("OK", 20)) / 2, 1e-3);
+  EXPECT_NEAR(r.glyphs[0].y, (100 - r.textHeight) / 2 + font->Ascent(20), 1e-3);
+}
+
+TEST(Fonts, AMissingFontFileLogsOnceAndStillMeasures) {
+  testing_support::TestWorld w;
+  testing_support::LogCapture log;
+  Fonts& fonts = w->Single<Fonts>();
+  fonts.SetPath("/nonexistent/font.ttf");
+  Font& f = fonts.Default();
+  Font& again = fonts.Default();
+  EXPECT_EQ(&f, &again);
+  EXPECT_FALSE(f.hasFace());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("/nonexistent/font.ttf"));
+  EXPECT_FLOAT_EQ(f.MeasureWidth("ab", 20), 20);
+  EXPECT_FLOAT_EQ(f.MeasureWidth("中", 20), 20);
+  EXPECT_EQ(f.Glyph('a', 20), nullptr);
+}
+
+}  // namespace
