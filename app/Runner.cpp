@@ -108,24 +108,30 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
 
 Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
   using Result = std::optional<CommandError>;
-  AddCommand("wait", [](Runner& r, const ScriptLine& l) -> Result {
-    double s;
-    if (!ParseDouble(l.rest, s) || s < 0) return CommandError{2, "wait needs a number of seconds"};
-    r.RunFrames(static_cast<int64_t>(std::llround(s / kFrameStep)));
-    return std::nullopt;
-  });
-  AddCommand("dump", [](Runner& r, const ScriptLine& l) -> Result {
-    if (!l.rest.empty()) return CommandError{2, "dump takes no arguments"};
-    r.WriteDump();
-    return std::nullopt;
-  });
+  AddCommand(
+      "wait",
+      [](Runner& r, const ScriptLine& l) -> Result {
+        double s = 0;
+        ParseDouble(l.rest, s);
+        r.RunFrames(static_cast<int64_t>(std::llround(s / kFrameStep)));
+        return std::nullopt;
+      },
+      [](const ScriptLine& l) -> std::string {
+        double s;
+        return ParseDouble(l.rest, s) && s >= 0 ? "" : "wait needs a number of seconds";
+      });
+  AddCommand(
+      "dump",
+      [](Runner& r, const ScriptLine&) -> Result {
+        r.WriteDump();
+        return std::nullopt;
+      },
+      [](const ScriptLine& l) -> std::string { return l.rest.empty() ? "" : "dump takes no arguments"; });
   AddCommand("expect", [](Runner& r, const ScriptLine& l) -> Result {
     std::istringstream in(l.rest);
     std::string ptr;
     in >> ptr;
     std::string raw = Trim(l.rest.substr(std::min(l.rest.size(), ptr.size())));
-    if (ptr.empty() || ptr[0] != '/' || raw.empty())
-      return CommandError{2, "expect needs a JSON pointer and a value"};
     nlohmann::json want;
     try {
       want = nlohmann::json::parse(raw);
@@ -142,6 +148,18 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
       // no such key, or not a valid pointer: reported as "nothing"
     }
     return CommandError{1, "expect " + ptr + ": wanted " + want.dump() + ", got " + got};
+  },
+  [](const ScriptLine& l) -> std::string {
+    std::istringstream in(l.rest);
+    std::string ptr, value;
+    in >> ptr >> value;
+    if (ptr.empty() || ptr[0] != '/' || value.empty()) return "expect needs a JSON pointer and a value";
+    try {
+      (void)nlohmann::json::json_pointer(ptr);
+    } catch (const std::exception&) {
+      return "expect: \"" + ptr + "\" is not a JSON pointer";
+    }
+    return "";
   });
 }
 
@@ -174,9 +192,17 @@ bool Runner::LoadScript(std::string& error) {
     if (line.empty()) continue;
     size_t sp = line.find_first_of(" \t");
     ScriptLine sl{n, line.substr(0, sp), sp == std::string::npos ? "" : Trim(line.substr(sp))};
-    if (!commands_.count(sl.command)) {
+    auto it = commands_.find(sl.command);
+    if (it == commands_.end()) {
       error = "script line " + std::to_string(n) + ": unknown command \"" + sl.command + "\"";
       return false;
+    }
+    if (it->second.check) {
+      std::string why = it->second.check(sl);
+      if (!why.empty()) {
+        error = "script line " + std::to_string(n) + ": " + why;
+        return false;
+      }
     }
     script_.push_back(std::move(sl));
   }
@@ -242,7 +268,7 @@ int Runner::Run() {
 
   try {
     for (const auto& line : script_) {
-      if (auto failed = commands_[line.command](*this, line)) {
+      if (auto failed = commands_[line.command].run(*this, line)) {
         std::cerr << "script line " << line.number << ": " << failed->message << "\n";
         return failed->exitCode;
       }

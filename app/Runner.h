@@ -49,8 +49,13 @@ class Runner {
     std::string message;
   };
   using Command = std::function<std::optional<CommandError>(Runner&, const ScriptLine&)>;
+  // Checks a line's arguments when the script is read, before the game starts: "" when fine,
+  // otherwise the reason.
+  using Check = std::function<std::string(const ScriptLine&)>;
   // Later subsystems add their commands (tap, swipe, ...) here.
-  void AddCommand(const std::string& name, Command c) { commands_[name] = std::move(c); }
+  void AddCommand(const std::string& name, Command c, Check check = nullptr) {
+    commands_[name] = {std::move(c), std::move(check)};
+  }
 
   explicit Runner(RunnerOptions options);
   ~Runner();
@@ -70,7 +75,11 @@ class Runner {
   bool LoadScript(std::string& error);
   RunnerOptions opt_;
   std::unique_ptr<eng::World> world_;
-  std::map<std::string, Command> commands_;
+  struct CommandEntry {
+    Command run;
+    Check check;
+  };
+  std::map<std::string, CommandEntry> commands_;
   std::vector<ScriptLine> script_;
   double startupMs_ = 0;
 };

@@ -55,7 +55,8 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--clock", "2026-02-30 10:00:00"}, "", "--clock"},
       {{"--script", data.path() + "/missing.txt"}, "", "missing.txt"},
       {{"--script", "-"}, "wait 1\njump 3\n", "line 2: unknown command \"jump\""},
-      {{"--script", "-"}, "wait later\n", "line 1"},
+      {{"--script", "-"}, "wait later\n", "line 1: wait needs a number"},
+      {{"--script", "-"}, "expect frame 3\n", "line 1: expect needs a JSON pointer"},
   };
   for (auto& c : cases) {
     std::vector<std::string> args = {"--headless", "--data-dir", data.path()};
@@ -74,7 +75,10 @@ TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Json/Luck"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("parse error"), std::string::npos) << r.err;
-  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  // One line names the failure (the log also holds the lines of the steps around it).
+  EXPECT_NE(r.err.find("\nstart-up failed: Json/Luck"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("start-up failed"), r.err.rfind("start-up failed")) << r.err;
+  EXPECT_TRUE(r.out.empty());
 }
 
 }  // namespace
