@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "game/Game.h"
 #include "game/core/ConfigRead.h"
 
@@ -127,6 +128,26 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
         return std::nullopt;
       },
       [](const ScriptLine& l) -> std::string { return l.rest.empty() ? "" : "dump takes no arguments"; });
+  AddCommand(
+      "swipe",
+      [](Runner& r, const ScriptLine& l) -> Result {
+        // A finger moves 300 pixels from the middle of the screen over three frames.
+        eng::Vec2 from = r.world().input().screenSize() * 0.5f, d{0, 0};
+        if (l.rest == "up") d = {0, 300};
+        if (l.rest == "down") d = {0, -300};
+        if (l.rest == "left") d = {-300, 0};
+        if (l.rest == "right") d = {300, 0};
+        r.Touch(eng::TouchPhase::Began, from);
+        r.Touch(eng::TouchPhase::Moved, from + d * 0.5f);
+        r.Touch(eng::TouchPhase::Ended, from + d);
+        r.world().input().ClearTouches();
+        return std::nullopt;
+      },
+      [](const ScriptLine& l) -> std::string {
+        return (l.rest == "up" || l.rest == "down" || l.rest == "left" || l.rest == "right")
+                   ? ""
+                   : "swipe needs up, down, left or right";
+      });
   AddCommand("expect", [](Runner& r, const ScriptLine& l) -> Result {
     std::istringstream in(l.rest);
     std::string ptr;
@@ -207,6 +228,14 @@ bool Runner::LoadScript(std::string& error) {
     script_.push_back(std::move(sl));
   }
   return true;
+}
+
+void Runner::Touch(eng::TouchPhase phase, eng::Vec2 pos) {
+  eng::Touch t;
+  t.phase = phase;
+  t.position = pos;
+  world_->input().SetTouches({t});
+  world_->Frame(kFrameStep);
 }
 
 void Runner::RunFrames(int64_t frames) {

@@ -12,9 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
+#include "engine/math/Math.h"
 
 namespace eng {
 class World;
+enum class TouchPhase;
 }
 
 namespace Varnok {
@@ -64,6 +66,8 @@ class Runner {
   int Run();
 
   eng::World& world() { return *world_; }
+  // Runs one frame with the first touch in `phase` at `pos` (screen pixels, origin bottom left).
+  void Touch(eng::TouchPhase phase, eng::Vec2 pos);
   // Runs `frames` frames of 1/60 s.
   void RunFrames(int64_t frames);
   nlohmann::json Snapshot();
