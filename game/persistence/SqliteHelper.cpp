@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -29,6 +32,17 @@ struct Statement {
     }
   }
 };
+
+// An SQLite database file is empty or starts with this text (its terminating zero included).
+bool HasDatabaseHeader(const std::string& path) {
+  static const char kMagic[] = "SQLite format 3";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // nothing to look at: the open reports what is wrong
+  char head[sizeof kMagic] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() == 0) return true;
+  return in.gcount() == static_cast<std::streamsize>(sizeof head) && std::equal(head, head + sizeof head, kMagic);
+}
 
 bool IsCorruptCode(int rc) {
   int primary = rc & 0xff;
@@ -142,16 +156,17 @@ void SqliteHelper::OnDestroy() {
   if (slot.instance == this) slot.instance = nullptr;
 }
 
-bool SqliteHelper::OpenFile(const std::string& path, std::string& error, bool& corrupt) {
+sqlite3* SqliteHelper::OpenChecked(const std::string& path, bool readOnly, std::string& error, bool& corrupt) {
   corrupt = false;
   error.clear();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     corrupt = IsCorruptCode(rc);
     sqlite3_close_v2(db);
-    return false;
+    return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
@@ -178,10 +193,9 @@ bool SqliteHelper::OpenFile(const std::string& path, std::string& error, bool& c
   sqlite3_finalize(check);
   if (!error.empty()) {
     sqlite3_close_v2(db);
-    return false;
+    return nullptr;
   }
-  dbConnection = db;
-  return true;
+  return db;
 }
 
 void SqliteHelper::SetCorruptFileAside(const std::string& path, const std::string& why) {
@@ -210,12 +224,22 @@ void SqliteHelper::OpenSQLite(const std::string& conStr) {
   _dbPath = path;
   std::string error;
   bool corrupt = false;
-  if (OpenFile(path, error, corrupt)) return;
-  if (corrupt) {
+  // First looks that cannot write, so that a file that is not a database is set aside exactly as
+  // it was, with any journal beside it: its header, then SQLite's own check in read-only mode.
+  // A read-only look that is refused for other reasons (a journal left by a kill, which needs
+  // rolling back) leaves the file to the real open, which recovers it.
+  if (!HasDatabaseHeader(path))
+    SetCorruptFileAside(path, "file is not a database");
+  else if (sqlite3* look = OpenChecked(path, true, error, corrupt))
+    sqlite3_close_v2(look);
+  else if (corrupt)
     SetCorruptFileAside(path, error);
-    if (!eng::FileExists(path) && OpenFile(path, error, corrupt)) return;
+  dbConnection = OpenChecked(path, false, error, corrupt);
+  if (!dbConnection && corrupt) {
+    SetCorruptFileAside(path, error);
+    if (!eng::FileExists(path)) dbConnection = OpenChecked(path, false, error, corrupt);
   }
-  eng::Log("OpenSQLite Error ", error);
+  if (!dbConnection) eng::Log("OpenSQLite Error ", error);
 }
 
 void SqliteHelper::CloseSqlConnection() {

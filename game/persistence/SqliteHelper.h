@@ -130,7 +130,9 @@ class SqliteHelper : public eng::Component {
 
  private:
   void RunAndClose(const std::string& sql, const std::vector<std::string>& bound = {});
-  bool OpenFile(const std::string& path, std::string& error, bool& corrupt);
+  // Opens and checks the file; null (with the reason, and whether the file is unreadable as a
+  // database) when that fails.
+  static sqlite3* OpenChecked(const std::string& path, bool readOnly, std::string& error, bool& corrupt);
   void SetCorruptFileAside(const std::string& path, const std::string& why);
 
   sqlite3* dbConnection = nullptr;

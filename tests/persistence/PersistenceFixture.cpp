@@ -1,0 +1,51 @@
+#include "persistence/PersistenceFixture.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "game/Game.h"
+
+namespace testing_support {
+
+std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed) {
+  eng::WorldConfig cfg;
+  cfg.assetRoots = Varnok::DefaultAssetRoots();
+  cfg.dataDir = dataDir;
+  cfg.seed = seed;
+  cfg.clockStart = eng::DateTime::Parse("2026-05-01 10:00:00");
+  auto world = std::make_unique<eng::World>(cfg);
+  Varnok::RegisterComponents(world->registry());
+  if (start) {
+    Varnok::StartGame(*world);
+    world->Frame(1.0f / 60);
+  } else {
+    world->catalogue().InitializeAsync();
+  }
+  return world;
+}
+
+std::vector<std::string> QueryFile(const std::string& dbFile, const std::string& sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + dbFile);
+  }
+  std::vector<std::string> rows;
+  char* err = nullptr;
+  auto collect = [](void* out, int n, char** values, char**) {
+    std::string row;
+    for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+    static_cast<std::vector<std::string>*>(out)->push_back(row);
+    return 0;
+  };
+  int rc = sqlite3_exec(db, sql.c_str(), collect, &rows, &err);
+  std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + msg);
+  return rows;
+}
+
+}  // namespace testing_support
