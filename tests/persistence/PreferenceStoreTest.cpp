@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/PrefStore.h"
+#include "game/persistence/SimpleStorage.h"
+#include "persistence/PersistenceFixture.h"
+#include "support/TestWorld.h"
+
+using namespace Varnok;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST(PrefStore, ValuesSurviveAReopenWithTheirTypes) {
+  TempDir dir;
+  std::string file = dir.path() + "/prefs.json";
+  {
+    eng::PrefStore s(file);
+    EXPECT_TRUE(s.SetInt("drawTimes", 3));
+    EXPECT_TRUE(s.SetFloat("bgmVolume", 0.1f));
+    EXPECT_TRUE(s.SetString("country", "'flag (218)'"));
+    EXPECT_TRUE(s.SetString("名前", "青石 行者 \"x\"\n\\"));
+    EXPECT_TRUE(s.SetInt("min", INT32_MIN));
+  }
+  eng::PrefStore s(file);
+  EXPECT_EQ(s.GetInt("drawTimes"), 3);
+  EXPECT_EQ(s.GetFloat("bgmVolume"), 0.1f);  // exactly the float that was stored
+  EXPECT_EQ(s.GetString("country"), "'flag (218)'");
+  EXPECT_EQ(s.GetString("名前"), "青石 行者 \"x\"\n\\");
+  EXPECT_EQ(s.GetInt("min"), INT32_MIN);
+  // A key read as another type than it holds, or absent, gives that type's default.
+  EXPECT_EQ(s.GetInt("bgmVolume"), 0);
+  EXPECT_EQ(s.GetString("drawTimes"), "");
+  EXPECT_EQ(s.GetFloat("absent"), 0.0f);
+  // A write of another type replaces the value.
+  s.SetString("drawTimes", "x");
+  EXPECT_EQ(s.GetInt("drawTimes"), 0);
+  EXPECT_EQ(eng::PrefStore(file).GetString("drawTimes"), "x");
+  EXPECT_TRUE(s.ClearAll());
+  EXPECT_TRUE(eng::PrefStore(file).Keys().empty());
+}
+
+TEST(PrefStore, RefusedValuesChangeNothing) {
+  TempDir dir;
+  std::string file = dir.path() + "/prefs.json";
+  eng::PrefStore s(file);
+  s.SetString("k", "kept");
+  LogCapture log;
+  EXPECT_FALSE(s.SetString("k", std::string("\xff\xfe", 2)));
+  EXPECT_FALSE(s.SetFloat("f", std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(s.GetString("k"), "kept");
+  EXPECT_FALSE(s.HasKey("f"));
+  EXPECT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(eng::PrefStore(file).GetString("k"), "kept");
+}
+
+TEST(PrefStore, AFailedSaveIsLoggedAndTheValueLivesOnInMemory) {
+  TempDir dir;
+  std::string folder = dir.path() + "/gone";
+  fs::create_directories(folder);
+  eng::PrefStore s(folder + "/prefs.json");
+  fs::remove_all(folder);
+  LogCapture log;
+  EXPECT_FALSE(s.SetInt("drawTimes", 2));
+  EXPECT_EQ(s.GetInt("drawTimes"), 2);
+  EXPECT_TRUE(log.Contains("preference store not saved"));
+}
+
+// An unreadable store is kept under another name, one line says so, and the game starts with
+// defaults; a stray temporary file from an interrupted write changes nothing.
+TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"truncated", "{\"format\": \"fernlock-prefs\", \"version\": 1, \"values\": {\"drawTimes\": {\"in"},
+      {"garbage", std::string("\x00\x01\x02 not a store", 16)},
+      {"another JSON file", "{\"hello\": 1}"},
+      {"a value of the wrong kind", "{\"format\": \"fernlock-prefs\", \"version\": 1, \"values\": {\"a\": {\"int\": \"3\"}}}"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::string file = dir.Write("prefs.json", bytes);
+    LogCapture log;
+    eng::PrefStore s(file, [] { return std::string("20260501-100000"); });
+    EXPECT_TRUE(s.Keys().empty());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(s.setAsidePath(), file + ".corrupt-20260501-100000");
+    EXPECT_EQ(ReadAll(s.setAsidePath()), bytes);
+    EXPECT_FALSE(fs::exists(file));
+    s.SetInt("drawTimes", 3);
+    EXPECT_EQ(eng::PrefStore(file).GetInt("drawTimes"), 3);
+  }
+  TempDir dir;
+  std::string file = dir.path() + "/prefs.json";
+  eng::PrefStore(file).SetInt("a", 1);
+  dir.Write("prefs.json.tmp", "half a wri");
+  LogCapture log;
+  EXPECT_EQ(eng::PrefStore(file).GetInt("a"), 1);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// Killing the process at any moment of a stream of writes leaves a store that reads, holding
+// either the value before or the value being written.
+TEST(PrefStore, AKillDuringWritesNeverLeavesABrokenStore) {
+  TempDir dir;
+  std::string file = dir.path() + "/prefs.json";
+  for (int round = 0; round < 12; ++round) {
+    int before = eng::PrefStore(file).GetInt("counter");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::PrefStore s(file);
+      for (int i = 1;; ++i) {
+        s.SetInt("counter", before + i);
+        s.SetString("text", std::string(static_cast<size_t>(200 + i % 700), 'x'));
+      }
+    }
+    usleep(static_cast<useconds_t>(2000 + round * 1700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    LogCapture log;
+    eng::PrefStore after(file);
+    EXPECT_TRUE(log.lines().empty()) << "round " << round << ": " << (log.lines().empty() ? "" : log.lines()[0]);
+    EXPECT_GE(after.GetInt("counter"), before);
+  }
+  EXPECT_GT(eng::PrefStore(file).GetInt("counter"), 0) << "the writer never got to write";
+}
+
+TEST(SimpleStorage, KeysDefaultsAndClearAll) {
+  TempDir data;
+  {
+    auto world = testing_support::MakeGameWorld(data.path(), false);
+    auto& s = SimpleStorage::Instance();
+    // A fresh install reads every default: sound and vibration on (0.0 is not 1.0).
+    EXPECT_EQ(s.GetString(prefName::curLevel), "");
+    EXPECT_EQ(s.GetFloat(prefName::bgmVolume), 0.0f);
+    EXPECT_EQ(s.GetFloat(prefName::vibrate), 0.0f);
+    EXPECT_EQ(s.GetInt(prefName::crossDay), 0);
+    EXPECT_EQ(s.GetString(prefName::country), "");
+    s.SetFloat(prefName::bgmVolume, 1.0f);
+    s.SetInt("dressStateskin12", 1);
+    EXPECT_EQ(s.GetInt("dressStateface12"), 0);
+  }
+  {
+    auto world = testing_support::MakeGameWorld(data.path(), false);
+    auto& s = SimpleStorage::Instance();
+    EXPECT_EQ(s.GetFloat("bgmVolume"), 1.0f);
+    EXPECT_EQ(s.GetInt("dressStateskin12"), 1);
+    s.ClearAll();
+  }
+  auto world = testing_support::MakeGameWorld(data.path(), false);
+  EXPECT_EQ(SimpleStorage::Instance().GetFloat(prefName::bgmVolume), 0.0f);
+  EXPECT_EQ(SimpleStorage::Instance().GetInt("dressStateskin12"), 0);
+}
