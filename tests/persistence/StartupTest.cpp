@@ -1,0 +1,98 @@
+// The game started as a player starts it: the real binary on a data folder, twice; and starts and
+// writes cut short by a kill.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "game/persistence/DbMgr.h"
+#include "persistence/PersistenceFixture.h"
+#include "support/TestWorld.h"
+
+using namespace Varnok;
+using testing_support::LogCapture;
+using testing_support::QueryFile;
+using testing_support::TempDir;
+using Rows = std::vector<std::string>;
+
+namespace {
+
+// Runs the game headless for one second and returns its final state snapshot.
+nlohmann::json RunGame(const std::string& dataDir, const std::string& seed) {
+  std::string cmd = std::string(FERNLOCK_BINARY) + " --headless --data-dir '" + dataDir + "' --seed " + seed +
+                    " --seconds 1 --dump-state - 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return nullptr;
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  return nlohmann::json::parse(out.substr(0, out.find('\n')));
+}
+
+}  // namespace
+
+TEST(Startup, FirstAndSecondStartOfTheGame) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  auto first = RunGame(data.path(), "11");
+  EXPECT_EQ(first["gold"], 0);
+  EXPECT_EQ(first["name"], "青石行者");
+  EXPECT_EQ(first["country"], "flag (218)");
+  EXPECT_EQ(first["level"], 1);
+  const nlohmann::json prefs = {{"curLevel", "1"}, {"bgmVolume", 0.0},   {"effectVolume", 0.0}, {"vibrate", 0.0},
+                                {"loginTime", 0},  {"crossDay", 0},      {"accumulateDay", 0},  {"drawTimes", 0},
+                                {"fragment1", 0},  {"country", "'flag (218)'"}, {"verifyID", 0}};
+  EXPECT_EQ(first["prefs"], prefs);
+  EXPECT_EQ(QueryFile(db, "SELECT count(*), min(ID), max(ID) FROM Robot"), Rows{"101|10000000|10000100"});
+  Rows robots = QueryFile(db, "SELECT * FROM Robot ORDER BY ID");
+
+  auto second = RunGame(data.path(), "12");
+  EXPECT_EQ(second["prefs"], prefs);
+  EXPECT_EQ(QueryFile(db, "SELECT * FROM Robot ORDER BY ID"), robots);
+  EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Role"), Rows{"1"});
+}
+
+// Kills during the first start and during writes of the player's record: every next start finds
+// a readable database with all its rows, never a half-made leaderboard.
+TEST(Startup, AKillNeverLeavesAnUnreadableOrHalfMadeDatabase) {
+  for (int round = 0; round < 10; ++round) {
+    TempDir data;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      eng::SetLogSink([](std::string_view) {});
+      for (;;) {  // start after start, writing all the time, until killed
+        auto world = testing_support::MakeGameWorld(data.path(), true, 100 + round);
+        for (int i = 0; i < 20; ++i) {
+          DbMgr::Instance().SetMyRoleData(EnumRoleData::GOLD, i);
+          DbMgr::Instance().SetMyName("name " + std::to_string(i));
+        }
+        if (round % 2 == 0) {  // even rounds: the first start over and over
+          world.reset();
+          std::filesystem::remove(data.path() + "/Fernlock.db");
+        }
+      }
+    }
+    usleep(static_cast<useconds_t>(2000 + round * 6000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    LogCapture log;
+    auto world = testing_support::MakeGameWorld(data.path(), true);
+    EXPECT_FALSE(log.Contains("corrupt")) << "round " << round;
+    EXPECT_FALSE(log.Contains("OpenSQLite Error")) << "round " << round;
+    world.reset();
+    std::string db = data.path() + "/Fernlock.db";
+    EXPECT_EQ(QueryFile(db, "PRAGMA quick_check"), Rows{"ok"}) << "round " << round;
+    EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Robot"), Rows{"101"}) << "round " << round;
+    EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Role"), Rows{"1"}) << "round " << round;
+  }
+}
