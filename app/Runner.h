@@ -15,6 +15,7 @@
 
 namespace eng {
 class World;
+class DesktopFrontEnd;
 }
 
 namespace Varnok {
@@ -28,6 +29,10 @@ struct RunnerOptions {
   std::string dumpStatePath;  // "" none, "-" standard output
   std::optional<double> seconds;
   std::vector<std::string> extraAssetRoots;
+  std::string view;            // --view ADDRESS: one template under an orbit camera
+  std::string viewState;       // --state NAME: the animation state its animators play
+  std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
+  std::string fontPath;        // --font FILE: the font file instead of the default
 };
 
 // Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`
@@ -68,8 +73,11 @@ class Runner {
 
  private:
   bool LoadScript(std::string& error);
+  float NextStep();
   RunnerOptions opt_;
+  std::unique_ptr<eng::DesktopFrontEnd> desktop_;  // outlives the world, whose systems use it
   std::unique_ptr<eng::World> world_;
+  double lastFrameAt_ = 0;
   std::map<std::string, Command> commands_;
   std::vector<ScriptLine> script_;
   double startupMs_ = 0;
