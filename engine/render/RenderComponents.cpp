@@ -1,4 +1,6 @@
 #include "engine/render/RenderComponents.h"
+#include "engine/render/OrbitCamera.h"
+#include "engine/audio/Audio.h"
 
 #include <cmath>
 #include <limits>
@@ -187,6 +189,8 @@ void RegisterRenderComponents(ComponentRegistry& r) {
   r.Register<Light>("Light");
   r.Register<BoxCollider>("BoxCollider");
   r.Register<Canvas>("Canvas");
+  r.Register<OrbitCamera>("OrbitCamera");
+  r.Register<AudioSource>("AudioSource");
 }
 
 }  // namespace eng
