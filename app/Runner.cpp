@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +9,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Viewer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/desktop/DesktopFrontEnd.h"
+#include "engine/text/Font.h"
 #include "engine/platform/Input.h"
 #include "game/Game.h"
 #include "game/core/ConfigRead.h"
@@ -99,10 +103,26 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
     } else if (a == "--assets") {
       if (!value(v)) return std::nullopt;
       o.extraAssetRoots.push_back(v);
+    } else if (a == "--view") {
+      if (!value(o.view)) return std::nullopt;
+    } else if (a == "--state") {
+      if (!value(o.viewState)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotPath)) return std::nullopt;
+    } else if (a == "--font") {
+      if (!value(o.fontPath)) return std::nullopt;
     } else {
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (!o.screenshotPath.empty() && o.headless) {
+    error = "option --screenshot needs a window: leave out --headless";
+    return std::nullopt;
+  }
+  if (!o.viewState.empty() && o.view.empty()) {
+    error = "option --state goes with --view";
+    return std::nullopt;
   }
   return o;
 }
@@ -238,6 +258,13 @@ void Runner::Touch(eng::TouchPhase phase, eng::Vec2 pos) {
   world_->Frame(kFrameStep);
 }
 
+float Runner::NextStep() {
+  double now = desktop_->Now();
+  double dt = std::clamp(now - lastFrameAt_, 0.0, 0.1);  // a stalled window does not leap ahead
+  lastFrameAt_ = now;
+  return static_cast<float>(dt);
+}
+
 void Runner::RunFrames(int64_t frames) {
   for (int64_t i = 0; i < frames && !world_->quitRequested(); ++i) world_->Frame(kFrameStep);
 }
@@ -266,8 +293,11 @@ int Runner::Run() {
     return 2;
   }
   if (!opt_.headless) {
-    eng::Log("this build has no window yet: running headless");
-    opt_.headless = true;
+    desktop_ = std::make_unique<eng::DesktopFrontEnd>();
+    if (!desktop_->Open(eng::DesktopOptions{}, error)) {
+      std::cerr << error << " (run with --headless for no window)\n";
+      return opt_.screenshotPath.empty() ? 1 : 2;
+    }
   }
   eng::WorldConfig cfg;
   cfg.assetRoots = opt_.extraAssetRoots;
@@ -286,8 +316,17 @@ int Runner::Run() {
 
   try {
     world_ = std::make_unique<eng::World>(cfg);
+    if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
+    if (desktop_) desktop_->Attach(*world_);
     RegisterComponents(world_->registry());
-    StartGame(*world_);
+    if (!opt_.view.empty()) {
+      if (!SetUpView(*world_, opt_.view, opt_.viewState, error)) {
+        std::cerr << error << "\n";
+        return 2;
+      }
+    } else {
+      StartGame(*world_);
+    }
     world_->Frame(kFrameStep);
   } catch (const std::exception& e) {
     std::cerr << "start-up failed: " << e.what() << "\n";
@@ -303,11 +342,22 @@ int Runner::Run() {
       }
       if (world_->quitRequested()) break;
     }
-    if (opt_.seconds) {
+    // Headless runs and screenshots step 1/60 s per frame; a window otherwise follows the clock.
+    bool fixedStep = !desktop_ || !opt_.screenshotPath.empty();
+    if (opt_.seconds && fixedStep) {
       int64_t total = static_cast<int64_t>(std::llround(*opt_.seconds / kFrameStep));
       RunFrames(total - world_->time().frameCount());
+    } else if (opt_.seconds) {
+      double end = desktop_->Now() + *opt_.seconds;
+      lastFrameAt_ = desktop_->Now();
+      while (!world_->quitRequested() && desktop_->Now() < end) world_->Frame(NextStep());
     } else if (script_.empty() && opt_.scriptPath.empty()) {
-      while (!world_->quitRequested()) world_->Frame(kFrameStep);
+      if (desktop_) lastFrameAt_ = desktop_->Now();
+      while (!world_->quitRequested()) world_->Frame(fixedStep ? kFrameStep : NextStep());
+    }
+    if (!opt_.screenshotPath.empty() && !desktop_->Screenshot(*world_, opt_.screenshotPath, error)) {
+      std::cerr << error << "\n";
+      return 1;
     }
   } catch (const std::exception& e) {
     std::cerr << "the game failed: " << e.what() << "\n";

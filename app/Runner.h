@@ -17,6 +17,7 @@
 namespace eng {
 class World;
 enum class TouchPhase;
+class DesktopFrontEnd;
 }
 
 namespace Varnok {
@@ -30,6 +31,10 @@ struct RunnerOptions {
   std::string dumpStatePath;  // "" none, "-" standard output
   std::optional<double> seconds;
   std::vector<std::string> extraAssetRoots;
+  std::string view;            // --view ADDRESS: one template under an orbit camera
+  std::string viewState;       // --state NAME: the animation state its animators play
+  std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
+  std::string fontPath;        // --font FILE: the font file instead of the default
 };
 
 // Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`
@@ -77,13 +82,16 @@ class Runner {
 
  private:
   bool LoadScript(std::string& error);
+  float NextStep();
   RunnerOptions opt_;
+  std::unique_ptr<eng::DesktopFrontEnd> desktop_;  // outlives the world, whose systems use it
   std::unique_ptr<eng::World> world_;
   struct CommandEntry {
     Command run;
     Check check;
   };
   std::map<std::string, CommandEntry> commands_;
+  double lastFrameAt_ = 0;
   std::vector<ScriptLine> script_;
   double startupMs_ = 0;
 };

@@ -31,10 +31,14 @@ class Input {
   const std::vector<std::string>& keysDown() const { return keys_; }
   void SetKeysDown(std::vector<std::string> k) { keys_ = std::move(k); }
   bool GetKeyDown(const std::string& name) const;
+  // UTF-8 text typed this frame, for the focused text input.
+  const std::string& typedText() const { return typed_; }
+  void SetTypedText(std::string t) { typed_ = std::move(t); }
 
  private:
   std::vector<Touch> touches_;
   std::vector<std::string> keys_;
+  std::string typed_;
   Vec2 screen_{1080, 1920};
 };
 

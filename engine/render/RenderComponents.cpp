@@ -1,4 +1,5 @@
 #include "engine/render/RenderComponents.h"
+#include "engine/render/OrbitCamera.h"
 
 #include <cmath>
 #include <limits>
@@ -187,6 +188,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
   r.Register<Light>("Light");
   r.Register<BoxCollider>("BoxCollider");
   r.Register<Canvas>("Canvas");
+  r.Register<OrbitCamera>("OrbitCamera");
 }
 
 }  // namespace eng

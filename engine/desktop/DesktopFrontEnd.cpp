@@ -1,0 +1,209 @@
+#include "engine/desktop/DesktopFrontEnd.h"
+
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/image/Image.h"
+#include "engine/platform/PointerTouches.h"
+#include "engine/render/RenderList.h"
+#include "engine/text/Utf8.h"
+
+extern char** environ;
+
+namespace eng {
+
+namespace {
+constexpr float kPictureAspect = 9.0f / 16.0f;
+std::string g_glfwError;
+void OnGlfwError(int, const char* text) { g_glfwError = text ? text : "unknown error"; }
+}  // namespace
+
+void DesktopDevice::Vibrate() {
+  ++vibrations;
+  Log("vibrate (no vibration on the desktop)");
+}
+
+void DesktopDevice::OpenURL(const std::string& url) {
+  openedUrls.push_back(url);
+  // Only web addresses: anything else could make the opener run or open a local file.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    Log("not opening ", url, ": not a web address");
+    return;
+  }
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    Log("cannot open ", url, ": xdg-open is missing");
+    return;
+  }
+  Log("open web page ", url);
+  // The opener returns at once after handing the address to the browser; reap it without blocking
+  // the frame for long.
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
+}
+
+struct DesktopFrontEnd::Impl {
+  GLFWwindow* window = nullptr;
+  std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
+  RenderListBuilder builder;
+  RenderFrame frame;
+  PointerTouches pointer;
+  std::vector<std::string> keys;
+  std::string typed;
+  World* world = nullptr;
+  PictureRect picture;
+  int fbW = 0, fbH = 0;
+
+  void UpdatePicture() {
+    glfwGetFramebufferSize(window, &fbW, &fbH);
+    picture = Letterbox(fbW, fbH, kPictureAspect);
+  }
+  // Cursor position in the picture's pixels, origin bottom left.
+  Vec2 Cursor() {
+    double cx, cy;
+    glfwGetCursorPos(window, &cx, &cy);
+    int ww, wh;
+    glfwGetWindowSize(window, &ww, &wh);
+    float sx = ww > 0 ? static_cast<float>(fbW) / ww : 1, sy = wh > 0 ? static_cast<float>(fbH) / wh : 1;
+    float fx = static_cast<float>(cx) * sx, fy = static_cast<float>(fbH) - static_cast<float>(cy) * sy;
+    return {fx - picture.x, fy - picture.y};
+  }
+  void Draw() {
+    UpdatePicture();
+    builder.Build(*world, kPictureAspect, frame);
+    renderer->Render(*world, frame, fbW, fbH, picture);
+  }
+
+  static Impl* Of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
+  static void OnMouse(GLFWwindow* w, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_1) return;
+    Impl* s = Of(w);
+    if (action == GLFW_PRESS) s->pointer.Press(s->Cursor());
+    if (action == GLFW_RELEASE) s->pointer.Release(s->Cursor());
+  }
+  static void OnKey(GLFWwindow* w, int key, int, int action, int) {
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    Impl* s = Of(w);
+    Vec2 screen{static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)};
+    const char* name = nullptr;
+    Vec2 swipe{};
+    switch (key) {
+      case GLFW_KEY_ESCAPE: name = "Escape"; break;
+      case GLFW_KEY_BACKSPACE: name = "Backspace"; break;
+      case GLFW_KEY_ENTER: case GLFW_KEY_KP_ENTER: name = "Return"; break;
+      case GLFW_KEY_UP: case GLFW_KEY_W: name = "Up", swipe = {0, 1}; break;
+      case GLFW_KEY_DOWN: case GLFW_KEY_S: name = "Down", swipe = {0, -1}; break;
+      case GLFW_KEY_LEFT: case GLFW_KEY_A: name = "Left", swipe = {-1, 0}; break;
+      case GLFW_KEY_RIGHT: case GLFW_KEY_D: name = "Right", swipe = {1, 0}; break;
+      default: break;
+    }
+    if (name) s->keys.push_back(name);
+    if ((swipe.x != 0 || swipe.y != 0) && action == GLFW_PRESS) s->pointer.Swipe(swipe, screen);
+  }
+  static void OnChar(GLFWwindow* w, unsigned int cp) { AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp)); }
+};
+
+DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
+
+DesktopFrontEnd::~DesktopFrontEnd() {
+  if (impl_->window) {
+    impl_->renderer.reset();  // GL objects go while the context still exists
+    glfwDestroyWindow(impl_->window);
+    glfwTerminate();
+  }
+}
+
+bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    error = "cannot open a window: " + (g_glfwError.empty() ? std::string("no display") : g_glfwError);
+    return false;
+  }
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  bool gles = true;
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  GLFWwindow* w = glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
+  if (!w) {
+    // No OpenGL ES on this desktop: desktop GL 3.3 runs the same shaders.
+    gles = false;
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    w = glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
+  }
+  if (!w) {
+    error = "cannot make a GL context: " + g_glfwError;
+    glfwTerminate();
+    return false;
+  }
+  impl_->window = w;
+  glfwMakeContextCurrent(w);
+  glfwSwapInterval(1);
+  glfwSetWindowAspectRatio(w, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwSetWindowUserPointer(w, impl_.get());
+  glfwSetMouseButtonCallback(w, Impl::OnMouse);
+  glfwSetKeyCallback(w, Impl::OnKey);
+  glfwSetCharCallback(w, Impl::OnChar);
+  if (!impl_->renderer->Init(gles, error)) {
+    error = "cannot draw with this GL: " + error;
+    return false;
+  }
+  impl_->UpdatePicture();
+  return true;
+}
+
+void DesktopFrontEnd::Attach(World& world) {
+  Impl* s = impl_.get();
+  s->world = &world;
+  world.SetDevice(std::make_unique<DesktopDevice>());
+  world.AddSystem(Phase::Input, [s](float) {
+    s->keys.clear();
+    s->typed.clear();
+    glfwPollEvents();
+    s->UpdatePicture();
+    Input& in = s->world->input();
+    in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
+    if (s->pointer.held()) s->pointer.MoveTo(s->Cursor());
+    in.SetTouches(s->pointer.Next());
+    in.SetKeysDown(s->keys);
+    in.SetTypedText(s->typed);
+    if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
+  });
+  world.AddSystem(Phase::Render, [s](float) {
+    s->Draw();
+    glfwSwapBuffers(s->window);
+  });
+}
+
+double DesktopFrontEnd::Now() const { return glfwGetTime(); }
+
+int DesktopFrontEnd::lastDrawCalls() const { return impl_->renderer->lastStats().drawCalls; }
+
+bool DesktopFrontEnd::Screenshot(World& world, const std::string& path, std::string& error) {
+  impl_->world = &world;
+  impl_->Draw();
+  Image img;
+  img.width = impl_->picture.width;
+  img.height = impl_->picture.height;
+  img.pixels = impl_->renderer->ReadPixels(impl_->picture);
+  return WritePng(path, img, error);
+}
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+// The desktop front end: a GLFW window with an OpenGL ES 3.0 context (desktop GL 3.3 where ES is
+// missing), the 9:16 picture letterboxed inside it, the mouse and keyboard as touch, swipes, text
+// and the back key, the desktop device, and drawing the world in the frame's Render phase.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+class World;
+
+struct DesktopOptions {
+  int width = 540, height = 960;  // window size in screen coordinates
+  std::string title = "Fernlock";
+};
+
+// Vibration logs one line; web pages open with the desktop's usual opener (xdg-open), the
+// address passed as its own argument and never through a shell.
+class DesktopDevice : public Device {
+ public:
+  void Vibrate() override;
+  void OpenURL(const std::string& url) override;
+};
+
+class DesktopFrontEnd {
+ public:
+  DesktopFrontEnd();
+  ~DesktopFrontEnd();
+  // Opens the window and its GL context and prepares the renderer. False with one line in
+  // `error` when there is no display or no usable GL.
+  bool Open(const DesktopOptions& options, std::string& error);
+  // Feeds the world's input in its Input phase, draws it in its Render phase and gives it the
+  // desktop device. Closing the window asks the world to quit.
+  void Attach(World& world);
+  // Seconds since the window opened (real time).
+  double Now() const;
+  // Draws the world once more and writes the picture (without the letterbox bars) as a PNG.
+  bool Screenshot(World& world, const std::string& path, std::string& error);
+  // Draw calls and triangles of the last frame drawn.
+  int lastDrawCalls() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,663 @@
+#include "engine/gl/GLRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/image/Image.h"
+#include "engine/text/Font.h"
+
+namespace eng {
+
+namespace {
+
+// ---- shaders: written once in the ES 3.0 dialect; the desktop dialect swaps the first line ----
+
+const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUV;
+layout(location = 9) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vLightPos;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 world = m * vec4(aPos, 1.0);
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vUV = aUV * iUV.xy + iUV.zw;
+  vColor = iColor;
+  vEmission = iEmission;
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFS = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vLightPos;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform int uLit;
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+  vec4 base = texture(uTex, vUV) * vColor;
+  if (base.a < uCutoff) discard;
+  vec3 rgb = base.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, uToLight), 0.0);
+    float lit = 1.0;
+    if (uShadowStrength > 0.0) {
+      vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+      if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+        float bias = max(0.0025 * (1.0 - ndl), 0.0008);
+        float s = 0.0;
+        for (int y = -1; y <= 1; ++y)
+          for (int x = -1; x <= 1; ++x)
+            s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+        lit = mix(1.0, s / 9.0, uShadowStrength);
+      }
+    }
+    rgb = base.rgb * (uAmbient + uLightColor * ndl * lit);
+  }
+  fragColor = vec4(rgb + vEmission.rgb * vEmission.a, base.a);
+}
+)";
+
+const char* kShadowVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFS = R"(
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kUiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kUiFS = R"(
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;  // 0 colour texture, 1 coverage in the red channel (glyphs)
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUV);
+  fragColor = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+}
+)";
+
+constexpr int kInstanceFloats = 28;  // mat4, colour, uv scale/offset, emission
+
+unsigned Compile(GLenum type, const std::string& src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+unsigned Link(bool gles, const char* vs, const char* fs, std::string& error) {
+  std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
+  GLuint v = Compile(GL_VERTEX_SHADER, head + vs, error);
+  if (!v) return 0;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, error);
+  if (!f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    return 0;
+  }
+  return p;
+}
+
+unsigned MakeTexture(int w, int h, const uint8_t* rgba, bool smooth) {
+  GLuint t;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+  return t;
+}
+
+void Uniform(int loc, const Mat4& m) {
+  if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m.data());
+}
+
+}  // namespace
+
+PictureRect Letterbox(int fbW, int fbH, float aspect) {
+  PictureRect r;
+  if (fbW <= 0 || fbH <= 0) return r;
+  if (static_cast<float>(fbW) / static_cast<float>(fbH) > aspect) {
+    r.height = fbH;
+    r.width = std::max(1, static_cast<int>(std::lround(fbH * aspect)));
+  } else {
+    r.width = fbW;
+    r.height = std::max(1, static_cast<int>(std::lround(fbW / aspect)));
+  }
+  r.x = (fbW - r.width) / 2;
+  r.y = (fbH - r.height) / 2;
+  return r;
+}
+
+GLRenderer::~GLRenderer() {
+  for (auto& [m, g] : meshes_) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+  for (auto& [a, t] : textures_) glDeleteTextures(1, &t);
+  for (auto& [r, t] : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  unsigned texs[] = {white_, magenta_, shadowTex_, glyphTex_};
+  glDeleteTextures(4, texs);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+  if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  for (unsigned p : {lit_.id, shadow_.id, ui_.id})
+    if (p) glDeleteProgram(p);
+}
+
+bool GLRenderer::Init(bool gles, std::string& error) {
+  gles_ = gles;
+  lit_.id = Link(gles, kLitVS, kLitFS, error);
+  if (!lit_.id) return false;
+  shadow_.id = Link(gles, kShadowVS, kShadowFS, error);
+  if (!shadow_.id) return false;
+  ui_.id = Link(gles, kUiVS, kUiFS, error);
+  if (!ui_.id) return false;
+  for (Program* p : {&lit_, &shadow_, &ui_}) {
+    p->viewProj = glGetUniformLocation(p->id, "uViewProj");
+    p->lightViewProj = glGetUniformLocation(p->id, "uLightViewProj");
+    p->toLight = glGetUniformLocation(p->id, "uToLight");
+    p->lightColor = glGetUniformLocation(p->id, "uLightColor");
+    p->ambient = glGetUniformLocation(p->id, "uAmbient");
+    p->shadowStrength = glGetUniformLocation(p->id, "uShadowStrength");
+    p->shadowTexel = glGetUniformLocation(p->id, "uShadowTexel");
+    p->lit = glGetUniformLocation(p->id, "uLit");
+    p->tex = glGetUniformLocation(p->id, "uTex");
+    p->shadowTex = glGetUniformLocation(p->id, "uShadow");
+    p->cutoff = glGetUniformLocation(p->id, "uCutoff");
+    p->mode = glGetUniformLocation(p->id, "uMode");
+  }
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = MakeTexture(1, 1, white, false);
+  // The stand-in for a missing picture: a magenta and dark checker that nobody mistakes for art.
+  uint8_t checker[8 * 8 * 4];
+  for (int i = 0; i < 64; ++i) {
+    bool on = ((i % 8) / 4 + (i / 8) / 4) % 2 == 0;
+    uint8_t* p = checker + i * 4;
+    p[0] = on ? 255 : 60, p[1] = 0, p[2] = on ? 255 : 60, p[3] = 255;
+  }
+  magenta_ = MakeTexture(8, 8, checker, false);
+
+  glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &uiVbo_);
+  glGenVertexArrays(1, &uiVao_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log("the shadow map cannot be made on this GPU: drawing without shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+const GLRenderer::GpuMesh& GLRenderer::MeshFor(const Mesh* m) {
+  auto it = meshes_.find(m);
+  if (it != meshes_.end()) return it->second;
+  GpuMesh g;
+  std::vector<float> v;
+  v.reserve(m->positions.size() * 8);
+  for (size_t i = 0; i < m->positions.size(); ++i) {
+    Vec3 p = m->positions[i];
+    Vec3 n = i < m->normals.size() ? m->normals[i] : Vec3{0, 1, 0};
+    Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2{0, 0};
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  }
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * 4), m->indices.data(),
+               GL_STATIC_DRAW);
+  // Per-instance attributes come from the frame's instance buffer; pointers are set per draw.
+  for (GLuint a = 3; a <= 9; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  g.indexCount = static_cast<int>(m->indices.size());
+  return meshes_.emplace(m, g).first->second;
+}
+
+unsigned GLRenderer::TextureFor(World& world, const std::string& address) {
+  auto it = textures_.find(address);
+  if (it != textures_.end()) return it->second;
+  unsigned tex = magenta_;
+  std::string problem;
+  if (!world.catalogue().Has(AssetKind::Sprite, address)) {
+    problem = "no sprite at address " + address;
+  } else {
+    LoadHandle h;
+    std::shared_ptr<Sprite> s;
+    try {
+      s = world.catalogue().LoadSprite(address, h);
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+    world.catalogue().Release(h);
+    if (s) {
+      Image img;
+      if (LoadImage(s->file, img, problem)) {
+        img.FlipVertically();  // texture coordinates start at the bottom left
+        tex = MakeTexture(img.width, img.height, img.pixels.data(), true);
+      }
+    }
+  }
+  if (tex == magenta_ && missingLogged_.insert(address).second)
+    Log(problem, ": drawn as a magenta placeholder");
+  textures_[address] = tex;
+  return tex;
+}
+
+GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
+  Target& t = targets_[rt];
+  int w = std::max(1, rt->width), h = std::max(1, rt->height);
+  if (t.fbo && t.width == w && t.height == h) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  t.width = w, t.height = h;
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return t;
+}
+
+unsigned GLRenderer::TargetTexture(const RenderTexture* rt) { return rt ? TargetFor(rt).color : magenta_; }
+
+void GLRenderer::UploadInstances(const RenderFrame& frame) {
+  instanceData_.clear();
+  instanceOffset_.clear();
+  auto add = [&](const eng::DrawBatch& b) {
+    instanceOffset_[&b] = instanceData_.size() / kInstanceFloats;
+    for (const auto& i : b.instances) {
+      instanceData_.insert(instanceData_.end(), i.model.m.begin(), i.model.m.end());
+      instanceData_.insert(instanceData_.end(), {i.color.r, i.color.g, i.color.b, i.color.a, i.uv[0], i.uv[1],
+                                                 i.uv[2], i.uv[3], i.emission.r, i.emission.g, i.emission.b,
+                                                 i.emission.a});
+    }
+  };
+  for (const auto& b : frame.batches) add(b);
+  for (const auto& v : frame.views)
+    for (const auto& b : v.transparent) add(b);
+  for (const auto& c : frame.canvases)
+    for (const auto& b : c.meshes) add(b);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = instanceData_.size() * sizeof(float);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+}
+
+void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b, size_t firstInstance) {
+  const GpuMesh& g = MeshFor(b.key.mesh);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const size_t base = firstInstance * stride;
+  for (GLuint a = 0; a < 7; ++a)
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
+  if (&p == &lit_) {
+    bool textured = b.key.texture && !b.key.texture->empty();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textured ? TextureFor(world, *b.key.texture) : white_);
+    glUniform1i(p.lit, b.key.lit ? 1 : 0);
+    // Opaque textured surfaces cut out their transparent pixels (digits and marks on tiles).
+    glUniform1f(p.cutoff, b.key.transparent ? 0.002f : (textured ? 0.5f : -1.0f));
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(b.instances.size()));
+  ++stats_.drawCalls;
+  stats_.instances += static_cast<int>(b.instances.size());
+  stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.instances.size());
+}
+
+void GLRenderer::SetLitUniforms(const Program& p, const Mat4& viewProj) {
+  glUseProgram(p.id);
+  Uniform(p.viewProj, viewProj);
+  Uniform(p.lightViewProj, lightViewProj_);
+  Vec3 l = light_.present ? light_.toLight : Vec3{0.3f, 0.8f, -0.5f}.Normalized();
+  glUniform3f(p.toLight, l.x, l.y, l.z);
+  float k = light_.present ? light_.intensity : 1.0f;
+  Color c = light_.present ? light_.color : Color{1, 1, 1, 1};
+  glUniform3f(p.lightColor, c.r * k, c.g * k, c.b * k);
+  Color a = light_.present ? light_.ambient : Color{0.5f, 0.5f, 0.5f, 1};
+  glUniform3f(p.ambient, a.r, a.g, a.b);
+  glUniform1f(p.shadowStrength, shadowsOn_ ? light_.shadowStrength : 0.0f);
+  glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+  glUniform1i(p.tex, 0);
+  glUniform1i(p.shadowTex, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GLRenderer::DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj,
+                             bool blend) {
+  if (batches.empty()) return;
+  SetLitUniforms(lit_, viewProj);
+  if (blend) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  for (const auto& b : batches) DrawBatch(world, lit_, b, instanceOffset_[&b]);
+  if (blend) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+}
+
+void GLRenderer::ShadowPass(const RenderFrame& frame) {
+  shadowsOn_ = shadowFbo_ && frame.light.present && frame.light.shadowStrength > 0 && frame.hasCasters;
+  if (!shadowsOn_) return;
+  // An orthographic light camera around the casters' bounding sphere.
+  Vec3 c = (frame.sceneMin + frame.sceneMax) * 0.5f;
+  float r = std::max((frame.sceneMax - frame.sceneMin).Length() * 0.5f, 0.5f);
+  Vec3 dir = -frame.light.toLight;
+  Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+  Mat4 lightWorld = Mat4::TRS(c - dir * (r * 2), Quat::LookRotation(dir, up), Vec3::One());
+  lightViewProj_ = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(shadow_.id);
+  Uniform(shadow_.viewProj, lightViewProj_);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  for (const auto& b : frame.batches)
+    if (b.key.castShadows && !b.key.transparent) {
+      const GpuMesh& g = MeshFor(b.key.mesh);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      size_t base = instanceOffset_[&b] * stride;
+      for (GLuint a = 0; a < 7; ++a)
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
+      glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instances.size()));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.instances.size());
+    }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLRenderer::SyncGlyphAtlas(GlyphAtlas& atlas) {
+  if (!glyphTex_ || glyphGeneration_ != atlas.generation() || glyphHeight_ != atlas.height()) {
+    if (!glyphTex_) glGenTextures(1, &glyphTex_);
+    glBindTexture(GL_TEXTURE_2D, glyphTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glyphGeneration_ = atlas.generation();
+    glyphHeight_ = atlas.height();
+    atlas.MarkClean();
+  } else if (atlas.dirtyTop() < atlas.dirtyBottom()) {
+    glBindTexture(GL_TEXTURE_2D, glyphTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirtyTop(), atlas.width(), atlas.dirtyBottom() - atlas.dirtyTop(),
+                    GL_RED, GL_UNSIGNED_BYTE, atlas.Row(atlas.dirtyTop()));
+    atlas.MarkClean();
+  }
+}
+
+void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture) {
+  Mat4 vp = c.proj * c.view;
+  if (!c.meshes.empty()) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    DrawBatches(world, c.meshes, vp, false);
+  }
+  if (c.draws.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_.id);
+  Uniform(ui_.viewProj, c.proj);  // UI vertices are in the canvas's own units
+  glUniform1i(ui_.tex, 0);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  size_t bytes = c.vertices.size() * sizeof(UiVertex);
+  if (bytes > uiCapacity_) {
+    uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), c.vertices.data());
+  glActiveTexture(GL_TEXTURE0);
+  for (const auto& d : c.draws) {
+    int mode = 0;
+    switch (d.kind) {
+      case UiTexture::White: glBindTexture(GL_TEXTURE_2D, white_); break;
+      case UiTexture::Sprite: glBindTexture(GL_TEXTURE_2D, TextureFor(world, d.sprite)); break;
+      case UiTexture::Glyphs:
+        SyncGlyphAtlas(world.Single<Fonts>().Default().atlas());
+        glBindTexture(GL_TEXTURE_2D, glyphTex_);
+        mode = 1;
+        break;
+      case UiTexture::RenderTarget: glBindTexture(GL_TEXTURE_2D, TargetTexture(d.target)); break;
+    }
+    glUniform1i(ui_.mode, mode);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.firstVertex), static_cast<GLsizei>(d.vertexCount));
+    ++stats_.drawCalls;
+    stats_.triangles += d.vertexCount / 3;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  (void)picture;
+}
+
+void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture) {
+  stats_ = FrameStats{};
+  light_ = frame.light;
+  UploadInstances(frame);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes are wound counter-clockwise seen from outside in a y-up, z-forward space, which is
+  // clockwise on the screen.
+  glFrontFace(GL_CW);
+  ShadowPass(frame);
+
+  // The letterbox bars, then the picture.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, fbW, fbH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  for (const auto& v : frame.views) {
+    if (v.target) {
+      Target& t = TargetFor(v.target);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      glViewport(0, 0, t.width, t.height);
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(picture.x, picture.y, picture.width, picture.height);
+      glScissor(picture.x, picture.y, picture.width, picture.height);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    if (v.clearColorBuffer) {
+      glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.target ? v.clearColor.a : 1.0f);
+      clear |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(clear);
+    Mat4 vp = v.proj * v.view;
+    SetLitUniforms(lit_, vp);
+    for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], instanceOffset_[&frame.batches[i]]);
+    DrawBatches(world, v.transparent, vp, true);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(picture.x, picture.y, picture.width, picture.height);
+  glScissor(picture.x, picture.y, picture.width, picture.height);
+  glEnable(GL_SCISSOR_TEST);
+  for (const auto& c : frame.canvases) DrawCanvas(world, c, picture);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+std::vector<uint8_t> GLRenderer::ReadPixels(const PictureRect& r) const {
+  std::vector<uint8_t> px(static_cast<size_t>(r.width) * r.height * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL reads bottom row first; images are stored top row first.
+  size_t row = static_cast<size_t>(r.width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < r.height / 2; ++y) {
+    uint8_t* a = px.data() + y * row;
+    uint8_t* b = px.data() + (r.height - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  return px;
+}
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+// The GPU half of the renderer, on OpenGL ES 3.0 (or desktop GL 3.3 with the same shaders): draws
+// a RenderFrame into the 9:16 picture of the window. One directional light with a shadow map,
+// instanced batches, transparency blended back to front, cameras drawing into render textures,
+// canvases with their meshes and UI quads, text from the font's glyph atlas.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/RenderList.h"
+
+namespace eng {
+
+class World;
+class GlyphAtlas;
+
+// The picture's rectangle inside the framebuffer, pixels, origin bottom left.
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The largest rectangle of the given aspect (width / height) centred in a framebuffer.
+PictureRect Letterbox(int fbWidth, int fbHeight, float aspect);
+
+class GLRenderer {
+ public:
+  GLRenderer() = default;
+  ~GLRenderer();
+  GLRenderer(const GLRenderer&) = delete;
+  GLRenderer& operator=(const GLRenderer&) = delete;
+
+  // Compiles the shaders for the current context; `gles` chooses the shader dialect. False with
+  // `error` set when the context cannot run them.
+  bool Init(bool gles, std::string& error);
+  void Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture);
+  // RGBA pixels of a framebuffer rectangle, top row first.
+  std::vector<uint8_t> ReadPixels(const PictureRect& r) const;
+  const FrameStats& lastStats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+  };
+  struct Target {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  };
+  struct Program {
+    unsigned id = 0;
+    int viewProj = -1, lightViewProj = -1, toLight = -1, lightColor = -1, ambient = -1, shadowStrength = -1,
+        lit = -1, tex = -1, shadowTex = -1, cutoff = -1, mode = -1, shadowTexel = -1;
+  };
+
+  const GpuMesh& MeshFor(const Mesh* m);
+  unsigned TextureFor(World& world, const std::string& address);
+  unsigned TargetTexture(const RenderTexture* rt);
+  Target& TargetFor(const RenderTexture* rt);
+  void UploadInstances(const RenderFrame& frame);
+  void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b, size_t firstInstance);
+  void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
+  void ShadowPass(const RenderFrame& frame);
+  void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
+  void SyncGlyphAtlas(GlyphAtlas& atlas);
+  void SetLitUniforms(const Program& p, const Mat4& viewProj);
+
+  bool gles_ = true;
+  Program lit_, shadow_, ui_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<std::string, unsigned> textures_;
+  std::set<std::string> missingLogged_;
+  std::unordered_map<const RenderTexture*, Target> targets_;
+  unsigned white_ = 0, magenta_ = 0;
+  unsigned instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  std::vector<float> instanceData_;
+  std::unordered_map<const eng::DrawBatch*, size_t> instanceOffset_;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 2048;
+  bool shadowsOn_ = false;
+  Mat4 lightViewProj_;
+  LightInfo light_;
+  unsigned uiVao_ = 0, uiVbo_ = 0;
+  size_t uiCapacity_ = 0;
+  unsigned glyphTex_ = 0;
+  uint64_t glyphGeneration_ = 0;
+  int glyphHeight_ = 0;
+  FrameStats stats_;
+};
+
+}  // namespace eng

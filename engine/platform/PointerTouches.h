@@ -1,0 +1,33 @@
+// Turns one pointer (the desktop's mouse button 1) and swipe keys into the single touch the game
+// reads: Began on press, Moved or Stationary while held, Ended on release (a click within one
+// frame still shows Began, then Ended). A swipe key plays a short touch stroke from the screen's
+// centre, so the game's own swipe reading handles keys and fingers alike.
+#pragma once
+#include <deque>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+class PointerTouches {
+ public:
+  // Pointer events since the last frame, positions in the picture's pixels (origin bottom left).
+  void Press(Vec2 pos);
+  void Release(Vec2 pos);
+  void MoveTo(Vec2 pos);
+  // Queues a swipe stroke in a unit direction across a screen of the given size. Ignored while
+  // the pointer is held.
+  void Swipe(Vec2 dir, Vec2 screen);
+  // The touches of the coming frame (none or one).
+  std::vector<Touch> Next();
+  bool held() const { return down_; }
+
+ private:
+  bool down_ = false, pressed_ = false, released_ = false, endPending_ = false;
+  Vec2 pos_{}, last_{};
+  std::deque<Touch> strokes_;
+};
+
+}  // namespace eng

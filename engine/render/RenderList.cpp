@@ -1,0 +1,227 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/UiDrawing.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+const std::string* TextureOf(const Material& m) { return m.texture.empty() ? nullptr : &m.texture; }
+
+bool SameTexture(const std::string* a, const std::string* b) {
+  if (!a || !b) return a == b;
+  return a == b || *a == *b;
+}
+
+uint64_t HashKey(const BatchKey& k) {
+  uint64_t h = std::hash<const void*>()(k.mesh);
+  if (k.texture) h ^= std::hash<std::string>()(*k.texture) * 0x9E3779B97F4A7C15ull;
+  h ^= (k.lit ? 1u : 0u) | (k.transparent ? 2u : 0u) | (k.castShadows ? 4u : 0u);
+  return h;
+}
+
+BatchKey KeyOf(const MeshRenderer& r) {
+  const Material& m = *r.sharedMaterial();
+  return BatchKey{r.mesh(), TextureOf(m), m.shader != "unlit", m.transparent, r.castShadows};
+}
+
+RenderInstance InstanceOf(const MeshRenderer& r, const Mat4& model) {
+  const Material& m = *r.sharedMaterial();
+  RenderInstance i;
+  i.model = model;
+  i.color = m.color;
+  i.uv[0] = m.textureScale.x;
+  i.uv[1] = m.textureScale.y;
+  i.uv[2] = m.textureOffset.x;
+  i.uv[3] = m.textureOffset.y;
+  i.emission = m.emission;
+  return i;
+}
+
+bool Drawable(const MeshRenderer* r) {
+  return r->enabled() && r->mesh() && r->sharedMaterial() && !r->mesh()->indices.empty();
+}
+
+void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r) {
+  BatchKey k = KeyOf(r);
+  if (out.empty() || !(out.back().key == k)) out.push_back(DrawBatch{k, {}});
+  out.back().instances.push_back(InstanceOf(r, r.node()->localToWorldMatrix()));
+}
+}  // namespace
+
+bool BatchKey::operator==(const BatchKey& o) const {
+  return mesh == o.mesh && lit == o.lit && transparent == o.transparent && castShadows == o.castShadows &&
+         SameTexture(texture, o.texture);
+}
+
+FrameStats RenderFrame::Stats() const {
+  FrameStats s;
+  auto add = [&s](const DrawBatch& b) {
+    ++s.drawCalls;
+    s.instances += static_cast<int>(b.instances.size());
+    s.triangles += static_cast<int64_t>(b.key.mesh->indices.size() / 3) * static_cast<int64_t>(b.instances.size());
+  };
+  bool shadows = light.present && light.shadowStrength > 0 && hasCasters;
+  if (shadows)
+    for (const auto& b : batches)
+      if (b.key.castShadows && !b.key.transparent) add(b);
+  for (const auto& v : views) {
+    for (uint32_t i : v.opaque) add(batches[i]);
+    for (const auto& b : v.transparent) add(b);
+  }
+  for (const auto& c : canvases) {
+    for (const auto& b : c.meshes) add(b);
+    s.drawCalls += static_cast<int>(c.draws.size());
+    for (const auto& d : c.draws) s.triangles += d.vertexCount / 3;
+  }
+  return s;
+}
+
+Mat4 CanvasProjection(const Canvas& c) {
+  float w = c.referenceResolution.x * 0.5f, h = c.referenceResolution.y * 0.5f;
+  return Mat4::Ortho(-w, w, -h, h, -2000, 2000);
+}
+
+void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
+                                    std::unordered_map<uint64_t, uint32_t>* index) {
+  BatchKey k = KeyOf(*r);
+  uint64_t h = HashKey(k);
+  // Open addressing on the hash: a collision of two different keys probes the next slot.
+  for (;; ++h) {
+    auto it = index->find(h);
+    if (it == index->end()) {
+      index->emplace(h, static_cast<uint32_t>(batches.size()));
+      batches.push_back(DrawBatch{k, {}});
+      batches.back().instances.push_back(InstanceOf(*r, model));
+      return;
+    }
+    DrawBatch& b = batches[it->second];
+    if (b.key == k) {
+      b.instances.push_back(InstanceOf(*r, model));
+      return;
+    }
+  }
+}
+
+void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
+  if (!n->activeInHierarchy()) return;
+  const Mat4 m = parent * Mat4::TRS(n->localPosition(), n->localRotation(), n->localScale());
+  for (const auto& c : n->components())
+    if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) {
+      canvases_.push_back(cv);  // the subtree belongs to the canvas and is drawn with it
+      return;
+    }
+  for (const auto& c : n->components()) {
+    Component* comp = c.get();
+    if (!comp->enabled()) continue;
+    if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+      if (!Drawable(r)) continue;
+      if (r->sharedMaterial()->transparent) {
+        transparent_.push_back(r);
+      } else {
+        AddRenderer(r, m, frame_->batches, &batchIndex_);
+      }
+      if (r->castShadows && !r->sharedMaterial()->transparent) {
+        const Mesh* mesh = r->mesh();
+        for (int corner = 0; corner < 8; ++corner) {
+          Vec3 p{corner & 1 ? mesh->boundsMax.x : mesh->boundsMin.x, corner & 2 ? mesh->boundsMax.y : mesh->boundsMin.y,
+                 corner & 4 ? mesh->boundsMax.z : mesh->boundsMin.z};
+          Vec3 w = m.MultiplyPoint(p);
+          if (!frame_->hasCasters) {
+            frame_->sceneMin = frame_->sceneMax = w;
+            frame_->hasCasters = true;
+          }
+          frame_->sceneMin = {std::min(frame_->sceneMin.x, w.x), std::min(frame_->sceneMin.y, w.y),
+                              std::min(frame_->sceneMin.z, w.z)};
+          frame_->sceneMax = {std::max(frame_->sceneMax.x, w.x), std::max(frame_->sceneMax.y, w.y),
+                              std::max(frame_->sceneMax.z, w.z)};
+        }
+      }
+    } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+      cameras_.push_back(cam);
+    } else if (auto* l = dynamic_cast<Light*>(comp); l && !frame_->light.present) {
+      frame_->light.present = true;
+      frame_->light.toLight = -(n->rotation() * Vec3{0, 0, 1});
+      frame_->light.color = l->color;
+      frame_->light.intensity = l->intensity;
+      frame_->light.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+      frame_->light.ambient = l->ambient;
+    }
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), m);
+}
+
+void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out) {
+  frame_ = &out;
+  for (auto& b : out.batches) b.instances.clear();
+  out.batches.clear();
+  out.views.clear();
+  out.canvases.clear();
+  out.light = LightInfo{};
+  out.hasCasters = false;
+  cameras_.clear();
+  canvases_.clear();
+  transparent_.clear();
+  batchIndex_.clear();
+
+  for (size_t i = 0; i < world.rootCount(); ++i) Walk(world.GetRoot(i), Mat4::Identity());
+
+  // Cameras: those drawing into textures first, then by depth.
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+    bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
+    if (at != bt) return at;
+    return a->depth < b->depth;
+  });
+  bool firstScreen = true;
+  for (Camera* cam : cameras_) {
+    RenderView v;
+    float aspect = screenAspect;
+    if (cam->targetTexture && cam->targetTexture->height > 0)
+      aspect = static_cast<float>(cam->targetTexture->width) / static_cast<float>(cam->targetTexture->height);
+    v.view = cam->ViewMatrix();
+    v.proj = cam->ProjectionMatrix(aspect);
+    v.eye = cam->node()->position();
+    v.clearColor = cam->clearColor;
+    v.target = cam->targetTexture.get();
+    // The first camera on the screen always clears it; later ones may draw over.
+    v.clearColorBuffer = !cam->clearDepthOnly || (firstScreen && !v.target);
+    if (!v.target) firstScreen = false;
+    for (uint32_t i = 0; i < out.batches.size(); ++i) v.opaque.push_back(i);
+    // Transparent renderers back to front along the camera's view direction.
+    Vec3 fwd = cam->node()->forward();
+    sortScratch_.clear();
+    for (MeshRenderer* r : transparent_) sortScratch_.push_back({Dot(r->node()->position() - v.eye, fwd), r});
+    std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
+                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    for (const auto& s : sortScratch_) AppendMerged(v.transparent, *s.r);
+    out.views.push_back(std::move(v));
+  }
+
+  // Canvases in sorting order (scene order among equals), each with its own meshes and UI.
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases_) {
+    CanvasView cv;
+    cv.sortingOrder = c->sortingOrder;
+    cv.proj = CanvasProjection(*c);
+    cv.view = c->node()->localToWorldMatrix().Inverse();
+    cv.eye = c->node()->position() + c->node()->rotation() * Vec3{0, 0, -1000};
+    canvasScratch_.clear();
+    for (size_t i = 0; i < c->node()->childCount(); ++i)
+      c->node()->GetChild(i)->GetComponentsInChildren(canvasScratch_, false);
+    std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(),
+                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    for (MeshRenderer* r : canvasScratch_)
+      if (Drawable(r)) AppendMerged(cv.meshes, *r);
+    BuildCanvasUi(world, *c, cv);
+    out.canvases.push_back(std::move(cv));
+  }
+  frame_ = nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,133 @@
+// The renderer's CPU half: walks the scene once per frame and turns mesh renderers, cameras, the
+// light and canvases into draw batches. Renderers that share a mesh and a material look (shader,
+// texture, transparency, shadow casting) become one instanced batch whatever their colour and
+// texture offset, so a board of hundreds of tiles and digits costs a handful of draw calls.
+// Nothing here calls the GPU; the GL back end draws the lists, and benchmarks measure building them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
+
+namespace eng {
+
+class World;
+class Node;
+class Camera;
+class Canvas;
+class MeshRenderer;
+
+// What one instance carries to the GPU: its placement and its material's per-object values.
+struct RenderInstance {
+  Mat4 model;
+  Color color;
+  float uv[4] = {1, 1, 0, 0};  // texture scale xy, offset zw
+  Color emission{0, 0, 0, 0};
+};
+
+struct BatchKey {
+  const Mesh* mesh = nullptr;
+  const std::string* texture = nullptr;  // points into the material; nullptr or "" for none
+  bool lit = true;
+  bool transparent = false;
+  bool castShadows = true;
+  bool operator==(const BatchKey& o) const;
+};
+
+struct DrawBatch {
+  BatchKey key;
+  std::vector<RenderInstance> instances;
+};
+
+// A screen-space quad of the UI (positions in canvas units, the renderer's canvas projection
+// maps them). Consecutive quads with one texture draw together.
+struct UiVertex {
+  float x, y, u, v;
+  Color color;
+};
+enum class UiTexture { White, Sprite, Glyphs, RenderTarget };
+struct UiDraw {
+  UiTexture kind = UiTexture::White;
+  std::string sprite;                    // sprite address for UiTexture::Sprite
+  const RenderTexture* target = nullptr; // for UiTexture::RenderTarget
+  uint32_t firstVertex = 0, vertexCount = 0;  // six vertices a quad
+};
+
+struct RenderView {
+  Mat4 view, proj;
+  Vec3 eye;
+  Color clearColor;
+  bool clearColorBuffer = true;
+  bool clearDepth = true;
+  const RenderTexture* target = nullptr;  // nullptr: the screen
+  std::vector<uint32_t> opaque;           // indices into RenderFrame::batches
+  std::vector<DrawBatch> transparent;     // back to front
+};
+
+struct CanvasView {
+  int sortingOrder = 0;
+  Mat4 view, proj;
+  Vec3 eye;
+  std::vector<DrawBatch> meshes;   // 3D models inside the canvas
+  std::vector<UiVertex> vertices;
+  std::vector<UiDraw> draws;
+};
+
+struct LightInfo {
+  bool present = false;
+  Vec3 toLight{0, 1, 0};  // unit vector towards the light
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  float shadowStrength = 0;
+  Color ambient{0.5f, 0.5f, 0.5f, 1};
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
+  int instances = 0;
+};
+
+struct RenderFrame {
+  std::vector<DrawBatch> batches;      // opaque scene batches, shared by the scene views
+  std::vector<RenderView> views;       // in camera depth order; render-texture cameras first
+  std::vector<CanvasView> canvases;    // in sorting order
+  LightInfo light;
+  Vec3 sceneMin{}, sceneMax{};         // bounds of the shadow casters
+  bool hasCasters = false;
+  // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
+  // pass's casters), one per UI draw.
+  FrameStats Stats() const;
+};
+
+class RenderListBuilder {
+ public:
+  // Rebuilds `out` for a screen of the given aspect ratio (width / height). Reuses its storage.
+  void Build(World& world, float screenAspect, RenderFrame& out);
+
+ private:
+  void Walk(Node* n, const Mat4& parent);
+  void AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
+                   std::unordered_map<uint64_t, uint32_t>* index);
+  RenderFrame* frame_ = nullptr;
+  std::vector<Camera*> cameras_;
+  std::vector<Canvas*> canvases_;
+  std::vector<MeshRenderer*> transparent_;
+  std::unordered_map<uint64_t, uint32_t> batchIndex_;
+  struct Sorted {
+    float depth;
+    MeshRenderer* r;
+  };
+  std::vector<Sorted> sortScratch_;
+  std::vector<MeshRenderer*> canvasScratch_;
+};
+
+// How canvases map to the picture: canvas units with the origin at the centre, the reference
+// resolution filling the 9:16 picture.
+Mat4 CanvasProjection(const Canvas& c);
+
+}  // namespace eng
