@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GLRenderer.h"
@@ -173,6 +174,11 @@ void DesktopFrontEnd::Attach(World& world) {
   Impl* s = impl_.get();
   s->world = &world;
   world.SetDevice(std::make_unique<DesktopDevice>());
+  std::string audioError;
+  if (auto audio = MakeOpenALBackend(audioError))
+    world.Single<Audio>().SetBackend(std::move(audio));
+  else
+    Log(audioError, ": the game goes on without sound");
   world.AddSystem(Phase::Input, [s](float) {
     s->keys.clear();
     s->typed.clear();

@@ -1,5 +1,6 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/OrbitCamera.h"
+#include "engine/audio/Audio.h"
 
 #include <cmath>
 #include <limits>
@@ -189,6 +190,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
   r.Register<BoxCollider>("BoxCollider");
   r.Register<Canvas>("Canvas");
   r.Register<OrbitCamera>("OrbitCamera");
+  r.Register<AudioSource>("AudioSource");
 }
 
 }  // namespace eng

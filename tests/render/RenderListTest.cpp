@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderList.h"
+#include "engine/scene/Node.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+using testing_support::TestWorld;
+
+namespace {
+
+MeshRenderer* AddMesh(World& w, Node* parent, const char* mesh, Vec3 pos, Color c, bool transparent = false,
+                      std::string texture = "") {
+  Node* n = w.CreateNode("part", parent);
+  n->SetLocalPosition(pos);
+  auto* r = n->AddComponent<MeshRenderer>();
+  r->SetMesh(w.meshes().Get(mesh));
+  auto m = std::make_shared<Material>();
+  m->color = c;
+  m->transparent = transparent;
+  m->texture = std::move(texture);
+  r->SetSharedMaterial(m);
+  return r;
+}
+
+Camera* AddCamera(World& w, Vec3 pos, float depth = 0) {
+  Node* n = w.CreateNode("cam");
+  n->SetPosition(pos);
+  auto* c = n->AddComponent<Camera>();
+  c->depth = depth;
+  return c;
+}
+
+TEST(RenderList, BoardOfTilesAndDigitsIsAFewInstancedBatches) {
+  TestWorld w;
+  AddCamera(*w, {0, 10, -10});
+  Node* board = w->CreateNode("Board");
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 30; ++c) {
+      // Tiles in two colours share a batch; digits share one through the texture offset.
+      AddMesh(*w, board, "box", {float(c), 0, float(r)}, (r + c) % 2 ? Color{0.4f, 0.7f, 0.3f} : Color{0.5f, 0.8f, 0.4f});
+      auto* d = AddMesh(*w, board, "quad", {float(c), 0.6f, float(r)}, {1, 1, 1}, false, "Digits");
+      d->material().textureOffset = {0.1f * ((r * c) % 9), 0};
+    }
+  RenderListBuilder b;
+  RenderFrame f;
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.views.size(), 1u);
+  ASSERT_EQ(f.batches.size(), 2u);
+  EXPECT_EQ(f.batches[0].instances.size() + f.batches[1].instances.size(), 1200u);
+  FrameStats s = f.Stats();
+  EXPECT_EQ(s.drawCalls, 2);  // no light: no shadow pass
+  EXPECT_EQ(s.triangles, 600 * 12 + 600 * 2);
+  // Building again reuses the lists and gives the same frame.
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(f.Stats().instances, 1200);
+}
+
+TEST(RenderList, TransparentMeshesSortBackToFrontAndInactiveOnesAreSkipped) {
+  TestWorld w;
+  AddCamera(*w, {0, 0, -10});
+  AddMesh(*w, nullptr, "quad", {0, 0, 2}, {1, 0, 0, 0.5f}, true);
+  AddMesh(*w, nullptr, "quad", {0, 0, 8}, {0, 1, 0, 0.5f}, true);
+  AddMesh(*w, nullptr, "quad", {0, 0, 5}, {0, 0, 1, 0.5f}, true);
+  AddMesh(*w, nullptr, "box", {0, 0, 0}, {1, 1, 1})->node()->SetActive(false);
+  auto* off = AddMesh(*w, nullptr, "box", {0, 0, 0}, {1, 1, 1});
+  off->SetEnabled(false);
+  RenderListBuilder b;
+  RenderFrame f;
+  b.Build(*w, 1, f);
+  EXPECT_TRUE(f.batches.empty());
+  // Neighbouring instances with one key merge into one batch; order is far to near.
+  ASSERT_EQ(f.views[0].transparent.size(), 1u);
+  const auto& inst = f.views[0].transparent[0].instances;
+  ASSERT_EQ(inst.size(), 3u);
+  EXPECT_EQ(inst[0].color.g, 1);
+  EXPECT_EQ(inst[1].color.b, 1);
+  EXPECT_EQ(inst[2].color.r, 1);
+}
+
+TEST(RenderList, CamerasLightAndCanvasesInTheirOrder) {
+  TestWorld w;
+  Camera* late = AddCamera(*w, {0, 0, -5}, 5);
+  Camera* early = AddCamera(*w, {0, 0, -5}, -1);
+  early->clearColor = {1, 0, 0, 1};
+  auto rt = std::make_shared<RenderTexture>();
+  rt->width = 256, rt->height = 128;
+  Camera* toTexture = AddCamera(*w, {0, 0, -5}, 10);
+  toTexture->targetTexture = rt;
+  late->clearDepthOnly = true;
+  Node* light = w->CreateNode("light");
+  light->SetLocalEulerAngles({90, 0, 0});  // shining straight down
+  light->AddComponent<Light>()->shadowStrength = 2;  // clamped to 1
+  AddMesh(*w, nullptr, "box", {0, 0, 0}, {1, 1, 1});
+  for (int order : {3, -2}) {
+    Node* cn = w->CreateNode("canvas");
+    cn->AddComponent<Canvas>()->sortingOrder = order;
+    AddMesh(*w, cn, "sphere", {0, 0, 0}, {1, 1, 1});  // a model inside a UI panel
+  }
+  RenderListBuilder b;
+  RenderFrame f;
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.views.size(), 3u);
+  EXPECT_EQ(f.views[0].target, rt.get());
+  EXPECT_EQ(f.views[1].clearColor.r, 1);
+  EXPECT_TRUE(f.views[2].clearColorBuffer == false);
+  ASSERT_TRUE(f.light.present);
+  EXPECT_NEAR(f.light.toLight.y, 1, 1e-4);
+  EXPECT_EQ(f.light.shadowStrength, 1);
+  ASSERT_EQ(f.canvases.size(), 2u);
+  EXPECT_EQ(f.canvases[0].sortingOrder, -2);
+  EXPECT_EQ(f.canvases[0].meshes.size(), 1u);
+  // Canvas meshes are not drawn by the scene cameras.
+  ASSERT_EQ(f.batches.size(), 1u);
+  EXPECT_EQ(f.batches[0].key.mesh, w->meshes().Get("box"));
+}
+
+}  // namespace
