@@ -12,6 +12,8 @@
 #include "app/Viewer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/desktop/DesktopFrontEnd.h"
+#include "engine/text/Font.h"
 #include "engine/platform/Input.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/text/Font.h"

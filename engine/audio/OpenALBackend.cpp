@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -95,6 +96,7 @@ class OpenALBackend : public AudioBackend {
 }  // namespace
 
 std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error) {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // we say "no audio device" ourselves, in one line
   ALCdevice* d = alcOpenDevice(nullptr);
   if (!d) {
     error = "no audio device";

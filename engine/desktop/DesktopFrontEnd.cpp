@@ -58,6 +58,7 @@ struct DesktopFrontEnd::Impl {
   RenderListBuilder builder;
   RenderFrame frame;
   PointerTouches pointer;
+  bool pointerTouched = false;
   std::vector<std::string> keys;
   std::string typed;
   World* world = nullptr;
@@ -187,7 +188,10 @@ void DesktopFrontEnd::Attach(World& world) {
     Input& in = s->world->input();
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
     if (s->pointer.held()) s->pointer.MoveTo(s->Cursor());
-    in.SetTouches(s->pointer.Next());
+    // The pointer owns the touch only while it makes one, so touches a script sets stay intact.
+    auto touches = s->pointer.Next();
+    if (!touches.empty() || s->pointerTouched) in.SetTouches(touches);
+    s->pointerTouched = !touches.empty();
     in.SetKeysDown(s->keys);
     in.SetTypedText(s->typed);
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();

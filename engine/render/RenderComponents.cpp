@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
@@ -15,12 +17,29 @@
 namespace eng {
 
 namespace {
-std::shared_ptr<Material> LoadMaterialOrThrow(World& w, const std::string& name, const Node* n) {
+// Addresses already reported missing, so that each is logged once however many parts use it.
+struct MissingMaterials {
+  std::set<std::string> logged;
+  std::shared_ptr<Material> placeholder;
+};
+
+// The material at the address; a missing one is drawn as a magenta placeholder instead of
+// stopping the game, and logged once per address.
+std::shared_ptr<Material> LoadMaterialOrPlaceholder(World& w, const std::string& name, const Node* n) {
   LoadHandle h;
   auto m = w.catalogue().LoadMaterial(name, h);
   w.catalogue().Release(h);
-  if (!m) throw std::runtime_error("node \"" + n->name() + "\": no material \"" + name + "\"");
-  return m;
+  if (m) return m;
+  auto& missing = w.Single<MissingMaterials>();
+  if (missing.logged.insert(name).second)
+    Log("node \"", n->name(), "\": no material \"", name, "\", drawn magenta");
+  if (!missing.placeholder) {
+    missing.placeholder = std::make_shared<Material>();
+    missing.placeholder->name = "missing";
+    missing.placeholder->shader = "unlit";
+    missing.placeholder->color = {1, 0, 1, 1};
+  }
+  return missing.placeholder;
 }
 }  // namespace
 
@@ -36,7 +55,7 @@ void MeshRenderer::Awake() {
     mesh_ = world().meshes().Get(meshName_);
     if (!mesh_) throw std::runtime_error("node \"" + node()->name() + "\": no mesh \"" + meshName_ + "\"");
   }
-  if (!material_ && !materialName_.empty()) material_ = LoadMaterialOrThrow(world(), materialName_, node());
+  if (!material_ && !materialName_.empty()) material_ = LoadMaterialOrPlaceholder(world(), materialName_, node());
   if (!material_) material_ = std::make_shared<Material>();
 }
 
@@ -54,7 +73,7 @@ void SkinGroup::Fields(FieldVisitor& v) {
 }
 
 void SkinGroup::Awake() {
-  if (!materialName_.empty()) SetSharedMaterial(LoadMaterialOrThrow(world(), materialName_, node()));
+  if (!materialName_.empty()) SetSharedMaterial(LoadMaterialOrPlaceholder(world(), materialName_, node()));
 }
 
 std::vector<MeshRenderer*> SkinGroup::Renderers() const {

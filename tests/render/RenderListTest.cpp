@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
@@ -115,6 +116,31 @@ TEST(RenderList, CamerasLightAndCanvasesInTheirOrder) {
   // Canvas meshes are not drawn by the scene cameras.
   ASSERT_EQ(f.batches.size(), 1u);
   EXPECT_EQ(f.batches[0].key.mesh, w->meshes().Get("box"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderList, AMissingMaterialIsAMagentaPlaceholderLoggedOnce) {
+  testing_support::TempDir content;
+  content.Write("catalogue/templates/Odd.json",
+                R"({"name": "Odd", "children": [
+                     {"name": "a", "components": [{"type": "MeshRenderer", "mesh": "box", "material": "NoSuchPaint"}]},
+                     {"name": "b", "components": [{"type": "MeshRenderer", "mesh": "box", "material": "NoSuchPaint"}]}]})");
+  testing_support::WorldOptions o;
+  o.extraRoots = {content.path()};
+  TestWorld w(o);
+  w->catalogue().InitializeAsync();
+  testing_support::LogCapture log;
+  eng::LoadHandle h;
+  auto tpl = w->catalogue().LoadTemplate("Odd", h);
+  Node* root = w->Instantiate(tpl.get());
+  auto* r = root->Find("a")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r->sharedMaterial()->color, Color(1, 0, 1, 1));
+  int mentions = 0;
+  for (const auto& l : log.lines()) mentions += l.find("drawn magenta") != std::string::npos;
+  EXPECT_EQ(mentions, 1);
 }
 
 }  // namespace
