@@ -139,6 +139,9 @@ class Solver {
       grew = false;
       for (int i = 0; i < n_; ++i)
         if (!s.visited[i] && IsWalkableKind(i) && (s.safe[i] || s.flagged[i]) && Touches(s, i)) {
+          // Proofs only ever use what the real board shows, so they cannot put the character on
+          // a bomb; if one did, the checker itself is wrong and must not report a verdict.
+          if (!s.flagged[i] && lv_.kind[i] == Bomb) throw std::logic_error("levelcheck: a proof stepped on a bomb");
           Visit(s, i);
           grew = true;
         }

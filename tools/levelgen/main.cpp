@@ -3,7 +3,8 @@
 //
 // For every level it draws candidate boards of the planned size and densities, keeps those whose
 // fewest flags equal the plan, and takes the one whose difficulty is nearest the planned figure
-// while staying above the previous level's. The result is plain data for "LevelInfo".
+// while staying above the previous level's. The result is plain data for "LevelInfo"; the
+// shipped table is the output of `levelgen --tries 1500 --out assets/builtin/Json/LevelInfo.json`.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
