@@ -92,7 +92,6 @@ class Runner {
     Check check;
   };
   std::map<std::string, CommandEntry> commands_;
-  double lastFrameAt_ = 0;
   std::vector<ScriptLine> script_;
   double startupMs_ = 0;
 };
