@@ -202,6 +202,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     }
     return "";
   });
+  AddScreenCommands(*this);
 }
 
 Runner::~Runner() = default;
