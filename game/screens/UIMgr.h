@@ -44,6 +44,9 @@ class UIMgr {
     return it->second.front()->GetComponent<T>();
   }
   int GetUICounts(std::string_view uiName) const;
+  int GetUICounts(const std::string& uiName) const { return GetUICounts(std::string_view(uiName)); }
+  // (A text literal would otherwise pick the bool form below.)
+  int GetUICounts(const char* uiName) const { return GetUICounts(std::string_view(uiName)); }
   // All open screens; without `includeMainUI` the HUD and the top layer are not counted.
   int GetUICounts(bool includeMainUI) const;
 
