@@ -53,17 +53,19 @@ Result Tap(Runner& r, const ScriptLine& l) {
   eng::World& w = r.world();
   eng::Vec2 at = rt->ScreenCenter();
   auto& events = eng::EventSystem::Of(w);
+  // The press goes where a finger's would: to the topmost graphic there. Refuse before touching
+  // anything when that is not this control.
+  eng::Node* hit = events.Raycast(w, at);
+  eng::Node* taker = eng::EventSystem::GetEventHandler<eng::IPointerDownHandler>(hit);
+  if (!taker) taker = eng::EventSystem::GetEventHandler<eng::IPointerClickHandler>(hit);
+  bool mine = taker && (taker == control || control->IsChildOf(taker) || taker->IsChildOf(control));
+  if (!mine)
+    return Fail("tap " + target + ": the control is covered by " + (hit ? hit->PathFrom(nullptr) : std::string("nothing")));
   w.input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Began}});
   r.RunFrames(1);
-  eng::Node* took = events.lastPressed();
-  bool mine = took && (took == control || control->IsChildOf(took) || took->IsChildOf(control));
   w.input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Ended}});
   r.RunFrames(1);
   w.input().ClearTouches();
-  if (!mine) {
-    eng::Node* hit = events.Raycast(w, at);
-    return Fail("tap " + target + ": the control is covered by " + (hit ? hit->PathFrom(nullptr) : std::string("nothing")));
-  }
   return std::nullopt;
 }
 
