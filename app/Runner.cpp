@@ -204,6 +204,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     }
     return "";
   });
+  AddScreenCommands(*this);
 }
 
 Runner::~Runner() = default;

@@ -42,6 +42,10 @@ struct RunnerOptions {
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help);
 std::string UsageText();
 
+class Runner;
+// The screen commands `open` and `tap` (app/ScreenCommands.cpp).
+void AddScreenCommands(Runner& r);
+
 struct ScriptLine {
   int number = 0;
   std::string command;

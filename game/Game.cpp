@@ -17,6 +17,10 @@
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/screens/AddrMgr.h"
+#include "game/core/Scheduler.h"
+#include "game/screens/HelpUI.h"
+#include "game/screens/Template.h"
+#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 
@@ -26,7 +30,13 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");
   r.Register<AddrMgr>("AddrMgr");
+<<<<<<< HEAD
   r.Register<SqliteHelper>("SqliteHelper");
+=======
+  r.Register<Scheduler>("Scheduler");
+  r.Register<HelpUI>("HelpUI");
+  r.Register<Template>("Template");
+>>>>>>> 9c3cdb2 (UI toolkit (rect transforms, images, texts, buttons, pointer events), event bus, scheduler, screen manager; open and tap script commands)
 }
 
 void StartGame(eng::World& world) {
@@ -60,7 +70,10 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["clock"] = world.clock().Now().ToString();
   s["seed"] = world.random().seed();
   s["maxLevel"] = LevelConfig::GetMaxLv();
-  s["screens"] = nlohmann::json::array();
+  // The open screens from the bottom of the stack to the top.
+  nlohmann::json screens = nlohmann::json::array();
+  for (auto& e : UIMgr::Instance().OpenScreens()) screens.push_back({{"name", e.name}, {"order", e.order}});
+  s["screens"] = screens;
   nlohmann::json roots = nlohmann::json::array();
   for (size_t i = 0; i < world.rootCount(); ++i) roots.push_back(world.GetRoot(i)->name());
   s["sceneRoots"] = roots;

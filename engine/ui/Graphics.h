@@ -1,0 +1,110 @@
+// The drawn parts of the UI: images with sprites (plain, nine-sliced or filled), raw images
+// showing a texture or a render texture, and UTF-8 texts. Each needs a RectTransform on its node
+// for its rectangle; with raycastTarget it takes pointer hits over that rectangle.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+
+class ComponentRegistry;
+class Canvas;
+
+class Graphic : public Component {
+ public:
+  void Fields(FieldVisitor& v) override;
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+  RectTransform* rectTransform() const;
+  // The canvas it draws in (the nearest one above it), or nullptr.
+  Canvas* canvas() const;
+  // Whether a screen point hits it (active, enabled, a hit target, inside its rectangle).
+  virtual bool HitTest(Vec2 screenPoint) const;
+};
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class Image : public Graphic {
+ public:
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  // For horizontal fills 0 = from the left, 1 = from the right; vertical 0 = bottom, 1 = top;
+  // radial 0 = from the bottom, 1 right, 2 top, 3 left.
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+  bool preserveAspect = false;
+
+ private:
+  std::string spriteName_;
+  std::shared_ptr<Sprite> sprite_;
+  float fillAmount_ = 1;
+};
+
+class RawImage : public Graphic {
+ public:
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  // What it shows: a render texture (a camera's target) or else a plain picture.
+  std::shared_ptr<RenderTexture> renderTexture;
+  std::shared_ptr<Sprite> texture;
+  Rect uvRect{0, 0, 1, 1};
+
+ private:
+  std::string renderTextureName_, textureName_;
+  std::vector<float> uv_;
+};
+
+// Measures text for layout. The font module plugs itself in with SetTextMeasurer; until then
+// an estimate from the characters' kinds stands in.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  // Width in pixels of one line of UTF-8 text at `pixelSize`.
+  virtual float MeasureWidth(std::string_view utf8, float pixelSize) const = 0;
+};
+void SetTextMeasurer(World& w, std::shared_ptr<const TextMeasurer> m);
+const TextMeasurer& GetTextMeasurer(World& w);
+// The stand-in estimate: wide (CJK, full-width) characters one em, spaces 0.28 em, other
+// characters 0.55 em.
+float EstimateTextWidth(std::string_view utf8, float pixelSize);
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+};
+
+class Text : public Graphic {
+ public:
+  void Fields(FieldVisitor& v) override;
+  const std::string& text() const { return text_; }
+  void SetText(std::string t) { text_ = std::move(t); }
+  int fontSize = 40;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float lineSpacing = 1;
+  // Width of the widest line and height of all lines, in canvas units, at fontSize.
+  float preferredWidth() const;
+  float preferredHeight() const;
+
+ private:
+  std::string text_;
+};
+
+// Decodes one UTF-8 code point at `i` and moves `i` past it; malformed bytes give U+FFFD.
+char32_t NextCodePoint(std::string_view s, size_t& i);
+
+void RegisterUIComponents(ComponentRegistry& r);
+
+}  // namespace eng

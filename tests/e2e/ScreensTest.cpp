@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ReadScript(const std::string& name) {
+  // The scripts lie beside this file.
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
+  TempDir data;
+  std::string script = ReadScript("screens.script");
+  ASSERT_FALSE(script.empty());
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto s = nlohmann::json::parse(r.out);
+  EXPECT_EQ(s["screens"], nlohmann::json::array());
+}
+
+TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
+  TempDir data;
+  struct Case {
+    std::string script, says;
+  } cases[] = {
+      {"tap HelpUI/bg\n", "the screen HelpUI is not open"},
+      {"open HelpUI\ntap HelpUI/bg/nothing\n", "the screen has no bg/nothing"},
+      {"open HelpUI\ntap HelpUI/bg\ntap HelpUI/bg\n", "line 3: tap HelpUI/bg: the screen HelpUI is not open"},
+      {"open Nowhere\n", "open Nowhere: no template"},
+      {"open Template\nopen HelpUI\ntap Template/button\n", "covered by"},  // the help page lies on top
+  };
+  for (auto& c : cases) {
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
