@@ -30,13 +30,10 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");
   r.Register<AddrMgr>("AddrMgr");
-<<<<<<< HEAD
   r.Register<SqliteHelper>("SqliteHelper");
-=======
   r.Register<Scheduler>("Scheduler");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
->>>>>>> 9c3cdb2 (UI toolkit (rect transforms, images, texts, buttons, pointer events), event bus, scheduler, screen manager; open and tap script commands)
 }
 
 void StartGame(eng::World& world) {
