@@ -7,7 +7,9 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "game/board/Block.h"
 #include "game/board/LevelConfig.h"
+#include "game/characters/CameraMgr.h"
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
 #include "game/outfits/SkinConfig.h"
@@ -32,6 +34,8 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<AddrMgr>("AddrMgr");
   r.Register<SqliteHelper>("SqliteHelper");
   r.Register<Scheduler>("Scheduler");
+  r.Register<Block>("Block");
+  r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
 }

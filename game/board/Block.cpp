@@ -1,0 +1,173 @@
+#include "game/board/Block.h"
+
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/core/MapNode.h"
+#include "game/core/ObjPool.h"
+#include "game/screens/ResMgr.h"
+
+namespace Varnok {
+
+void Block::Awake() {
+  BaseObj::Awake();
+  _canFlag = _tf->Find("UIBlock/canFlag");
+  _walked = _tf->Find("UIBlock/walked");
+  if (_walked)
+    if (auto* r = _walked->GetComponent<eng::MeshRenderer>()) _walkedMaterial = &r->material();
+  _canFlagMat = ResMgr::Instance().GetMatLoadRes("BlockCanFlag");
+  _cantFlagMat = ResMgr::Instance().GetMatLoadRes("BlockCantFlag");
+  if (_canFlag) _canFlagRenderer = _canFlag->GetComponent<eng::MeshRenderer>();
+  _originY = _tf->localPosition().y;
+}
+
+void Block::Init() { SetParent(MapNode::instance()->BlocksNode); }
+
+void Block::Reset() {
+  BaseObj::Reset();
+  if (_walked) _walked->SetActive(false);
+  if (_data) {
+    _data->Reset();
+    _data = nullptr;
+  }
+  ClearNumber();
+  RecycleFlag();
+}
+
+// ---- walked mark ----
+
+void Block::Sink(bool isSink) {
+  if (!_walked) return;
+  eng::Vec3 p = _tf->localPosition();
+  p.y = isSink ? _originY + Consts::blockSink : _originY;
+  _tf->SetLocalPosition(p);
+  _walked->SetActive(true);
+  if (!isSink && _walkedMaterial) _walkedMaterial->color = {1, 1, 1, 0.118f};
+}
+
+bool Block::IsSink() const { return _walked && _walked->activeSelf(); }
+
+void Block::MarkDeath() {
+  if (_walkedMaterial) _walkedMaterial->color = {1, 0, 0, 0.392f};
+}
+
+// ---- numbers ----
+
+void Block::UpdateOutlook(int surroundBombs) {
+  if (IsSink()) {
+    ClearNumber();
+    return;
+  }
+  if (IsObstacle() || (_number && _number->id != surroundBombs)) ClearNumber();
+  if (IsObstacle() || _number) return;
+  _number = NumMgr::Instance().Pop(surroundBombs);
+  _number->trans->SetParent(_tf, true);
+  _number->trans->SetLocalPosition({0, 0, 0});
+  _number->trans->SetEulerAngles({0, 0, 0});
+}
+
+void Block::ShowNumber(bool isShow) {
+  if (_number) _number->obj->SetActive(isShow);
+}
+
+void Block::ClearNumber() {
+  if (_number) {
+    NumMgr::Instance().Push(_number);
+    _number = nullptr;
+  }
+  ClearBombShow();
+}
+
+// ---- bomb marker ----
+
+void Block::ShowBomb() {
+  if (!IsBombTile()) {
+    ClearBombShow();
+    return;
+  }
+  if (_bomb) return;
+  _bomb = ObjPool::Instance().PopItem(EnumsPrefab::Bomb);
+  _bomb->SetParent(_tf->Find("UIBlock"), false);
+  _bomb->SetLocalPosition({0, 1, 0});
+  _bomb->SetLocalScale({0.7f, 0.7f, 0.7f});
+  _bomb->SetLocalEulerAngles({-30, 200, 10});
+  ShowNumber(false);
+}
+
+void Block::ClearBombShow() {
+  if (!_bomb) return;
+  ObjPool::Instance().PushItem(EnumsPrefab::Bomb, _bomb);
+  _bomb = nullptr;
+  ShowNumber(true);
+}
+
+// ---- flags ----
+
+bool Block::HavePeople() const {
+  Role* role = RoleMgr::Instance().GetMyRole();
+  if (!role || !_data) return false;
+  return role->pos[0] == _data->pos[1] && role->pos[1] == _data->pos[0];
+}
+
+bool Block::CanFlag() const { return !IsFlag() && !HavePeople() && _showCanFlag && !IsObstacle(); }
+
+void Block::PutFlag() {
+  Role* role = RoleMgr::Instance().GetMyRole();
+  if (!role || role->GetTools() <= 0 || IsObstacle()) return;
+  int id = role->GetDressId(EnumDressPart::weaponR);
+  if (!_flag) {
+    _flagPath = id < 0 ? std::string(_defaultFlagPath) : Role::GetAccessoryCopyPath(EnumDressPart::weapon, id);
+    _flag = ObjPool::Instance().PopItem(_flagPath);
+    _flag->SetParent(_tf, false);
+    _flag->SetLocalPosition({0, 1.5f, 0});
+    _flag->SetLocalEulerAngles({90, 0, 0});
+    _flag->SetLocalScale({2, 2, 2});
+  }
+  _flag->SetActive(true);
+  _data->isFlag = true;
+  ClearNumber();
+}
+
+void Block::RecycleFlag() {
+  if (!_flag) return;
+  ObjPool::Instance().PushItem(_flagPath, _flag);
+  _flag = nullptr;
+}
+
+// ---- can-flag mark and selection effect ----
+
+void Block::ShowCanFlag() {
+  if (!_canFlag) return;
+  _canFlag->SetActive(true);
+  _showCanFlag = true;
+  if (_canFlagRenderer) _canFlagRenderer->SetSharedMaterial(CanFlag() ? _canFlagMat : _cantFlagMat);
+}
+
+void Block::CancelCanFlag() {
+  if (!_canFlag) return;
+  _showCanFlag = false;
+  _canFlag->SetActive(false);
+}
+
+void Block::ShowSelectEffect() {
+  if (!CanFlag()) return;
+  if (!_selectEffect) {
+    _selectEffect = ObjPool::Instance().PopItem(EnumsPrefab::Xuanze);
+    _selectEffect->SetParent(_tf, false);
+    _selectEffect->SetLocalPosition({0, 1.01f, 0});
+    _selectAnimator = _selectEffect->GetComponentInChildren<eng::Animator>(true);
+  }
+  if (_selectAnimator) _selectAnimator->Play("select");
+}
+
+void Block::DeselectEffect() {
+  if (_selectEffect && _selectAnimator) _selectAnimator->Play("deselect");
+}
+
+void Block::ClearSelectEff() {
+  if (!_selectEffect) return;
+  ObjPool::Instance().PushItem(EnumsPrefab::Xuanze, _selectEffect);
+  _selectEffect = nullptr;
+  _selectAnimator = nullptr;
+}
+
+}  // namespace Varnok

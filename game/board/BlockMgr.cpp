@@ -1,0 +1,211 @@
+#include "game/board/BlockMgr.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "game/board/AnimNextLevelMgr.h"
+#include "game/board/Block.h"
+#include "game/board/BlockData.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/board/LevelConfig.h"
+#include "game/characters/RoleMgr.h"
+#include "game/core/MapNode.h"
+#include "game/core/ObjPool.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+
+namespace Varnok {
+
+namespace {
+std::string TilePath(int r, int c) { return "node/row" + std::to_string(r) + "/col" + std::to_string(c); }
+}  // namespace
+
+void BlockMgr::GenBlockMap() {
+  if (!_blockMap.empty()) throw std::logic_error("GenBlockMap on a board that was not torn down");
+  curLv = DbMgr::Instance().GetCurLv();
+  int level = std::stoi(curLv);
+  curMap = ObjPool::Instance().PopItem(EnumsPrefab::Level + curLv);
+  curMap->SetParent(MapNode::instance()->BlocksNode);
+  int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
+  for (int r = 0; r < rows; ++r) {
+    auto& row = _blockMap[r];
+    for (int c = 0; c < cols; ++c) {
+      Block* tile = nullptr;
+      if (eng::Node* n = curMap->Find(TilePath(r, c))) {
+        tile = n->GetComponent<Block>();
+        if (!tile) throw std::runtime_error("board tile " + TilePath(r, c) + " of level " + curLv + " has no Block");
+        tile->isInLevelMap = true;
+      } else {
+        tile = ObjPool::Instance().PopItem<Block>(EnumsPrefab::Cube);
+        tile->isInLevelMap = false;
+      }
+      BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
+      data->Init(level, r, c);
+      tile->UpdateData(data);
+      row[c] = tile;
+    }
+  }
+  ArrangeBlockMap();
+}
+
+void BlockMgr::ArrangeBlockMap() {
+  curMap->SetLocalPosition({0, 0, 0});
+  float rows = GetMatrixLen(false), cols = GetMatrixLen(true);
+  for (auto& [r, row] : _blockMap)
+    for (auto& [c, tile] : row)
+      if (tile && !tile->isInLevelMap)
+        tile->SetPos({(static_cast<float>(c) - cols * 0.5f) * scale, 0, (static_cast<float>(r) - rows * 0.5f) * scale});
+}
+
+void ClearTiles(BlockMap& map) {
+  for (int r = 0; r < static_cast<int>(map.size()); ++r) {
+    auto rit = map.find(r);
+    if (rit == map.end()) continue;
+    for (int c = 0; c < static_cast<int>(rit->second.size()); ++c) {
+      auto cit = rit->second.find(c);
+      if (cit == rit->second.end() || !cit->second) continue;
+      Block* tile = cit->second;
+      if (tile->isInLevelMap)
+        tile->Sink(false);
+      else
+        ObjPool::Instance().PushItem(tile);
+      tile->Reset();
+    }
+  }
+  map.clear();
+}
+
+void BlockMgr::ClearBlockMap() {
+  ClearTiles(_blockMap);
+  if (curMap) ObjPool::Instance().PushItem(EnumsPrefab::Level + curLv, curMap);
+  curMap = nullptr;
+}
+
+void BlockMgr::Restart() {
+  ClearBlockMap();
+  GenBlockMap();
+}
+
+void BlockMgr::Next() {
+  int stored = std::stoi(SimpleStorage::Instance().GetString(prefName::curLevel));
+  if (stored >= LevelConfig::GetMaxLv()) return;
+  SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(std::stoi(curLv) + 1));
+  DbMgr::Instance().UpdateMyInfoIntoRobot();
+  AnimNextLevelMgr::Instance().PlayAnim();
+}
+
+float BlockMgr::GetMatrixLen(bool isCol) {
+  auto& inf = InfiniteChanllenge::Instance();
+  if (inf.isInInfinite) return static_cast<float>(isCol ? inf.width : inf.height);
+  if (curLv.empty()) curLv = "1";
+  return LevelConfig::GetMatrixLen(std::stoi(curLv), isCol);
+}
+
+float BlockMgr::GetMatrixLen(int lv, bool isCol) { return LevelConfig::GetMatrixLen(lv, isCol); }
+
+BlockMap& BlockMgr::GetBlockMap() {
+  auto& inf = InfiniteChanllenge::Instance();
+  return inf.isInInfinite ? inf.GetBlockMap() : _blockMap;
+}
+
+Block* BlockMgr::GetBlock(int row, int col) {
+  auto& map = GetBlockMap();
+  auto rit = map.find(row);
+  if (rit == map.end()) return nullptr;
+  auto cit = rit->second.find(col);
+  return cit == rit->second.end() ? nullptr : cit->second;
+}
+
+BlockData* BlockMgr::GetBlockData(int row, int col) {
+  Block* b = GetBlock(row, col);
+  return b ? b->GetData() : nullptr;
+}
+
+int BlockMgr::GetNumInRange(int num, bool isCol) {
+  int hi = static_cast<int>(GetMatrixLen(isCol)) - 1;
+  return std::clamp(num, 0, std::max(hi, 0));
+}
+
+eng::Vec3 BlockMgr::GetOffset(int row, int col) {
+  float a = size * scale;
+  int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
+  float x = col < 0 ? -a : (col >= cols ? a : 0);
+  float z = row < 0 ? -a : (row >= rows ? a : 0);
+  return {x, 0, z};
+}
+
+eng::Vec3 BlockMgr::GetBlockPos(int row, int col) {
+  Block* b = GetBlock(GetNumInRange(row, false), GetNumInRange(col, true));
+  eng::Vec3 base = b ? b->GetTransform()->position() : eng::Vec3{};
+  return base + GetOffset(row, col);
+}
+
+float BlockMgr::getBlockX(int col) {
+  Block* b = GetBlock(0, GetNumInRange(col, true));
+  return (b ? b->GetTransform()->position().x : 0) + GetOffset(0, col).x;
+}
+
+float BlockMgr::getBlockY(int row) {
+  Block* b = GetBlock(GetNumInRange(row, false), 0);
+  return (b ? b->GetTransform()->position().z : 0) + GetOffset(row, 0).z;
+}
+
+std::array<int, 4> BlockMgr::GetSurroundIndex(int row, int col, bool extend) {
+  int e = (InfiniteChanllenge::Instance().isInInfinite && extend && isShowBomb) ? 1 : 0;
+  int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
+  return {std::max(row - 1 - e, 0), std::max(col - 1 - e, 0), std::min(row + 2 + e, rows), std::min(col + 2 + e, cols)};
+}
+
+void BlockMgr::updateCertainBlock(int row, int col) {
+  auto [r0, c0, r1, c1] = GetSurroundIndex(row, col, false);
+  int bombs = 0;
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c)
+      if (BlockData* d = GetBlockData(r, c); d && d->type == EnumBlockType::bomb) ++bombs;
+  if (Block* b = GetBlock(row, col)) b->UpdateOutlook(bombs);
+}
+
+void BlockMgr::UpdateSurroundBlocks(int row, int col) {
+  auto [r0, c0, r1, c1] = GetSurroundIndex(row, col, true);
+  auto& map = GetBlockMap();
+  int cols = static_cast<int>(GetMatrixLen(true));
+  for (int r = 0; r <= r1; ++r) {
+    auto rit = map.find(r);
+    if (rit == map.end()) continue;
+    for (int c = 0; c < cols; ++c) {
+      auto cit = rit->second.find(c);
+      if (cit == rit->second.end() || !cit->second) continue;
+      Block* tile = cit->second;
+      bool outside = r < r0 || r >= r1 || c < c0 || c >= c1;
+      if (outside || (r == row && c == col) || tile->IsFlag()) {
+        tile->ClearBombShow();
+        continue;
+      }
+      updateCertainBlock(r, c);
+      if (isShowBomb)
+        tile->ShowBomb();
+      else
+        tile->ClearBombShow();
+    }
+  }
+}
+
+}  // namespace Varnok
+
+namespace Varnok {
+
+void BlockMgr::IsShowFlag(bool isShow) {
+  auto p = RoleMgr::Instance().GetMyRolePos();
+  auto [r0, c0, r1, c1] = GetSurroundIndex(p[1], p[0], false);
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c)
+      if (Block* b = GetBlock(r, c)) {
+        if (isShow)
+          b->ShowCanFlag();
+        else
+          b->CancelCanFlag();
+      }
+}
+
+}  // namespace Varnok

@@ -1,0 +1,116 @@
+#include "game/board/InfiniteChanllenge.h"
+
+#include <string>
+
+#include "game/board/Block.h"
+#include "game/board/BlockData.h"
+#include "game/core/MapNode.h"
+#include "game/core/ObjPool.h"
+
+namespace Varnok {
+
+void InfiniteChanllenge::InitLastNum(std::map<int, int>& numChosen, eng::Random& random, int r) {
+  if (lastNum[0] == -1 && lastNum[1] == -1)
+    lastNum[1] = GetRandomNum(numChosen, random, 0);
+  else
+    numChosen[lastNum[1]] = 0;
+  lastNum[0] = r;
+}
+
+bool InfiniteChanllenge::DealNum(int num, std::map<int, int>& numChosen) {
+  if (num == 2) {
+    if (lastNum[1] >= width - 1) return false;
+    numChosen[++lastNum[1]] = 0;
+    return true;
+  }
+  if (num == 0) {
+    if (lastNum[1] <= 0) return false;
+    numChosen[--lastNum[1]] = 0;
+    return true;
+  }
+  return false;
+}
+
+void InfiniteChanllenge::GenRowPath(std::map<int, int>& numChosen, eng::Random& random) {
+  while (DealNum(random.Range(0, 3), numChosen)) {
+  }
+}
+
+int InfiniteChanllenge::GetRandomNum(std::map<int, int>& numChosen, eng::Random& random, int type) {
+  int c;
+  do {
+    c = random.Range(0, width);
+  } while (numChosen.count(c));
+  numChosen[c] = type;
+  return c;
+}
+
+void InfiniteChanllenge::GenBomb(std::map<int, int>& numChosen, eng::Random& random) {
+  // A long path run can leave fewer free columns than bombs: that row gets fewer bombs.
+  for (int i = 0; i < bombs / height && static_cast<int>(numChosen.size()) < width; ++i)
+    GetRandomNum(numChosen, random, 1);
+}
+
+std::map<int, int> InfiniteChanllenge::GenRow(int r, eng::Random& random) {
+  std::map<int, int> numChosen;
+  InitLastNum(numChosen, random, r);
+  GenRowPath(numChosen, random);
+  GenBomb(numChosen, random);
+  return numChosen;
+}
+
+void InfiniteChanllenge::GenBlockMap() {
+  isInInfinite = true;
+  BeginLayout();
+  curMap = ObjPool::Instance().PopItem(EnumsPrefab::InfiniteChanllenge);
+  curMap->SetParent(MapNode::instance()->BlocksNode);
+  // One generator for the whole build, drawn from the game's random source (seeded from the
+  // clock, or by --seed for reproducible runs).
+  eng::Random random(eng::World::Current().random().NextU32());
+  for (int r = 0; r < height; ++r) {
+    auto& row = _blockMap[r];
+    std::map<int, int> numChosen = GenRow(r, random);
+    for (int c = 0; c < width; ++c) {
+      Block* tile = nullptr;
+      if (eng::Node* n = curMap->Find("node/row" + std::to_string(r) + "/col" + std::to_string(c))) {
+        tile = n->GetComponent<Block>();
+        tile->isInLevelMap = true;
+      } else {
+        tile = ObjPool::Instance().PopItem<Block>(EnumsPrefab::Cube);
+        tile->isInLevelMap = false;
+      }
+      BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
+      auto it = numChosen.find(c);
+      data->InitInfinite(r, c, it == numChosen.end() ? 0 : it->second);
+      tile->UpdateData(data);
+      row[c] = tile;
+    }
+  }
+}
+
+void InfiniteChanllenge::ClearBlockMap() {
+  isInInfinite = false;
+  ClearTiles(_blockMap);
+  if (curMap) ObjPool::Instance().PushItem(EnumsPrefab::InfiniteChanllenge, curMap);
+  curMap = nullptr;
+}
+
+void InfiniteChanllenge::Restart() {
+  ClearBlockMap();
+  GenBlockMap();
+}
+
+void InfiniteChanllenge::ClearNumbers(bool keepPassed) {
+  for (auto& [r, row] : _blockMap)
+    for (auto& [c, tile] : row)
+      if (tile && (!keepPassed || tile->IsSink())) tile->ClearNumber();
+}
+
+Block* InfiniteChanllenge::GetBlock(int row, int col) {
+  auto rit = _blockMap.find(row);
+  if (rit == _blockMap.end()) return nullptr;
+  auto cit = rit->second.find(col);
+  return cit == rit->second.end() ? nullptr : cit->second;
+}
+
+}  // namespace Varnok

@@ -1,0 +1,95 @@
+// A character on its scene node: play state (alive, stepping, board position, flags left), one
+// outfit id per slot, and the model parts the outfit is applied to.
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/render/RenderComponents.h"
+#include "game/core/BaseObj.h"
+#include "game/core/Consts.h"
+
+namespace Varnok {
+
+class Role : public BaseObj {
+ public:
+  static constexpr float offsetY = 0.5f;
+
+  void Init() override;
+  void Reset() override;
+
+  void InitParams();
+  void InitPos(std::array<int, 2> p) { pos = p; }
+  void AfterWrapNode();
+
+  // Dressing. `dressIds` is applied in the map's order.
+  void UpdateAllDress(const std::map<EnumDressPart, int>& dressIds, bool insertDB);
+  void ExcuteDressFunc(EnumDressPart part, int id, bool insertDB);
+  void UpdateCharac(int id, bool insertDB);
+  void UpdateSkin(int id, bool insertDB);
+  void UpdateFace(int id, bool insertDB);
+  void UpdateHead(int id, bool insertDB);
+  void UpdateNeck(int id, bool insertDB);
+  void UpdateWeaponR(int id, bool insertDB);
+  void UpdateWeaponL(int id, bool insertDB) {}
+  void UpdateAccessories(EnumDressPart configName, int id, eng::Node* parent);
+  void RemoveAccessories(EnumDressPart configName, EnumDressPart part, eng::Node* parent);
+  void RemoveAccessories(EnumDressPart part, eng::Node* parent) { RemoveAccessories(part, part, parent); }
+  void RemoveHead();
+  void RemoveNeck();
+  void RemoveWeaponR();
+  void RemoveWeaponL();
+  void RemoveWeapon();
+  static std::string GetAccessoryCopyPath(EnumDressPart part, int id);
+
+  void SetDressId(EnumDressPart part, int id) { _dressIds[part] = id; }
+  int GetDressId(EnumDressPart part);
+  std::map<EnumDressPart, int>& GetDressIds() { return _dressIds; }
+
+  void PlayWalk(roleDir dir);
+  void PlayIdle();
+  void PlayWin();
+  void PlayDead();
+
+  void SetTools(int num) { _tools = num; }
+  int GetTools() const { return _tools; }
+  void MinusTools() { _tools = _tools > 0 ? _tools - 1 : 0; }
+
+
+  bool isLive = true;
+  bool isAnim = false;
+  std::array<int, 2> pos{0, -1};  // [column, row]
+  bool hasPos = false;            // false while fresh from the pool
+
+  eng::Node* weaponLPoint() const { return _weaponL; }
+  eng::Node* weaponRPoint() const { return _weaponR; }
+  eng::Node* neckPoint() const { return _accessoryNeck; }
+  eng::Node* headPoint() const { return _accessoryHead; }
+  eng::SkinGroup* skinMesh() const { return _skin; }
+  eng::SkinGroup* faceMesh() const { return _face; }
+
+ private:
+  using DressFunc = void (Role::*)(int, bool);
+  void UpdateMaterialSlot(EnumDressPart part, int id, bool insertDB);
+  void UpdateAccessorySlot(EnumDressPart part, EnumDressPart list, eng::Node* point, int id, bool insertDB);
+  void PlaySound(const char* clip);
+
+  int _tools = 0;
+  std::map<EnumDressPart, int> _dressIds;
+  std::vector<std::pair<EnumDressPart, DressFunc>> _dressFunc;
+  eng::Animator* _animator = nullptr;
+  eng::SkinGroup* _skin = nullptr;
+  eng::SkinGroup* _face = nullptr;
+  std::shared_ptr<eng::Material> _defaultSkin, _defaultFace;
+  eng::Node* _weaponL = nullptr;
+  eng::Node* _weaponR = nullptr;
+  eng::Node* _accessoryNeck = nullptr;
+  eng::Node* _accessoryHead = nullptr;
+};
+
+}  // namespace Varnok

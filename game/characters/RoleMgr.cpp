@@ -1,0 +1,228 @@
+#include "game/characters/RoleMgr.h"
+
+#include <cmath>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Value.h"
+#include "engine/platform/Input.h"
+#include "game/board/Block.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/board/LevelConfig.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/core/EventMgr.h"
+#include "game/core/MapNode.h"
+#include "game/core/ObjPool.h"
+#include "game/core/Scheduler.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/screens/BaseUI.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+std::array<int, 2> RoleMgr::GetMyRolePos() const { return _myRoleCls ? _myRoleCls->pos : std::array<int, 2>{0, -1}; }
+
+void RoleMgr::WrapNode(eng::Node* obj) {
+  if (!_myRoleNode) {
+    auto& world = eng::World::Current();
+    _myRoleNode = world.Instantiate(ResMgr::Instance().GetPrefabLoadRes(EnumsPrefab::Node).get());
+  }
+  _myRoleNode->SetParent(MapNode::instance()->PlayersNode);
+  obj->SetParent(_myRoleNode);
+  _myRoleNode->SetLocalPosition({0, 0, 0});
+}
+
+void RoleMgr::InitRoles(const std::string& path, bool restartNumTool) {
+  _myRoleCls = ObjPool::Instance().PopItem<Role>(path);
+  WrapNode(_myRoleCls->GetObject());
+  int cols = static_cast<int>(BlockMgr::Instance().GetMatrixLen(true));
+  InitRoleParams(_myRoleCls, _myRoleNode, {cols / 2, -1});
+  if (restartNumTool) {
+    if (InfiniteChanllenge::Instance().isInInfinite)
+      _myRoleCls->SetTools(3);
+    else
+      _myRoleCls->SetTools(LevelConfig::GetNumTools(std::stoi(DbMgr::Instance().GetCurLv())));
+    EventMgr::Instance().Broadcast(EventDefines::UpdateTool, {});
+  }
+}
+
+void RoleMgr::InitRoleParams(Role* role, eng::Node* tf, std::array<int, 2> pos) {
+  role->InitPos(pos);
+  role->hasPos = true;
+  role->AfterWrapNode();
+  InitRolePos(tf, pos[0], pos[1]);
+}
+
+void RoleMgr::InitRolePos(eng::Node* tf, int x, int y) {
+  eng::Vec3 p = BlockMgr::Instance().GetBlockPos(y, x);
+  tf->SetLocalPosition({p.x, 0.5f, p.z});
+}
+
+void RoleMgr::RoleMove(float diffX, float diffY, Role* role) {
+  if (!role || !role->isLive) return;
+  float a = std::fabs(diffX), b = std::fabs(diffY);
+  if (a > 100 && a > b)
+    RoleMoveX(diffX < 0, role);
+  else if (a < b && b > 100)
+    RoleMoveY(diffY > 0, role);
+}
+
+void RoleMgr::RoleMoveX(bool isLeft, Role* role) {
+  int c = role->pos[0] + (isLeft ? -1 : 1), r = role->pos[1];
+  int cols = static_cast<int>(BlockMgr::Instance().GetMatrixLen(true));
+  if (c < 0 || c >= cols || !CheckCanMove(c, r, role)) return;
+  StepSequence(role, isLeft ? roleDir::left : roleDir::right, {c, r}, 0, BlockMgr::Instance().getBlockX(c));
+}
+
+void RoleMgr::RoleMoveY(bool isUp, Role* role) {
+  int c = role->pos[0], r = role->pos[1] + (isUp ? 1 : -1);
+  int rows = static_cast<int>(BlockMgr::Instance().GetMatrixLen(false));
+  if (r < -1 || r > rows || !CheckCanMove(c, r, role)) return;
+  StepSequence(role, isUp ? roleDir::up : roleDir::down, {c, r}, 2, BlockMgr::Instance().getBlockY(r));
+}
+
+void RoleMgr::StepSequence(Role* role, roleDir dir, std::array<int, 2> target, int axis, float to) {
+  role->isAnim = true;
+  role->pos = target;
+  role->PlayWalk(dir);
+  BeforeMove(role);
+  if (CameraMgr* cam = CameraMgr::Instance()) {
+    if (axis == 0)
+      cam->MoveX(dir == roleDir::left);
+    else
+      cam->MoveZ(dir == roleDir::up);
+  }
+  eng::TweenMgr::Of(eng::World::Current())
+      .LocalMoveAxis(_myRoleNode, axis, to, stepDur)
+      .SetEase(eng::Ease::Linear)
+      .OnComplete([this, role] {
+        role->isAnim = false;
+        role->PlayIdle();
+        AfterMove(role);
+      });
+}
+
+bool RoleMgr::CheckCanMove(int x, int y, Role* role) {
+  BlockData* d = BlockMgr::Instance().GetBlockData(y, x);
+  return (!d || d->type != EnumBlockType::obstacle) && !role->isAnim;
+}
+
+void RoleMgr::BeforeMove(Role* role) {
+  Scheduler::Instance()->ScheduleOnce(
+      [role] {
+        if (Block* b = BlockMgr::Instance().GetBlock(role->pos[1], role->pos[0])) {
+          b->Sink();
+          b->ClearNumber();
+        }
+      },
+      Consts::moveTime, std::function<void()>());
+}
+
+void RoleMgr::AfterMove(Role* role) {
+  int x = role->pos[0], y = role->pos[1];
+  role->AfterWrapNode();
+  int rows = static_cast<int>(BlockMgr::Instance().GetMatrixLen(false));
+  if (y >= rows) {
+    CheckArrive(role, x, y);
+    return;
+  }
+  CheckRoleBombed(role, x, y);
+  BlockMgr::Instance().UpdateSurroundBlocks(y, x);
+}
+
+void RoleMgr::CheckRoleBombed(Role* role, int x, int y) {
+  BlockData* d = BlockMgr::Instance().GetBlockData(y, x);
+  if (d && !d->isFlag && d->type == EnumBlockType::bomb) AfterBombed(role, BlockMgr::Instance().GetBlock(y, x));
+}
+
+void RoleMgr::AfterBombed(Role* role, Block* block) {
+  role->PlayDead();
+  if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
+  eng::Node* boom = ObjPool::Instance().PopItem(EnumsAnim::Bomb);
+  boom->SetParent(block->GetTransform(), false);
+  boom->SetLocalPosition({0, 1.55f, 0});
+  Scheduler::Instance()->ScheduleOnce(
+      [boom, role] {
+        ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom);
+        UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(false), eng::Value(static_cast<eng::Object*>(role))});
+      },
+      Consts::deadTime, [boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); });
+  if (SimpleStorage::Instance().GetFloat(prefName::vibrate) != 1.0f) eng::World::Current().device().Vibrate();
+}
+
+void RoleMgr::CheckArrive(Role* role, int x, int y) {
+  if (y == static_cast<int>(BlockMgr::Instance().GetMatrixLen(false))) AfterArrive(role);
+}
+
+void RoleMgr::AfterArrive(Role* role) {
+  if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
+  role->PlayWin();
+  Scheduler::Instance()->ScheduleOnce(
+      [role] {
+        UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(true), eng::Value(static_cast<eng::Object*>(role))});
+      },
+      1.6f, std::function<void()>());
+}
+
+void RoleMgr::Restart(bool updateSurround, bool restartNumTool) {
+  std::map<EnumDressPart, int> ids = _myRoleCls->GetDressIds();
+  std::string path = _myRoleCls->GetPath();
+  ObjPool::Instance().PushItem(_myRoleCls);
+  InitRoles(path, restartNumTool);
+  _myRoleCls->UpdateAllDress(ids, false);
+  if (updateSurround) BlockMgr::Instance().UpdateSurroundBlocks(_myRoleCls->pos[1], _myRoleCls->pos[0]);
+}
+
+void RoleMgr::ChangeRole(Role* targetRole, bool isInsertDB) { ChangeRole(targetRole, _myRoleCls, isInsertDB); }
+
+void RoleMgr::ChangeRole(Role* targetRole, Role*& role, bool insertDB) {
+  int tools = role->GetTools();
+  std::array<int, 2> pos = role->hasPos ? role->pos : targetRole->pos;
+  if (targetRole->GetPath() != role->GetPath()) {
+    ObjPool::Instance().PushItem(role);
+    role = ObjPool::Instance().PopItem<Role>(targetRole->GetPath());
+    WrapNode(role->GetObject());
+  }
+  role->pos = pos;
+  role->SetTools(tools);
+  role->SetRotation({0, 180, 0});
+  InitRoleParams(role, _myRoleNode, pos);
+  role->UpdateAllDress(targetRole->GetDressIds(), insertDB);
+}
+
+void RoleMgr::InitDefaultDressId() {
+  if (!_defaultDressId.empty()) return;
+  for (auto part : {EnumDressPart::Charac, EnumDressPart::skin, EnumDressPart::face, EnumDressPart::weaponL,
+                    EnumDressPart::weaponR, EnumDressPart::neck, EnumDressPart::head})
+    _defaultDressId[part] = 0;
+}
+
+void RoleMgr::SetAsDefaultDressId(std::map<EnumDressPart, int>& target) {
+  InitDefaultDressId();
+  for (auto& [part, id] : _defaultDressId) target[part] = id;
+}
+
+int RoleMgr::GetDefaultDressId(EnumDressPart part) {
+  InitDefaultDressId();
+  auto it = _defaultDressId.find(part);
+  return it == _defaultDressId.end() ? 0 : it->second;
+}
+
+void RoleMgr::ClickHome() {
+  Scheduler::Instance()->UnScheduleAll(true);
+  eng::TweenMgr::Of(eng::World::Current()).Kill(_myRoleNode);
+  if (InfiniteChanllenge::Instance().isInInfinite) {
+    InfiniteChanllenge::Instance().ClearBlockMap();
+    BlockMgr::Instance().GenBlockMap();
+  } else {
+    BlockMgr::Instance().Restart();
+  }
+  Restart(false, true);
+  if (auto* hud = UIMgr::Instance().GetUI<BaseUI>(EnumsUI::MainUI)) hud->CloseSelf();
+  UIMgr::Instance().Open<BaseUI>(EnumsUI::PreviewUI, {});
+}
+
+}  // namespace Varnok

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/render/RenderComponents.h"
+#include "game/board/AnimNextLevelMgr.h"
+#include "game/board/Block.h"
+#include "game/board/BlockData.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/board/NumMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/core/ObjPool.h"
+#include "game/persistence/SimpleStorage.h"
+#include "support/BoardFixture.h"
+
+using namespace Varnok;
+using testing_support::BoardFixture;
+using testing_support::BoardLevel;
+
+namespace {
+
+int Shown(int r, int c) { return BlockMgr::Instance().GetBlock(r, c)->ShownNumber(); }
+
+TEST(BoardTest, SingleBombTileCountsItselfFromTheStartLine) {
+  BoardFixture f({{{"*"}}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  EXPECT_EQ(Shown(0, 0), -1);  // a fresh board shows no digits
+  bm.UpdateSurroundBlocks(-1, 0);
+  EXPECT_EQ(Shown(0, 0), 1);
+}
+
+TEST(BoardTest, NeighbourhoodIsClippedAndRowsBeyondItAreLeftAlone) {
+  BoardFixture f({{{"....", "*..*", "....", "..*."}}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  EXPECT_EQ(bm.GetSurroundIndex(-1, 2, true), (std::array<int, 4>{0, 1, 0 + 1, 4}));
+  EXPECT_EQ(bm.GetSurroundIndex(0, 0, false), (std::array<int, 4>{0, 0, 2, 2}));
+  EXPECT_EQ(bm.GetSurroundIndex(3, 3, false), (std::array<int, 4>{2, 2, 4, 4}));
+  bm.UpdateSurroundBlocks(0, 0);  // the character on the corner tile
+  EXPECT_EQ(Shown(0, 0), -1);     // its own tile is not revealed
+  EXPECT_EQ(Shown(0, 1), 1);
+  EXPECT_EQ(Shown(1, 0), 1);      // a bomb tile counts itself
+  EXPECT_EQ(Shown(1, 1), 1);
+  EXPECT_EQ(Shown(0, 2), -1);
+  EXPECT_EQ(Shown(2, 0), -1);     // row rowTo is visited but lies outside
+  bm.UpdateSurroundBlocks(2, 2);
+  EXPECT_EQ(Shown(3, 3), 1);
+  EXPECT_EQ(Shown(1, 3), 1);
+  EXPECT_EQ(Shown(1, 1), 1);      // earlier digits stay
+}
+
+TEST(BoardTest, DigitsAreReplacedOnlyWhenTheCountChanges) {
+  BoardFixture f({{{"...", "...", "..."}}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  Block* b = bm.GetBlock(0, 0);
+  b->UpdateOutlook(2);
+  int shown = b->ShownNumber();
+  eng::Node* model = b->GetTransform()->GetChild(b->GetTransform()->childCount() - 1);
+  b->UpdateOutlook(2);
+  EXPECT_EQ(b->GetTransform()->GetChild(b->GetTransform()->childCount() - 1), model);
+  EXPECT_EQ(shown, 2);
+  b->UpdateOutlook(3);
+  EXPECT_EQ(b->ShownNumber(), 3);
+  EXPECT_EQ(NumMgr::Instance().SpareCount(2), 1u);
+  struct Band {
+    int digit;
+    eng::Color color;
+  } bands[] = {{0, Consts::numGreen}, {2, Consts::numGreen}, {3, Consts::numYellow},
+               {5, Consts::numYellow}, {7, Consts::numRed},   {9, Consts::numRed}};
+  for (auto& band : bands) EXPECT_EQ(Number::ColorFor(band.digit), band.color) << band.digit;
+  Number* n = NumMgr::Instance().Pop(8);
+  ASSERT_NE(n->material, nullptr);
+  EXPECT_EQ(n->material->color, Consts::numRed);
+}
+
+TEST(BoardTest, ObstaclesWalkedAndFlaggedTilesShowNoDigit) {
+  BoardFixture f({{{"#*.", "...", "..."}, 2}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  RoleMgr::Instance().InitRoles("Dog", true);
+  bm.GetBlock(1, 2)->GetData()->isFlag = true;
+  bm.GetBlock(1, 2)->PutFlag();
+  bm.GetBlock(1, 1)->Sink();
+  bm.UpdateSurroundBlocks(1, 1);
+  EXPECT_EQ(Shown(0, 0), -1);  // obstacle
+  EXPECT_EQ(Shown(1, 1), -1);  // walked (and the character's own cell)
+  EXPECT_EQ(Shown(1, 2), -1);  // flagged
+  EXPECT_NE(bm.GetBlock(1, 2)->FlagNode(), nullptr);
+  bm.isShowBomb = true;
+  bm.UpdateSurroundBlocks(1, 1);
+  EXPECT_TRUE(bm.GetBlock(0, 1)->HasBombMarker());
+  EXPECT_EQ(bm.GetBlock(0, 1)->GetTransform()->Find("UIBlock")->childCount() > 0, true);
+  EXPECT_FALSE(bm.GetBlock(1, 2)->HasBombMarker());  // flagged tiles get no marker
+  EXPECT_FALSE(bm.GetBlock(1, 0)->HasBombMarker());  // not a bomb
+  bm.isShowBomb = false;
+  bm.UpdateSurroundBlocks(1, 1);
+  EXPECT_FALSE(bm.GetBlock(0, 1)->HasBombMarker());
+  EXPECT_EQ(Shown(0, 1), 1);  // the digit comes back with the marker gone
+}
+
+TEST(BoardTest, PositionsOutsideTheBoardLieOneTileBeyondTheEdge) {
+  BoardFixture f({{{"...", "...", "...", "..."}}});
+  auto& bm = BlockMgr::Instance();
+  bm.curLv.clear();
+  EXPECT_FLOAT_EQ(bm.GetMatrixLen(false), 4.0f);
+  EXPECT_EQ(bm.curLv, "1");
+  bm.GenBlockMap();
+  eng::Vec3 first = bm.GetBlock(0, 1)->GetTransform()->position();
+  eng::Vec3 last = bm.GetBlock(3, 1)->GetTransform()->position();
+  EXPECT_EQ(bm.GetBlockPos(-1, 1), first + eng::Vec3(0, 0, -1));
+  EXPECT_EQ(bm.GetBlockPos(4, 1), last + eng::Vec3(0, 0, 1));
+  EXPECT_EQ(bm.GetBlockPos(2, -1), bm.GetBlock(2, 0)->GetTransform()->position() + eng::Vec3(-1, 0, 0));
+  EXPECT_FLOAT_EQ(bm.getBlockY(-1), first.z - 1);
+  EXPECT_EQ(bm.GetBlockData(-1, 0), nullptr);
+  EXPECT_EQ(bm.GetBlockData(4, 0), nullptr);
+}
+
+TEST(BoardTest, RebuildingReusesTheRootAndReturnsEveryRecord) {
+  BoardFixture f({{{"..*", "...", "*..", "..."}}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  eng::Node* root = bm.curMap;
+  bm.UpdateSurroundBlocks(1, 1);
+  EXPECT_THROW(bm.GenBlockMap(), std::logic_error);
+  bm.ClearBlockMap();
+  EXPECT_EQ(DataMgr<BlockData>::Instance().Count(EnumData::Block), 12u);
+  bm.GenBlockMap();
+  EXPECT_EQ(bm.curMap, root);
+  EXPECT_EQ(DataMgr<BlockData>::Instance().Count(EnumData::Block), 0u);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Shown(r, c), -1);
+}
+
+TEST(BoardTest, NextStopsAtTheHighestLevel) {
+  BoardFixture f({{{"..."}}, {{"....", "...."}}});
+  auto& bm = BlockMgr::Instance();
+  bm.GenBlockMap();
+  RoleMgr::Instance().InitRoles("Dog", true);
+  bm.Next();
+  EXPECT_EQ(SimpleStorage::Instance().GetString(prefName::curLevel), "2");
+  EXPECT_EQ(bm.curLv, "1");  // the old board stays until the camera is at the top
+  f.Run(1.1f);
+  EXPECT_EQ(bm.curLv, "2");
+  EXPECT_TRUE(AnimNextLevelMgr::Instance().cloud()->activeSelf());
+  f.Run(1.8f);
+  EXPECT_FALSE(AnimNextLevelMgr::Instance().cloud()->activeSelf());
+  EXPECT_FLOAT_EQ(bm.GetMatrixLen(true), 4.0f);
+  eng::Node* root = bm.curMap;
+  bm.Next();
+  EXPECT_EQ(SimpleStorage::Instance().GetString(prefName::curLevel), "2");
+  EXPECT_EQ(bm.curMap, root);
+}
+
+TEST(EndlessTest, PathIsUnbrokenAndEveryRowHasThreeBombsOffIt) {
+  BoardFixture f({{{"..."}}});
+  auto& inf = InfiniteChanllenge::Instance();
+  int shortRows = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    eng::Random random(seed);
+    inf.BeginLayout();
+    int entry = -1;
+    for (int r = 0; r < inf.height; ++r) {
+      auto row = inf.GenRow(r, random);
+      int exitCol = inf.lastNum[1];
+      if (r > 0) ASSERT_EQ(row.at(entry), 0) << "seed " << seed << " row " << r;  // enters where the row below left
+      ASSERT_EQ(row.at(exitCol), 0);
+      int lo = exitCol, hi = exitCol, bombs = 0;
+      for (auto& [c, mark] : row) {
+        ASSERT_TRUE(c >= 0 && c < inf.width);
+        if (mark == 0) lo = std::min(lo, c), hi = std::max(hi, c);
+        bombs += mark == 1;
+      }
+      int pathCells = 0;
+      for (auto& [c, mark] : row) pathCells += mark == 0;
+      ASSERT_EQ(pathCells, hi - lo + 1) << "the path run is one unbroken stretch";
+      if (inf.width - pathCells >= 3)
+        ASSERT_EQ(bombs, 3);
+      else
+        ++shortRows;
+      entry = exitCol;
+    }
+  }
+  EXPECT_LT(shortRows, 300 * 30 / 100);
+}
+
+TEST(EndlessTest, BoardQueriesAnswerForTheEndlessBoardWhileItRuns) {
+  BoardFixture f({{{"...", "..."}}});
+  auto& bm = BlockMgr::Instance();
+  auto& inf = InfiniteChanllenge::Instance();
+  inf.GenBlockMap();
+  EXPECT_FLOAT_EQ(bm.GetMatrixLen(true), 20.0f);
+  EXPECT_FLOAT_EQ(bm.GetMatrixLen(false), 30.0f);
+  int bombs = 0;
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 20; ++c) {
+      BlockData* d = bm.GetBlockData(r, c);
+      ASSERT_NE(d, nullptr);
+      EXPECT_NE(d->type, EnumBlockType::obstacle);
+      bombs += d->type == EnumBlockType::bomb;
+    }
+  EXPECT_GT(bombs, 60);
+  bm.isShowBomb = true;
+  EXPECT_EQ(bm.GetSurroundIndex(5, 5, true), (std::array<int, 4>{3, 3, 8, 8}));  // 5 x 5 with bombs shown
+  EXPECT_EQ(bm.GetSurroundIndex(5, 5, false), (std::array<int, 4>{4, 4, 7, 7}));
+  bm.UpdateSurroundBlocks(5, 5);
+  bm.isShowBomb = false;
+  bm.UpdateSurroundBlocks(5, 5);
+  bm.GetBlock(4, 5)->Sink();
+  inf.ClearNumbers(true);
+  EXPECT_EQ(Shown(4, 5), -1);
+  EXPECT_NE(Shown(4, 4), -1);  // tiles not walked keep their digits
+  inf.ClearNumbers(false);
+  EXPECT_EQ(Shown(4, 4), -1);
+  inf.ClearBlockMap();
+  EXPECT_FLOAT_EQ(bm.GetMatrixLen(true), 3.0f);
+  EXPECT_EQ(bm.GetSurroundIndex(1, 1, true), (std::array<int, 4>{0, 0, 2, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/Tween.h"
+#include "engine/platform/Input.h"
+#include "game/board/Block.h"
+#include "game/board/BlockMgr.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/core/ObjPool.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "support/BoardFixture.h"
+
+using namespace Varnok;
+using testing_support::BoardFixture;
+using testing_support::BoardLevel;
+using testing_support::LogCapture;
+
+namespace {
+
+struct Play : BoardFixture {
+  explicit Play(const std::vector<BoardLevel>& levels) : BoardFixture(levels) {
+    BlockMgr::Instance().GenBlockMap();
+    RoleMgr::Instance().InitRoles("Dog", true);
+  }
+  Role* role() { return RoleMgr::Instance().GetMyRole(); }
+  std::array<int, 2> pos() { return role()->pos; }
+  // A swipe, then enough time for the step to finish.
+  void Swipe(float dx, float dy) {
+    RoleMgr::Instance().RoleMove(dx, dy, role());
+    Run(0.8f);
+  }
+};
+
+TEST(RoleMgrTest, StartsInTheMiddleColumnOfTheStartLine) {
+  struct Case {
+    std::string row;
+    int col;
+  } cases[] = {{".....", 2}, {"......", 3}, {".", 0}};
+  for (auto& c : cases) {
+    Play p({{{c.row, c.row}, 2}});
+    EXPECT_EQ(p.pos(), (std::array<int, 2>{c.col, -1})) << c.row;
+    EXPECT_EQ(p.role()->GetTools(), 2);
+    EXPECT_TRUE(p.role()->isLive);
+  }
+}
+
+TEST(RoleMgrTest, SwipeThresholdsAreStrict) {
+  Play p({{{".....", "....."}}});
+  struct Case {
+    float dx, dy;
+    std::array<int, 2> to;
+  } cases[] = {
+      {100, 0, {2, -1}}, {101, 0, {3, -1}}, {-101, 0, {2, -1}}, {150, 150, {2, -1}},
+      {0, 100, {2, -1}}, {30, 101, {2, 0}}, {0, -101, {2, -1}}, {0, -101, {2, -1}},
+  };
+  for (auto& c : cases) {
+    p.Swipe(c.dx, c.dy);
+    EXPECT_EQ(p.pos(), c.to) << c.dx << "," << c.dy;
+  }
+}
+
+TEST(RoleMgrTest, EdgesObstaclesAndStepsInProgressRefuseSteps) {
+  Play p({{{"#..", "...", "..."}}});
+  auto& rm = RoleMgr::Instance();
+  p.Swipe(-200, 0);  // start column 1 -> 0 along the start line
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  p.Swipe(-200, 0);  // the side edge
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  p.Swipe(0, 200);  // obstacle at row 0, column 0
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  p.Swipe(0, -200);  // below the start line
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  p.Swipe(200, 0);
+  rm.RoleMove(0, 200, p.role());
+  eng::Vec3 camBefore = CameraMgr::Instance() ? CameraMgr::Instance()->node()->localPosition() : eng::Vec3{};
+  rm.RoleMove(0, 200, p.role());  // during the step: ignored
+  p.Run(0.8f);
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  (void)camBefore;
+}
+
+TEST(RoleMgrTest, TheEnteredTileSinksEarlyAndTheStepEndsAfterThreeQuarters) {
+  Play p({{{"...", "..."}}});
+  RoleMgr::Instance().RoleMove(0, 200, p.role());
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));  // the position changes at the start
+  EXPECT_TRUE(p.role()->isAnim);
+  p.Run(0.25f);
+  Block* tile = BlockMgr::Instance().GetBlock(0, 1);
+  EXPECT_FALSE(tile->IsSink());
+  p.Run(0.1f);
+  EXPECT_TRUE(tile->IsSink());
+  EXPECT_TRUE(p.role()->isAnim);
+  p.Run(0.45f);
+  EXPECT_FALSE(p.role()->isAnim);
+  EXPECT_NEAR(RoleMgr::Instance().wrapperNode()->localPosition().z, tile->GetTransform()->position().z, 1e-4);
+  // Arrival reveals the surroundings.
+  EXPECT_EQ(BlockMgr::Instance().GetBlock(1, 1)->ShownNumber(), 0);
+}
+
+TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
+  Play p({{{"..."}}});
+  LogCapture log;
+  p.Swipe(0, 200);
+  p.Swipe(0, 200);
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
+  EXPECT_FALSE(p.role()->isLive);
+  p.Swipe(200, 0);  // swipes after the win do nothing
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
+  EXPECT_NEAR(p.role()->GetTransform()->localEulerAngles().y, 180, 1);
+  EXPECT_FALSE(log.Contains("SummaryUI"));
+  p.Run(1.0f);
+  EXPECT_TRUE(log.Contains("SummaryUI"));
+}
+
+TEST(RoleMgrTest, FlaggedBombsAreSafeUnflaggedOnesKill) {
+  Play p({{{"*.*", "...", "..."}, 2}});
+  Block* left = BlockMgr::Instance().GetBlock(0, 0);
+  left->GetData()->isFlag = true;
+  p.Swipe(-200, 0);
+  p.Swipe(0, 200);
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, 0}));
+  EXPECT_TRUE(p.role()->isLive);
+  EXPECT_EQ(ObjPool::Instance().Count(EnumsAnim::Bomb), 0u);
+  p.Swipe(200, 0);
+  p.Swipe(200, 0);  // onto the unflagged bomb at column 2
+  EXPECT_FALSE(p.role()->isLive);
+  EXPECT_EQ(p.world().device().vibrations, 1);
+  // The surroundings were refreshed all the same.
+  EXPECT_NE(BlockMgr::Instance().GetBlock(1, 2)->ShownNumber(), -1);
+}
+
+TEST(RoleMgrTest, VibrationFollowsTheSettingAndGoingHomeDropsThePendingSummary) {
+  Play p({{{".*."}}});
+  SimpleStorage::Instance().SetFloat(prefName::vibrate, 1.0f);
+  LogCapture log;
+  p.Swipe(0, 200);
+  EXPECT_FALSE(p.role()->isLive);
+  EXPECT_EQ(p.world().device().vibrations, 0);
+  p.Run(0.5f);
+  RoleMgr::Instance().ClickHome();
+  EXPECT_EQ(ObjPool::Instance().Count(EnumsAnim::Bomb), 1u);  // the explosion went back to its pool
+  p.Run(2.0f);
+  EXPECT_FALSE(log.Contains("SummaryUI"));
+  EXPECT_TRUE(RoleMgr::Instance().GetMyRole()->isLive);
+  EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, -1}));
+}
+
+TEST(RoleTest, DressingAttachesPooledAccessoriesAndRestartKeepsTheOutfitWithoutWriting) {
+  Play p({{{"..."}, 3}});
+  Role* r = p.role();
+  r->UpdateAllDress({{EnumDressPart::head, 3}, {EnumDressPart::weaponR, 2}, {EnumDressPart::skin, 1}}, false);
+  EXPECT_EQ(r->headPoint()->childCount(), 1u);
+  EXPECT_EQ(r->headPoint()->GetChild(0)->name(), "TestHat3");
+  r->UpdateHead(3, false);  // same id: nothing happens
+  EXPECT_EQ(r->headPoint()->childCount(), 1u);
+  r->UpdateHead(0, false);  // id 0 is applied again every time
+  r->UpdateHead(0, false);
+  EXPECT_EQ(r->headPoint()->childCount(), 1u);
+  EXPECT_EQ(r->headPoint()->GetChild(0)->name(), "TestHat0");
+  EXPECT_EQ(r->GetDressId(EnumDressPart::weapon), -1);  // absent slots read -1 and are recorded
+  EXPECT_EQ(r->GetDressIds().count(EnumDressPart::weapon), 1u);
+  r->UpdateAllDress({{EnumDressPart::neck, -1}, {EnumDressPart::weaponL, 1}}, false);
+  EXPECT_EQ(r->GetDressId(EnumDressPart::weaponL), 0);
+  EXPECT_EQ(r->weaponLPoint()->childCount(), 0u);
+  int skinBefore = DbMgr::Instance().ReadMyRoleData(EnumRoleData::SKIN);
+  r->MinusTools();
+  RoleMgr::Instance().Restart(false, false);
+  Role* again = RoleMgr::Instance().GetMyRole();
+  EXPECT_EQ(again, r);  // the same object back from the pool
+  EXPECT_EQ(again->GetTools(), 2);
+  EXPECT_EQ(again->GetDressId(EnumDressPart::weaponR), 2);
+  EXPECT_EQ(again->weaponRPoint()->GetChild(0)->name(), "TestFlag2");
+  EXPECT_EQ(DbMgr::Instance().ReadMyRoleData(EnumRoleData::SKIN), skinBefore);
+  // Flags planted now are copies of the hand item.
+  BlockMgr::Instance().GetBlock(0, 0)->PutFlag();
+  EXPECT_EQ(BlockMgr::Instance().GetBlock(0, 0)->FlagPath(), "TestFlag2");
+  again->UpdateSkin(1, true);
+  EXPECT_EQ(DbMgr::Instance().ReadMyRoleData(EnumRoleData::SKIN), 1);
+  again->SetTools(0);
+  again->MinusTools();
+  EXPECT_EQ(again->GetTools(), 0);
+}
+
+TEST(RoleTest, WalkFacesAtOnceAndResetEmptiesTheAttachmentPoints) {
+  Play p({{{"..."}}});
+  Role* r = p.role();
+  r->PlayWalk(roleDir::left);
+  EXPECT_NEAR(r->GetTransform()->localEulerAngles().y, 270, 1e-3);
+  r->UpdateNeck(1, false);
+  ObjPool::Instance().PushItem(r);
+  EXPECT_EQ(r->GetDressId(EnumDressPart::neck), 0);
+  EXPECT_EQ(r->neckPoint()->childCount(), 0u);
+  EXPECT_EQ(ObjPool::Instance().Count("TestScarf1"), 1u);
+}
+
+}  // namespace
