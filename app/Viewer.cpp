@@ -8,6 +8,7 @@
 #include "engine/render/OrbitCamera.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
+#include "game/screens/AddrMgr.h"
 
 namespace Varnok {
 
@@ -17,6 +18,8 @@ bool SetUpView(eng::World& world, const std::string& address, const std::string&
     error = "no template at address " + address;
     return false;
   }
+  // Game components look their assets up through the loader, as they do in the game.
+  if (!AddrMgr::Instance()) world.CreateNode("Systems")->AddComponent<AddrMgr>();
   eng::LoadHandle h;
   auto tpl = world.catalogue().LoadTemplate(address, h);
   eng::Node* root = world.Instantiate(tpl.get());
