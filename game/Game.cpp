@@ -8,6 +8,11 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "game/board/Block.h"
+#include "game/board/BlockData.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
 #include "game/core/GameStart.h"
@@ -64,6 +69,53 @@ nlohmann::json PrefsSnapshot() {
 }
 }  // namespace
 
+namespace {
+
+// The player's character: template, [column, row], alive, flags left and outfit ids by slot.
+nlohmann::json CharacterSnapshot() {
+  Role* role = RoleMgr::Instance().GetMyRole();
+  if (!role) return nullptr;
+  nlohmann::json outfit = nlohmann::json::object();
+  for (auto& [part, id] : role->GetDressIds()) outfit[std::string(ToString(part))] = id;
+  return {{"template", role->GetPath()},
+          {"pos", {role->pos[0], role->pos[1]}},
+          {"alive", role->isLive},
+          {"stepping", role->isAnim},
+          {"flags", role->GetTools()},
+          {"outfit", outfit}};
+}
+
+// The board on screen: its size and, row by row, each tile's kind, shown digit (or null),
+// flag, walked mark and bomb marker.
+nlohmann::json BoardSnapshot() {
+  auto& bm = BlockMgr::Instance();
+  auto& inf = InfiniteChanllenge::Instance();
+  if (bm.GetBlockMap().empty()) return nullptr;
+  int rows = static_cast<int>(bm.GetMatrixLen(false)), cols = static_cast<int>(bm.GetMatrixLen(true));
+  nlohmann::json tiles = nlohmann::json::array();
+  for (int r = 0; r < rows; ++r) {
+    nlohmann::json row = nlohmann::json::array();
+    for (int c = 0; c < cols; ++c) {
+      Block* b = bm.GetBlock(r, c);
+      BlockData* d = b ? b->GetData() : nullptr;
+      if (!d) {
+        row.push_back(nullptr);
+        continue;
+      }
+      int shown = b->ShownNumber();
+      row.push_back({{"kind", std::string(ToString(d->type))},
+                     {"digit", shown < 0 ? nlohmann::json(nullptr) : nlohmann::json(shown)},
+                     {"flagged", d->isFlag},
+                     {"walked", b->IsSink()},
+                     {"bombMarker", b->HasBombMarker()}});
+    }
+    tiles.push_back(row);
+  }
+  return {{"rows", rows}, {"cols", cols}, {"endless", inf.isInInfinite}, {"showBombs", bm.isShowBomb}, {"tiles", tiles}};
+}
+
+}  // namespace
+
 nlohmann::json StateSnapshot(eng::World& world) {
   nlohmann::json s;
   s["frame"] = world.time().frameCount();
@@ -86,6 +138,9 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["country"] = country.size() >= 2 ? country.substr(1, country.size() - 2) : country;
   s["level"] = std::atoi(db.GetCurLv().c_str());
   s["prefs"] = PrefsSnapshot();
+  s["character"] = CharacterSnapshot();
+  s["board"] = BoardSnapshot();
+  s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
   return s;
 }
 

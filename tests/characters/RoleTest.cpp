@@ -10,6 +10,7 @@
 #include "game/core/ObjPool.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
+#include "game/Game.h"
 #include "support/BoardFixture.h"
 
 using namespace Varnok;
@@ -193,6 +194,27 @@ TEST(RoleTest, WalkFacesAtOnceAndResetEmptiesTheAttachmentPoints) {
   EXPECT_EQ(r->GetDressId(EnumDressPart::neck), 0);
   EXPECT_EQ(r->neckPoint()->childCount(), 0u);
   EXPECT_EQ(ObjPool::Instance().Count("TestScarf1"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SnapshotTest, CharacterAndBoardAppearInTheState) {
+  Play p({{{"*..", "..."}, 2}});
+  p.Swipe(0, 200);
+  auto s = Varnok::StateSnapshot(p.world());
+  EXPECT_EQ(s["character"]["template"], "Dog");
+  EXPECT_EQ(s["character"]["pos"], nlohmann::json::array({1, 0}));
+  EXPECT_EQ(s["character"]["alive"], true);
+  EXPECT_EQ(s["character"]["flags"], 2);
+  EXPECT_EQ(s["character"]["outfit"]["weaponR"], 0);
+  EXPECT_EQ(s["board"]["rows"], 2);
+  EXPECT_EQ(s["board"]["cols"], 3);
+  EXPECT_EQ(s["board"]["tiles"][0][0]["kind"], "bomb");
+  EXPECT_EQ(s["board"]["tiles"][0][1]["walked"], true);
+  EXPECT_EQ(s["board"]["tiles"][1][0]["digit"], 1);
+  EXPECT_TRUE(s["board"]["tiles"][0][2]["digit"].is_number());
 }
 
 }  // namespace
