@@ -10,6 +10,7 @@
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
+#include "game/board/DragMgr.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
@@ -40,6 +41,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<SqliteHelper>("SqliteHelper");
   r.Register<Scheduler>("Scheduler");
   r.Register<Block>("Block");
+  r.Register<DragExt>("DragExt");
   r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
