@@ -5,6 +5,8 @@
 
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
 #include "engine/ui/Button.h"
@@ -281,6 +283,33 @@ TEST_F(UiTest, TextMeasuresItsWidestLineWithTheWorldsFont) {
   };
   SetTextMeasurer(*w, std::make_shared<Fixed>());
   EXPECT_NEAR(t->preferredWidth(), 12 * 40, kEps);  // 12 bytes of UTF-8
+}
+
+TEST_F(UiTest, CanvasesTurnIntoQuadsInHierarchyOrder) {
+  Canvas* c = MakeCanvas("C", 0);
+  Node* bar = MakeBox(c->node(), "bar", {0, 0}, {400, 100});
+  auto* img = bar->GetComponent<Image>();
+  img->type = ImageType::Filled;
+  img->SetFillAmount(0.25f);
+  Node* label = w->CreateNode("label", bar);
+  label->AddComponent<RectTransform>()->Stretch();
+  label->AddComponent<Text>()->SetText("AB");
+  Node* hidden = MakeBox(c->node(), "hidden", {0, 0}, {50, 50});
+  hidden->SetActive(false);
+  CanvasView view;
+  BuildCanvasUi(*w, *c, view);
+  ASSERT_EQ(view.draws.size(), 2u);  // the bar, then its label's glyphs; nothing of the hidden box
+  EXPECT_EQ(view.draws[0].kind, UiTexture::White);
+  ASSERT_EQ(view.draws[0].vertexCount, 6u);
+  float minX = 1e9f, maxX = -1e9f;
+  for (int i = 0; i < 6; ++i) {
+    minX = std::min(minX, view.vertices[i].x);
+    maxX = std::max(maxX, view.vertices[i].x);
+  }
+  EXPECT_NEAR(minX, -200, kEps);  // a quarter of the bar, filled from the left
+  EXPECT_NEAR(maxX, -100, kEps);
+  EXPECT_EQ(view.draws[1].kind, UiTexture::Glyphs);
+  EXPECT_EQ(view.draws[1].vertexCount, 12u);  // two glyphs
 }
 
 }  // namespace
