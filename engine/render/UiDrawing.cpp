@@ -1,14 +1,163 @@
 #include "engine/render/UiDrawing.h"
 
-#include "engine/render/RenderList.h"
+#include <cmath>
+
+#include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/RenderList.h"
+#include "engine/scene/Node.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
 
 namespace eng {
 
+namespace {
+
+struct Builder {
+  CanvasView& out;
+  Font& font;
+
+  void Begin(UiTexture kind, const std::string& sprite, const RenderTexture* target) {
+    if (!out.draws.empty()) {
+      UiDraw& last = out.draws.back();
+      if (last.kind == kind && last.sprite == sprite && last.target == target) return;
+    }
+    UiDraw d;
+    d.kind = kind;
+    d.sprite = sprite;
+    d.target = target;
+    d.firstVertex = static_cast<uint32_t>(out.vertices.size());
+    out.draws.push_back(std::move(d));
+  }
+  void Vertex(const Mat4& m, Vec2 p, Vec2 uv, Color c) {
+    Vec3 q = m.MultiplyPoint({p.x, p.y, 0});
+    out.vertices.push_back({q.x, q.y, uv.x, uv.y, c});
+    ++out.draws.back().vertexCount;
+  }
+  void Triangle(const Mat4& m, Vec2 a, Vec2 ua, Vec2 b, Vec2 ub, Vec2 c, Vec2 uc, Color col) {
+    Vertex(m, a, ua, col);
+    Vertex(m, b, ub, col);
+    Vertex(m, c, uc, col);
+  }
+  // A rectangle from `lo` to `hi` (local units) with texture coordinates from `uvLo` to `uvHi`;
+  // texture rows run from the top, so the top edge takes uvLo.y.
+  void Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color c) {
+    Vec2 ll = lo, ul{lo.x, hi.y}, ur = hi, lr{hi.x, lo.y};
+    Vec2 tll{uvLo.x, uvHi.y}, tul = uvLo, tur{uvHi.x, uvLo.y}, tlr = uvHi;
+    Triangle(m, ll, tll, ul, tul, ur, tur, c);
+    Triangle(m, ll, tll, ur, tur, lr, tlr, c);
+  }
+
+  void DrawImage(const Image& img, const Mat4& m, const Rect& r) {
+    const auto& sprite = img.sprite();
+    Begin(sprite ? UiTexture::Sprite : UiTexture::White, sprite ? sprite->name : std::string(), nullptr);
+    Vec2 lo = r.min(), hi = r.max(), uvLo{0, 0}, uvHi{1, 1};
+    if (img.type == ImageType::Filled) {
+      float f = img.fillAmount();
+      if (f <= 0) return;
+      if (img.fillMethod == FillMethod::Horizontal) {
+        float cut = r.width * f;
+        if (img.fillOrigin == 1) lo.x = hi.x - cut, uvLo.x = 1 - f;
+        else hi.x = lo.x + cut, uvHi.x = f;
+      } else if (img.fillMethod == FillMethod::Vertical) {
+        float cut = r.height * f;
+        if (img.fillOrigin == 1) lo.y = hi.y - cut, uvHi.y = f;  // from the top
+        else hi.y = lo.y + cut, uvLo.y = 1 - f;
+      } else {
+        DrawRadial(img, m, r, f);
+        return;
+      }
+    }
+    Quad(m, lo, hi, uvLo, uvHi, img.color);
+  }
+
+  // A pie of `f` of a full turn around the centre, from the origin side, as a fan of thin slices.
+  void DrawRadial(const Image& img, const Mat4& m, const Rect& r, float f) {
+    const float start[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
+    float a0 = start[((img.fillOrigin % 4) + 4) % 4];
+    float dir = img.fillClockwise ? -1.0f : 1.0f;
+    Vec2 c = r.center();
+    float rx = r.width * 0.5f, ry = r.height * 0.5f;
+    auto at = [&](float a) {
+      // The point where the ray from the centre at angle a leaves the rectangle.
+      float cx = std::cos(a), sy = std::sin(a);
+      float t = 1 / std::max(std::fabs(cx), std::fabs(sy));
+      return Vec2{c.x + cx * t * rx, c.y + sy * t * ry};
+    };
+    auto uv = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.width, 1 - (p.y - r.y) / r.height}; };
+    int steps = std::max(1, static_cast<int>(std::ceil(f * 64)));
+    Vec2 prev = at(a0);
+    for (int i = 1; i <= steps; ++i) {
+      Vec2 next = at(a0 + dir * 2 * kPi * f * static_cast<float>(i) / static_cast<float>(steps));
+      Triangle(m, c, uv(c), prev, uv(prev), next, uv(next), img.color);
+      prev = next;
+    }
+  }
+
+  void DrawRaw(const RawImage& img, const Mat4& m, const Rect& r) {
+    if (img.renderTexture)
+      Begin(UiTexture::RenderTarget, "", img.renderTexture.get());
+    else
+      Begin(img.texture ? UiTexture::Sprite : UiTexture::White, img.texture ? img.texture->name : std::string(), nullptr);
+    const Rect& uv = img.uvRect;
+    Quad(m, r.min(), r.max(), {uv.x, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}, img.color);
+  }
+
+  void DrawText(const Text& t, const Mat4& m, const Rect& r, TextLayoutResult& laid) {
+    if (t.text().empty()) return;
+    TextLayoutSettings s;
+    s.pixelSize = static_cast<float>(t.fontSize);
+    s.width = r.width;
+    s.height = r.height;
+    s.wrap = true;
+    int a = static_cast<int>(t.alignment);
+    s.align = static_cast<TextAlign>(a % 3);
+    s.valign = static_cast<TextVAlign>(a / 3);
+    s.lineSpacing = t.lineSpacing;
+    LayoutText(font, t.text(), s, laid);
+    Begin(UiTexture::Glyphs, "", nullptr);
+    const GlyphAtlas& atlas = font.atlas();
+    for (const LaidGlyph& lg : laid.glyphs) {
+      const AtlasGlyph* g = font.Glyph(lg.cp, t.fontSize);
+      if (!g) continue;
+      float left = r.x + lg.x + g->offsetX;
+      float top = r.y + r.height - (lg.y + g->offsetY);
+      float W = static_cast<float>(atlas.width()), H = static_cast<float>(atlas.height());
+      Quad(m, {left, top - static_cast<float>(g->h)}, {left + static_cast<float>(g->w), top},
+           {static_cast<float>(g->x) / W, static_cast<float>(g->y) / H},
+           {static_cast<float>(g->x + g->w) / W, static_cast<float>(g->y + g->h) / H}, t.color);
+    }
+  }
+
+  void Walk(Node* n, TextLayoutResult& laid) {
+    if (!n->activeInHierarchy()) return;
+    if (auto* rt = n->GetComponent<RectTransform>()) {
+      Rect r = rt->rect();
+      Mat4 m = rt->LocalToCanvasMatrix();
+      for (auto& c : n->components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(c.get())) DrawImage(*img, m, r);
+        else if (auto* raw = dynamic_cast<RawImage*>(c.get())) DrawRaw(*raw, m, r);
+        else if (auto* text = dynamic_cast<Text*>(c.get())) DrawText(*text, m, r, laid);
+      }
+    }
+    for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), laid);
+  }
+};
+
+}  // namespace
+
 void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out) {
-  (void)world;
-  (void)canvas;
-  (void)out;
+  RectTransform::LayoutTree(canvas.node());
+  if (canvas.renderMode != CanvasRenderMode::WorldSpace) {
+    Vec2 s = canvas.size();
+    out.proj = Mat4::Ortho(-s.x * 0.5f, s.x * 0.5f, -s.y * 0.5f, s.y * 0.5f, -2000, 2000);
+  }
+  Builder b{out, world.Single<Fonts>().Default()};
+  TextLayoutResult laid;
+  b.Walk(canvas.node(), laid);
 }
 
 }  // namespace eng

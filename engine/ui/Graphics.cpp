@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Button.h"
 
 namespace eng {
@@ -42,19 +43,15 @@ std::shared_ptr<Sprite> LoadSpriteOrThrow(World& w, const std::string& name, con
   return s;
 }
 
-struct EstimateMeasurer : TextMeasurer {
-  float MeasureWidth(std::string_view s, float px) const override { return EstimateTextWidth(s, px); }
+struct FontMeasurer : TextMeasurer {
+  explicit FontMeasurer(World& w) : world(w) {}
+  float MeasureWidth(std::string_view s, float px) const override { return world.Single<Fonts>().Default().MeasureWidth(s, px); }
+  World& world;
 };
 
 struct MeasurerSlot {
   std::shared_ptr<const TextMeasurer> measurer;
 };
-
-bool IsWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
 
 }  // namespace
 
@@ -123,41 +120,11 @@ void RawImage::Awake() {
 
 // ---- text measuring ----
 
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b = byte(i);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + extra >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = extra == 0 ? b : (b & (0x3F >> extra));
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char cb = byte(i + k);
-    if ((cb >> 6) != 2) {
-      i += k;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  i += extra + 1;
-  return c;
-}
-
-float EstimateTextWidth(std::string_view s, float px) {
-  float w = 0;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = NextCodePoint(s, i);
-    w += c == ' ' ? 0.28f * px : IsWide(c) ? px : 0.55f * px;
-  }
-  return w;
-}
-
 void SetTextMeasurer(World& w, std::shared_ptr<const TextMeasurer> m) { w.Single<MeasurerSlot>().measurer = std::move(m); }
 
 const TextMeasurer& GetTextMeasurer(World& w) {
   auto& slot = w.Single<MeasurerSlot>();
-  if (!slot.measurer) slot.measurer = std::make_shared<EstimateMeasurer>();
+  if (!slot.measurer) slot.measurer = std::make_shared<FontMeasurer>(w);
   return *slot.measurer;
 }
 

@@ -68,8 +68,8 @@ class RawImage : public Graphic {
   std::vector<float> uv_;
 };
 
-// Measures text for layout. The font module plugs itself in with SetTextMeasurer; until then
-// an estimate from the characters' kinds stands in.
+// Measures text for layout: by default the world's font (engine/text), which itself falls back
+// to fixed proportions when the font file is missing; tests and tools may plug in another.
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
@@ -78,9 +78,6 @@ class TextMeasurer {
 };
 void SetTextMeasurer(World& w, std::shared_ptr<const TextMeasurer> m);
 const TextMeasurer& GetTextMeasurer(World& w);
-// The stand-in estimate: wide (CJK, full-width) characters one em, spaces 0.28 em, other
-// characters 0.55 em.
-float EstimateTextWidth(std::string_view utf8, float pixelSize);
 
 enum class TextAnchor {
   UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
@@ -101,9 +98,6 @@ class Text : public Graphic {
  private:
   std::string text_;
 };
-
-// Decodes one UTF-8 code point at `i` and moves `i` past it; malformed bytes give U+FFFD.
-char32_t NextCodePoint(std::string_view s, size_t& i);
 
 void RegisterUIComponents(ComponentRegistry& r);
 

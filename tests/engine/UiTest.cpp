@@ -5,7 +5,10 @@
 
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphics.h"
@@ -265,25 +268,48 @@ TEST_F(UiTest, DragsBeginPastTheThresholdAndEndTheClickOfAnotherNode) {
   EXPECT_EQ(log, (std::vector<std::string>{"knob:down", "knob:begin", "knob:drag", "knob:up", "knob:click", "knob:end"}));
 }
 
-TEST_F(UiTest, TextMeasuresFromThePluggedFontOrEstimates) {
+TEST_F(UiTest, TextMeasuresItsWidestLineWithTheWorldsFont) {
   Canvas* c = MakeCanvas("C", 0);
   Node* n = w->CreateNode("t", c->node());
   n->AddComponent<RectTransform>();
   auto* t = n->AddComponent<Text>();
   t->fontSize = 40;
-  t->SetText("ab\n玩家名字");  // the widest line is the Chinese one: four wide characters
-  EXPECT_NEAR(t->preferredWidth(), 160, kEps);
+  t->SetText("ab\n玩家名字");  // the widest line is the Chinese one
+  Font& font = w->Single<Fonts>().Default();
+  EXPECT_NEAR(t->preferredWidth(), font.MeasureWidth("玩家名字", 40), kEps);
+  EXPECT_GT(t->preferredWidth(), font.MeasureWidth("ab", 40));
   struct Fixed : TextMeasurer {
     float MeasureWidth(std::string_view s, float px) const override { return static_cast<float>(s.size()) * px; }
   };
   SetTextMeasurer(*w, std::make_shared<Fixed>());
   EXPECT_NEAR(t->preferredWidth(), 12 * 40, kEps);  // 12 bytes of UTF-8
+}
 
-  // Code points: ASCII, two-, three- and four-byte forms, and a broken sequence.
-  std::string s = "a\xC3\xA9\xE7\x8E\xA9\xF0\x9F\x98\x80\xE7";
-  std::vector<char32_t> got;
-  for (size_t i = 0; i < s.size();) got.push_back(NextCodePoint(s, i));
-  EXPECT_EQ(got, (std::vector<char32_t>{U'a', 0xE9, 0x73A9, 0x1F600, 0xFFFD}));
+TEST_F(UiTest, CanvasesTurnIntoQuadsInHierarchyOrder) {
+  Canvas* c = MakeCanvas("C", 0);
+  Node* bar = MakeBox(c->node(), "bar", {0, 0}, {400, 100});
+  auto* img = bar->GetComponent<Image>();
+  img->type = ImageType::Filled;
+  img->SetFillAmount(0.25f);
+  Node* label = w->CreateNode("label", bar);
+  label->AddComponent<RectTransform>()->Stretch();
+  label->AddComponent<Text>()->SetText("AB");
+  Node* hidden = MakeBox(c->node(), "hidden", {0, 0}, {50, 50});
+  hidden->SetActive(false);
+  CanvasView view;
+  BuildCanvasUi(*w, *c, view);
+  ASSERT_EQ(view.draws.size(), 2u);  // the bar, then its label's glyphs; nothing of the hidden box
+  EXPECT_EQ(view.draws[0].kind, UiTexture::White);
+  ASSERT_EQ(view.draws[0].vertexCount, 6u);
+  float minX = 1e9f, maxX = -1e9f;
+  for (int i = 0; i < 6; ++i) {
+    minX = std::min(minX, view.vertices[i].x);
+    maxX = std::max(maxX, view.vertices[i].x);
+  }
+  EXPECT_NEAR(minX, -200, kEps);  // a quarter of the bar, filled from the left
+  EXPECT_NEAR(maxX, -100, kEps);
+  EXPECT_EQ(view.draws[1].kind, UiTexture::Glyphs);
+  EXPECT_EQ(view.draws[1].vertexCount, 12u);  // two glyphs
 }
 
 }  // namespace
