@@ -204,7 +204,9 @@ class Rig:
         for side, sx in SIDES:
             hip = self.b(root_m, "Hip_" + side, (sx * d["leg_x"], -d["hip_drop"], 0), d["hip_rot"](sx))
             knee = self.b(hip, "Knee_" + side, (0, -d["thigh"], 0), d["knee_rot"](sx))
-            self.b(knee, "Ankle_" + side, (0, -d["shin"], 0), d["ankle_rot"](sx))
+            ankle = self.b(knee, "Ankle_" + side, (0, -d["shin"], 0))
+            # Feet stay flat on the ground whatever the leg's bend.
+            ankle.rot = matrix_euler(transpose(knee.world()[0]))
         spine = self.b(root_m, "Spine1_M", (0, d["spine"], 0))
         chest = self.b(spine, "Chest_M", (0, d["chest"], 0))
         for side, sx in SIDES:
@@ -270,7 +272,27 @@ class Rig:
             self.skin("Ankle_" + side, "Foot_" + side + "_geo", d.get("foot_mesh", "sphere"),
                       (0, -d["foot_h"] * 0.5, fl * 0.25), (fw, fh, fl))
 
+    def ground(self):
+        """Raises or lowers the whole body so that its lowest point touches y 0."""
+        half = {"capsule": (0.5, 1, 0.5)}
+        low = 1e9
+
+        def walk(n):
+            nonlocal low
+            for c in n.comps:
+                if c.get("type") == "MeshRenderer":
+                    r, p = n.world()
+                    h = half.get(c["mesh"], (0.5, 0.5, 0.5))
+                    for i in range(8):
+                        corner = [(h[a] if i >> a & 1 else -h[a]) * n.scale[a] for a in range(3)]
+                        low = min(low, p[1] + mat_vec(r, corner)[1])
+            for ch in n.children:
+                walk(ch)
+        walk(self.root)
+        self.bone["Root_M"].pos[1] -= low
+
     def finish(self, skin_mat):
+        self.ground()
         mesh = self.root.add(N("Mesh", comment="Material slots: Skin re-skins the body, Face the eyes, nose and mouth."))
         mesh.add(N("Skin", comps=[{"type": "SkinGroup", "material": skin_mat, "parts": self.skin_parts}]))
         mesh.add(N("Face", comps=[{"type": "SkinGroup", "material": "Face0", "parts": self.face_parts}]))
@@ -415,7 +437,39 @@ def character_clips(rig, a):
         if "Pupil" in path:
             die.key(path, "scale", [(0, [1, 1, 1]), (0.5, [1, 1, 1]), (0.6, [1.3, 0.15, 1])])
     a["extra"](rig, clips)
+    # The right hand holds the flag: turn the wrist against the arm so that the item keeps
+    # standing up while the arm swings (fully at rest, mostly in the jump, partly in the run).
+    for state, k in (("Idle", 1.0), ("Run", 0.6), ("Victory", 0.75)):
+        steady_hand(rig, clips[state], "R", k)
     return clips
+
+
+def sample(keys, t):
+    if t <= keys[0][0]:
+        return list(keys[0][1])
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t <= t1:
+            f = (t - t0) / (t1 - t0) if t1 > t0 else 1
+            return [v0[i] + (v1[i] - v0[i]) * f for i in range(3)]
+    return list(keys[-1][1])
+
+
+def steady_hand(rig, clip, side, k):
+    sh_path, el_path = rig.bone["Shoulder_" + side].path(), rig.bone["Elbow_" + side].path()
+    sh_keys = clip.tracks.get((sh_path, "rotation"), [(0, [0, 0, 0])])
+    el_keys = clip.tracks.get((el_path, "rotation"), [(0, [0, 0, 0])])
+    times = sorted({t for t, _ in sh_keys} | {t for t, _ in el_keys})
+    sh0, el0 = rig.bone["Shoulder_" + side].rot, rig.bone["Elbow_" + side].rot
+    rest = mat_mul(rot_matrix(sh0), rot_matrix(el0))
+    keys, prev = [], [0, 0, 0]
+    for t in times:
+        so, eo = sample(sh_keys, t), sample(el_keys, t)
+        arm = mat_mul(rot_matrix([sh0[i] + so[i] for i in range(3)]), rot_matrix([el0[i] + eo[i] for i in range(3)]))
+        e = matrix_euler(mat_mul(transpose(arm), rest))
+        e = [v - 360 * round((v - p) / 360) for v, p in zip(e, prev)]
+        prev = e
+        keys.append((t, [v * k for v in e]))
+    clip.key(rig.bone["Wrist_" + side].path(), "rotation", keys)
 
 
 def characters(rig, a, skin_mat):
@@ -424,8 +478,7 @@ def characters(rig, a, skin_mat):
     write(TEMPLATES, rig.name, rig.root.json())
 
 
-BASE = dict(hip_drop=0.0, hip_rot=lambda sx: (0, 0, 0), knee_rot=lambda sx: (0, 0, 0),
-            ankle_rot=lambda sx: (0, 0, 0), arm_out=12, elbow_bend=35, hat_scale=1.0, neck_scale=1.0)
+BASE = dict(hip_drop=0.0, hip_rot=lambda sx: (0, 0, 0), knee_rot=lambda sx: (0, 0, 0), arm_out=12, elbow_bend=35, hat_scale=1.0, neck_scale=1.0)
 
 ANIM = dict(run_period=0.375, run_swing=35, run_arm=35, run_bob=0.025, run_lean=8, breath=0.035, head_turn=22,
             jump=0.16, arms_up=150, lie_height=0.115, extra=lambda rig, clips: None)
@@ -460,20 +513,20 @@ def make_dog():
     rig.limbs()
     rig.skin("Head_M", "Head_geo", "sphere", (0, 0.065, 0), (0.2, 0.18, 0.185))
     rig.skin("Head_M", "Brow_geo", "sphere", (0, 0.1, 0.02), (0.16, 0.08, 0.14))
-    rig.fixed("Head_M", "Muzzle_geo", "sphere", (0, 0.035, 0.095), (0.1, 0.075, 0.11), "DogMuzzle")
-    rig.fixed("Head_M", "Tongue_geo", "sphere", (0, 0.005, 0.125), (0.035, 0.012, 0.03), "CharTongue", shadows=False)
-    rig.face("Head_M", "Nose_geo", "sphere", (0, 0.055, 0.148), (0.04, 0.03, 0.03))
-    rig.face("Head_M", "Mouth_geo", "box", (0, 0.013, 0.147), (0.045, 0.007, 0.01))
+    rig.fixed("Head_M", "Muzzle_geo", "capsule", (0, 0.035, 0.1), (0.095, 0.065, 0.075), "DogMuzzle", (90, 0, 0))
+    rig.fixed("Head_M", "Tongue_geo", "sphere", (0, 0.0, 0.14), (0.035, 0.012, 0.035), "CharTongue", shadows=False)
+    rig.face("Head_M", "Nose_geo", "sphere", (0, 0.058, 0.17), (0.05, 0.036, 0.035))
+    rig.face("Head_M", "Mouth_geo", "box", (0, 0.02, 0.15), (0.04, 0.006, 0.012))
     for side, sx in SIDES:
         rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.045, 0.085, 0.078), (0.05, 0.056, 0.04),
                   "CharEyeWhite", shadows=False)
         rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.046, 0.083, 0.096), (0.03, 0.036, 0.015))
-        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.085, 0.125, -0.005), (0, 0, sx * 28))
-        rig.skin(ear.name, "Ear_" + side + "_geo", "capsule", (0, -0.045, 0), (0.055, 0.04, 0.025))
-    t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.08), (-40, 0, 0))
-    rig.skin("Tail1_M", "Tail1_geo", "capsule", (0, 0.035, 0), (0.032, 0.04, 0.032))
-    rig.b(t1, "Tail2_M", (0, 0.065, 0), (-25, 0, 0))
-    rig.skin("Tail2_M", "Tail2_geo", "capsule", (0, 0.03, 0), (0.028, 0.035, 0.028))
+        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.08, 0.13, -0.01), (0, 0, sx * 18))
+        rig.skin(ear.name, "Ear_" + side + "_geo", "capsule", (0, -0.06, 0), (0.065, 0.055, 0.028))
+    t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.075), (-55, 0, 0))
+    rig.skin("Tail1_M", "Tail1_geo", "capsule", (0, 0.04, 0), (0.04, 0.045, 0.04))
+    rig.b(t1, "Tail2_M", (0, 0.075, 0), (30, 0, 0))
+    rig.skin("Tail2_M", "Tail2_geo", "capsule", (0, 0.035, 0), (0.034, 0.04, 0.034))
 
     def extra(rig, clips):
         tail_wag(rig, clips, ["Tail1_M", "Tail2_M"], 30, 18, 40)
@@ -493,9 +546,9 @@ def make_dog():
 
 def make_frog():
     d = dict(BASE, comment="The frog: squat and green, a wide flat head with big eyes on top, long folded hind legs.",
-             leg_x=0.075, hip_drop=0.01, thigh=0.1, shin=0.1, foot_h=0.018, foot=(0.1, 0.03, 0.14),
-             leg_w=0.06, foot_mesh="sphere",
-             hip_rot=lambda sx: (-40, 0, sx * 12), knee_rot=lambda sx: (75, 0, 0), ankle_rot=lambda sx: (-35, 0, -sx * 12),
+             leg_x=0.075, hip_drop=0.01, thigh=0.1, shin=0.1, foot_h=0.016, foot=(0.1, 0.032, 0.14),
+             leg_w=0.075, foot_mesh="sphere",
+             hip_rot=lambda sx: (-45, 0, sx * 30), knee_rot=lambda sx: (80, 0, 0),
              spine=0.05, chest=0.06, scap_x=0.07, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
              arm_w=0.038, neck=0.04, head_up=0.015,
              neck_loc=(0, 0.035, 0.01), neck_scale=1.15, hat_loc=(0, 0.078, -0.03), hat_scale=0.95)
@@ -614,7 +667,8 @@ def make_materials():
     material("BoomFlash", (1.0, 0.97, 0.7, 1), "unlit", transparent=True)
     material("BoomFire", (1.0, 0.55, 0.12, 0.95), "unlit", transparent=True)
     material("BoomFireCore", (1.0, 0.85, 0.25, 1), "unlit", transparent=True)
-    material("BoomSmoke", (0.32, 0.3, 0.3, 0.7), "lit", transparent=True)
+    material("BoomFireDark", (0.9, 0.28, 0.08, 0.95), "unlit", transparent=True)
+    material("BoomSmoke", (0.25, 0.23, 0.23, 0.75), "lit", transparent=True)
     material("BoomDebris", (0.3, 0.22, 0.14, 1), "lit")
     material("BoomSpark", (1.0, 0.9, 0.4, 1), "unlit", transparent=True)
 
@@ -758,16 +812,22 @@ def make_boom():
     track("Flash", "active", [(0, True), (0.3, False)])
     track("Flash", "scale", [(0, [0.2] * 3), (0.08, [1.1] * 3), (0.3, [1.5] * 3)])
     track("Flash", "color", [(0, [1, 0.97, 0.7, 1]), (0.3, [1, 0.9, 0.5, 0])])
-    fire = [("Fire", (0, 0, 0), 1.0, 0.0), ("Fire2", (0.18, 0.08, -0.05), 0.7, 0.06),
-            ("Fire3", (-0.16, 0.12, 0.06), 0.65, 0.1), ("Fire4", (0.02, 0.22, 0.1), 0.6, 0.14)]
-    for name, p, s, t0 in fire:
-        geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat="BoomFire", shadows=False)
+    # A lumpy fireball: puffs of three tints bulging out of a central ball, one after another.
+    fire = [("Fire", (0, 0, 0), 0.75, 0.0, "BoomFire")]
+    for i in range(7):
+        a, el = math.radians(i * 103 + 20), math.radians(35 - 25 * (i % 3))
+        p = (math.cos(a) * math.cos(el) * 0.22, 0.05 + math.sin(el) * 0.2, math.sin(a) * math.cos(el) * 0.22)
+        fire.append(("Fire%d" % (i + 2), p, 0.42 + 0.06 * (i % 3), 0.03 * i,
+                     ("BoomFireCore", "BoomFire", "BoomFireDark")[i % 3]))
+    for name, p, s, t0, mat in fire:
+        geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat=mat, shadows=False)
         track(name, "active", [(0, t0 == 0), (t0, True), (t0 + 0.75, False)])
         track(name, "scale", [(0, [0.05] * 3), (t0, [0.15 * s] * 3), (t0 + 0.18, [0.85 * s] * 3),
                               (t0 + 0.45, [1.05 * s] * 3), (t0 + 0.75, [0.3 * s] * 3)])
         track(name, "position", [(0, list(p)), (t0 + 0.75, [p[0], p[1] + 0.25, p[2]])])
-        track(name, "color", [(0, [1, 0.8, 0.25, 1]), (t0 + 0.2, [1, 0.55, 0.12, 0.95]),
-                              (t0 + 0.75, [0.7, 0.2, 0.05, 0])])
+        tint = {"BoomFireCore": [1, 0.85, 0.25], "BoomFire": [1, 0.55, 0.12], "BoomFireDark": [0.9, 0.28, 0.08]}[mat]
+        track(name, "color", [(0, [1, 0.9, 0.5, 1]), (t0 + 0.2, tint + [0.95]), (t0 + 0.55, tint + [0.8]),
+                              (t0 + 0.75, [0.45, 0.2, 0.1, 0])])
     geo(root, "Core", "sphere", (0, 0, 0), (0.1, 0.1, 0.1), mat="BoomFireCore", shadows=False)
     track("Core", "active", [(0, True), (0.45, False)])
     track("Core", "scale", [(0, [0.1] * 3), (0.12, [0.6] * 3), (0.45, [0.1] * 3)])
