@@ -613,10 +613,13 @@ def make_monkey():
         rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.037, 0.095, 0.09), (0.045, 0.05, 0.03),
                   "CharEyeWhite", shadows=False)
         rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.038, 0.094, 0.104), (0.028, 0.034, 0.012))
-        rig.skin("Head_M", "Ear_" + side + "_geo", "cylinder", (sx * 0.105, 0.085, 0), (0.085, 0.02, 0.085),
-                 (0, 0, 90))
-        rig.fixed("Head_M", "EarInner_" + side + "_geo", "cylinder", (sx * 0.112, 0.085, 0.002), (0.055, 0.01, 0.055),
-                  "MonkeyFace", (0, 0, 90))
+        # Round ears turned half forward, their pale insides towards the front.
+        turn = sx * 55
+        axis = (math.sin(math.radians(turn)), 0, math.cos(math.radians(turn)))
+        ear = (sx * 0.102, 0.085, -0.005)
+        rig.skin("Head_M", "Ear_" + side + "_geo", "cylinder", ear, (0.085, 0.02, 0.085), (90, turn, 0))
+        rig.fixed("Head_M", "EarInner_" + side + "_geo", "cylinder", [ear[i] + axis[i] * 0.007 for i in range(3)],
+                  (0.055, 0.01, 0.055), "MonkeyFace", (90, turn, 0))
     # The tail leaves the back, swings out and curls up over itself.
     prev = rig.bone["Root_M"]
     bends = [-100, 40, 40, 40, 40, 45]
