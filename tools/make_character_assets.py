@@ -1,0 +1,892 @@
+#!/usr/bin/env python3
+"""Writes the character content of the asset catalogue: the rigged animals "Dog", "Frog" and
+"Monkey" with their animator states, the outfit materials, the accessory templates, the wrapper
+"Node" and the explosion "Boom".
+
+The animals are built from primitives hanging from a bone chain, so the JSON is long and
+repetitive; this script is where the models are authored. Run it from the repository root after
+changing it and commit what it writes:
+
+    python3 tools/make_character_assets.py
+
+Conventions: y up, x right, z forward (the animals face +z), feet at y 0, about 0.5 units tall.
+A character's right side is +x. Euler angles are degrees applied z, then x, then y.
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "catalogue")
+TEMPLATES = os.path.join(ROOT, "templates")
+MATERIALS = os.path.join(ROOT, "materials")
+
+# ---------------------------------------------------------------------------------------------
+# Small rotation maths, matching the engine (R = Ry * Rx * Rz).
+
+
+def rot_matrix(e):
+    x, y, z = (math.radians(a) for a in e)
+    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+    return mat_mul(ry, mat_mul(rx, rz))
+
+
+def mat_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def mat_vec(m, v):
+    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def transpose(m):
+    return [[m[j][i] for j in range(3)] for i in range(3)]
+
+
+def matrix_euler(r):
+    x = math.asin(max(-1.0, min(1.0, -r[1][2])))
+    if abs(math.cos(x)) < 1e-6:
+        y, z = math.atan2(-r[2][0], r[0][0]), 0.0
+    else:
+        y = math.atan2(r[0][2], r[2][2])
+        z = math.atan2(r[1][0], r[1][1])
+    return [math.degrees(x), math.degrees(y), math.degrees(z)]
+
+
+def r4(v):
+    if isinstance(v, (list, tuple)):
+        return [r4(x) for x in v]
+    if isinstance(v, float):
+        v = round(v, 4)
+        return 0 if v == 0 else (int(v) if v == int(v) else v)
+    return v
+
+
+# ---------------------------------------------------------------------------------------------
+# Scene nodes.
+
+
+class N:
+    def __init__(self, name, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), comps=None, active=True, comment=None):
+        self.name, self.pos, self.rot, self.scale = name, list(pos), list(rot), list(scale)
+        self.comps = comps or []
+        self.children = []
+        self.parent = None
+        self.active = active
+        self.comment = comment
+
+    def add(self, child):
+        child.parent = self
+        self.children.append(child)
+        return child
+
+    def path(self):
+        parts, n = [], self
+        while n.parent is not None:
+            parts.append(n.name)
+            n = n.parent
+        return "/".join(reversed(parts))
+
+    def find(self, path):
+        n = self
+        for p in path.split("/"):
+            n = next(c for c in n.children if c.name == p)
+        return n
+
+    def world(self):
+        """World rotation matrix and position of this node, ignoring scale (bones are unscaled)."""
+        if self.parent is None:
+            return [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0.0, 0.0, 0.0]
+        pr, pp = self.parent.world()
+        ps = self.parent.scale
+        local = [self.pos[i] * ps[i] for i in range(3)]
+        off = mat_vec(pr, local)
+        return mat_mul(pr, rot_matrix(self.rot)), [pp[i] + off[i] for i in range(3)]
+
+    def json(self):
+        j = {"name": self.name}
+        if self.comment:
+            j["comment"] = self.comment
+        if not self.active:
+            j["active"] = False
+        if any(abs(v) > 1e-9 for v in self.pos):
+            j["pos"] = r4(self.pos)
+        if any(abs(v) > 1e-9 for v in self.rot):
+            j["rot"] = r4(self.rot)
+        if any(abs(v - 1) > 1e-9 for v in self.scale):
+            s = r4(self.scale)
+            j["scale"] = s[0] if s[0] == s[1] == s[2] else s
+        if self.comps:
+            j["components"] = self.comps
+        if self.children:
+            j["children"] = [c.json() for c in self.children]
+        return j
+
+
+def mr(mesh, mat=None, shadows=True):
+    c = {"type": "MeshRenderer", "mesh": mesh}
+    if mat:
+        c["material"] = mat
+    if not shadows:
+        c["castShadows"] = False
+    return c
+
+
+def geo(parent, name, mesh, pos, scale, rot=(0, 0, 0), mat=None, shadows=True):
+    return parent.add(N(name, pos, rot, scale, [mr(mesh, mat, shadows)]))
+
+
+# ---------------------------------------------------------------------------------------------
+# JSON output: numbers and short arrays stay on one line.
+
+
+def dump(obj, indent=0):
+    pad = "  " * indent
+    if isinstance(obj, dict):
+        if not obj:
+            return "{}"
+        inline = json.dumps(obj, ensure_ascii=False)
+        if len(inline) + len(pad) <= 110 and "children" not in obj:
+            return inline
+        items = [pad + "  " + json.dumps(k) + ": " + dump(v, indent + 1) for k, v in obj.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(obj, list):
+        inline = json.dumps(obj, ensure_ascii=False)
+        if len(inline) + len(pad) <= 110:
+            return inline
+        items = [pad + "  " + dump(v, indent + 1) for v in obj]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    return json.dumps(obj, ensure_ascii=False)
+
+
+written = []
+
+
+def write(folder, name, obj):
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".json")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(dump(obj) + "\n")
+    written.append(path)
+
+
+def material(name, color, shader="lit", emission=None, transparent=False):
+    m = {"shader": shader, "color": r4([float(c) for c in color])}
+    if emission:
+        m["emission"] = r4([float(c) for c in emission])
+    if transparent:
+        m["transparent"] = True
+    write(MATERIALS, name, m)
+
+
+# ---------------------------------------------------------------------------------------------
+# The rig shared by the three animals. Paths the game code looks up:
+#   Root_M/Spine1_M/Chest_M/Scapula_{L,R}/Shoulder_{L,R}/Elbow_{L,R}/Wrist_{L,R}/Weapon{L,R}_locator
+#   Root_M/Spine1_M/Chest_M/Accessories_locator
+#   Root_M/Spine1_M/Chest_M/Neck_M/Head_M/Head_Accessories_locator
+# Legs hang from Root_M: Hip_{L,R}/Knee_{L,R}/Ankle_{L,R}.
+
+SIDES = (("L", -1), ("R", 1))
+
+
+class Rig:
+    def __init__(self, name, d):
+        self.name = name
+        self.d = d
+        self.root = N(name, comment=d["comment"])
+        self.skin_parts, self.face_parts = [], []
+        r = self.root
+        self.bone = {}
+        root_m = self.b(r, "Root_M", (0, 0, 0))
+        for side, sx in SIDES:
+            hip = self.b(root_m, "Hip_" + side, (sx * d["leg_x"], -d["hip_drop"], 0), d["hip_rot"](sx))
+            knee = self.b(hip, "Knee_" + side, (0, -d["thigh"], 0), d["knee_rot"](sx))
+            ankle = self.b(knee, "Ankle_" + side, (0, -d["shin"], 0))
+            # Feet stay flat on the ground whatever the leg's bend.
+            ankle.rot = matrix_euler(transpose(knee.world()[0]))
+        spine = self.b(root_m, "Spine1_M", (0, d["spine"], 0))
+        chest = self.b(spine, "Chest_M", (0, d["chest"], 0))
+        for side, sx in SIDES:
+            sc = self.b(chest, "Scapula_" + side, (sx * d["scap_x"], d["scap_y"], 0))
+            sh = self.b(sc, "Shoulder_" + side, (sx * 0.025, 0, 0), (0, 0, sx * d["arm_out"]))
+            el = self.b(sh, "Elbow_" + side, (0, -d["upper_arm"], 0), (-d["elbow_bend"], 0, 0))
+            self.b(el, "Wrist_" + side, (0, -d["fore_arm"], 0))
+        neck = self.b(chest, "Neck_M", (0, d["neck"], 0))
+        head = self.b(neck, "Head_M", (0, d["head_up"], 0))
+        # Pick Root_M's height so that the soles touch y 0.
+        ankle_y = min(self.bone["Ankle_" + s].world()[1][1] for s, _ in SIDES)
+        root_m.pos[1] = d["foot_h"] - ankle_y
+        # Attachment points. Hand items are authored with their upright axis along local -z (a
+        # flagged tile turns them by (90, 0, 0) to stand them up), so each hand locator cancels
+        # the arm's rest pose and adds that same quarter turn: held items stand upright too.
+        for side, sx in SIDES:
+            wrist = self.bone["Wrist_" + side]
+            wr, _ = wrist.world()
+            want = rot_matrix((90, 0, 0))
+            loc_rot = matrix_euler(mat_mul(transpose(wr), want))
+            loc = wrist.add(N("Weapon%s_locator" % side, (sx * 0.006, -d["hand"] * 0.6, 0.0), loc_rot))
+            self.bone[loc.name] = loc
+        self.bone["Accessories_locator"] = chest.add(
+            N("Accessories_locator", d["neck_loc"], (0, 0, 0), [d["neck_scale"]] * 3))
+        self.bone["Head_Accessories_locator"] = head.add(
+            N("Head_Accessories_locator", d["hat_loc"], d.get("hat_rot", (0, 0, 0)), [d["hat_scale"]] * 3))
+
+    def b(self, parent, name, pos, rot=(0, 0, 0)):
+        n = parent.add(N(name, pos, rot))
+        self.bone[name] = n
+        return n
+
+    def skin(self, bone, name, mesh, pos, scale, rot=(0, 0, 0)):
+        n = geo(self.bone[bone], name, mesh, pos, scale, rot)
+        self.skin_parts.append(n.path())
+        return n
+
+    def face(self, bone, name, mesh, pos, scale, rot=(0, 0, 0)):
+        n = geo(self.bone[bone], name, mesh, pos, scale, rot, shadows=False)
+        self.face_parts.append(n.path())
+        return n
+
+    def fixed(self, bone, name, mesh, pos, scale, mat, rot=(0, 0, 0), shadows=True):
+        return geo(self.bone[bone], name, mesh, pos, scale, rot, mat, shadows)
+
+    def limbs(self):
+        """Arms, hands, legs and feet, sized from the rig's dimensions."""
+        d = self.d
+        for side, sx in SIDES:
+            ua, fa = d["upper_arm"], d["fore_arm"]
+            self.skin("Shoulder_" + side, "UpperArm_" + side + "_geo", "capsule", (0, -ua * 0.5, 0),
+                      (d["arm_w"], ua * 0.5 + d["arm_w"] * 0.25, d["arm_w"]))
+            self.skin("Elbow_" + side, "ForeArm_" + side + "_geo", "capsule", (0, -fa * 0.5, 0),
+                      (d["arm_w"] * 0.9, fa * 0.5 + d["arm_w"] * 0.2, d["arm_w"] * 0.9))
+            self.skin("Wrist_" + side, "Hand_" + side + "_geo", "sphere", (0, -d["hand"] * 0.4, 0),
+                      (d["hand"], d["hand"], d["hand"]))
+            th, sh = d["thigh"], d["shin"]
+            self.skin("Hip_" + side, "Thigh_" + side + "_geo", "capsule", (0, -th * 0.5, 0),
+                      (d["leg_w"], th * 0.5 + d["leg_w"] * 0.25, d["leg_w"]))
+            self.skin("Knee_" + side, "Shin_" + side + "_geo", "capsule", (0, -sh * 0.5, 0),
+                      (d["leg_w"] * 0.85, sh * 0.5 + d["leg_w"] * 0.2, d["leg_w"] * 0.85))
+            fw, fh, fl = d["foot"]
+            self.skin("Ankle_" + side, "Foot_" + side + "_geo", d.get("foot_mesh", "sphere"),
+                      (0, -d["foot_h"] * 0.5, fl * 0.25), (fw, fh, fl))
+
+    def ground(self):
+        """Raises or lowers the whole body so that its lowest point touches y 0."""
+        half = {"capsule": (0.5, 1, 0.5)}
+        low = 1e9
+
+        def walk(n):
+            nonlocal low
+            for c in n.comps:
+                if c.get("type") == "MeshRenderer":
+                    r, p = n.world()
+                    h = half.get(c["mesh"], (0.5, 0.5, 0.5))
+                    for i in range(8):
+                        corner = [(h[a] if i >> a & 1 else -h[a]) * n.scale[a] for a in range(3)]
+                        low = min(low, p[1] + mat_vec(r, corner)[1])
+            for ch in n.children:
+                walk(ch)
+        walk(self.root)
+        self.bone["Root_M"].pos[1] -= low
+
+    def finish(self, skin_mat):
+        self.ground()
+        mesh = self.root.add(N("Mesh", comment="Material slots: Skin re-skins the body, Face the eyes, nose and mouth."))
+        mesh.add(N("Skin", comps=[{"type": "SkinGroup", "material": skin_mat, "parts": self.skin_parts}]))
+        mesh.add(N("Face", comps=[{"type": "SkinGroup", "material": "Face0", "parts": self.face_parts}]))
+
+
+# ---------------------------------------------------------------------------------------------
+# Animator states, written as offsets from the rest pose; the rest pose is filled in here.
+
+
+class Clip:
+    def __init__(self, loop):
+        self.loop = loop
+        self.tracks = {}  # (path, prop) -> [(t, value)]
+
+    def key(self, path, prop, keys):
+        self.tracks[(path, prop)] = keys
+
+
+def bone_path(rig, name):
+    return rig.bone[name].path() if name in rig.bone else name
+
+
+def absolute(rig, path, prop, value):
+    n = rig.root.find(path)
+    if prop == "rotation":
+        return [n.rot[i] + value[i] for i in range(3)]
+    if prop == "position":
+        return [n.pos[i] + value[i] for i in range(3)]
+    if prop == "scale":
+        return [n.scale[i] * value[i] for i in range(3)]
+    return value
+
+
+def rest_value(rig, path, prop):
+    n = rig.root.find(path)
+    return {"rotation": n.rot, "position": n.pos, "scale": n.scale}.get(prop, True)
+
+
+def animator(rig, clips, default):
+    # Every state keys every node any state moves, so switching states never leaves a limb
+    # where the previous state put it.
+    touched = set()
+    for c in clips.values():
+        touched.update(c.tracks)
+    states = {}
+    for name, c in clips.items():
+        tracks = []
+        for (path, prop) in sorted(touched):
+            if (path, prop) in c.tracks:
+                keys = [[r4(float(t)), r4(absolute(rig, path, prop, v)) if prop != "active" else v]
+                        for t, v in c.tracks[(path, prop)]]
+            else:
+                keys = [[0, r4(rest_value(rig, path, prop))]]
+            tracks.append({"path": path, "property": prop, "keys": keys})
+        states[name] = {"loop": c.loop, "tracks": tracks}
+    return {"type": "Animator", "defaultState": default, "states": states}
+
+
+def cycle(period, values):
+    """Evenly spaced keys over one period; the first value is repeated at the end."""
+    n = len(values)
+    return [(period * i / n, values[i]) for i in range(n)] + [(period, values[0])]
+
+
+def character_clips(rig, a):
+    """The four states every character has. `a` holds the animal's amplitudes."""
+    P = lambda name: bone_path(rig, name)
+    clips = {k: Clip(loop) for k, loop in (("Run", True), ("Idle", True), ("Victory", True), ("Die1", False))}
+    d = rig.d
+
+    # Run: legs and arms swing in opposition, the body bobs twice a stride and leans forward.
+    T = a["run_period"]
+    sw, arm, bob = a["run_swing"], a["run_arm"], a["run_bob"]
+    run = clips["Run"]
+    for side, sx in SIDES:
+        ph = 1 if side == "L" else -1
+        run.key(P("Hip_" + side), "rotation", cycle(T, [[0, 0, 0], [-sw * ph, 0, 0], [0, 0, 0], [sw * ph, 0, 0]]))
+        # The knee folds while its leg swings back.
+        back_first = sw if ph < 0 else 0
+        run.key(P("Knee_" + side), "rotation", cycle(T, [[0, 0, 0], [back_first, 0, 0], [sw * 0.2, 0, 0],
+                                                         [sw - back_first, 0, 0]]))
+        run.key(P("Shoulder_" + side), "rotation", cycle(T, [[0, 0, 0], [arm * ph, 0, 0], [0, 0, 0], [-arm * ph, 0, 0]]))
+    run.key(P("Root_M"), "position", cycle(T, [[0, bob, 0], [0, 0, 0], [0, bob, 0], [0, 0, 0]]))
+    run.key(P("Spine1_M"), "rotation", cycle(T, [[a["run_lean"], 0, 3], [a["run_lean"] + 2, 0, 0],
+                                                 [a["run_lean"], 0, -3], [a["run_lean"] + 2, 0, 0]]))
+    run.key(P("Head_M"), "rotation", cycle(T, [[-a["run_lean"] * 0.6, 0, 0], [-a["run_lean"] * 0.6 + 4, 0, 0]]))
+
+    # Idle: slow breathing in the chest and a look to each side.
+    idle = clips["Idle"]
+    br = a["breath"]
+    idle.key(P("Chest_M"), "scale", [(0, [1, 1, 1]), (1.0, [1 + br, 1 + br * 1.3, 1 + br]), (2.0, [1, 1, 1]),
+                                     (3.0, [1 + br, 1 + br * 1.3, 1 + br]), (4.0, [1, 1, 1])])
+    idle.key(P("Spine1_M"), "position", [(0, [0, 0, 0]), (1.0, [0, 0.004, 0]), (2.0, [0, 0, 0]),
+                                         (3.0, [0, 0.004, 0]), (4.0, [0, 0, 0])])
+    turn = a["head_turn"]
+    idle.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.8, [0, turn, 3]), (1.6, [0, turn, 3]), (2.2, [0, 0, 0]),
+                                       (3.0, [-4, -turn, -3]), (3.6, [-4, -turn, -3]), (4.0, [0, 0, 0])])
+    for side, sx in SIDES:
+        idle.key(P("Shoulder_" + side), "rotation", [(0, [0, 0, 0]), (2.0, [0, 0, sx * 4]), (4.0, [0, 0, 0])])
+
+    # Victory: crouch, leap with both arms thrown up, land; repeated while the summary waits.
+    vic = clips["Victory"]
+    j = a["jump"]
+    vic.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.12, [0, -0.03, 0]), (0.3, [0, j * 0.8, 0]),
+                                      (0.42, [0, j, 0]), (0.6, [0, 0, 0]), (0.7, [0, -0.02, 0]), (0.8, [0, 0, 0])])
+    for side, sx in SIDES:
+        up = sx * (a["arms_up"] - d["arm_out"])
+        vic.key(P("Shoulder_" + side), "rotation", [(0, [0, 0, sx * 20]), (0.12, [0, 0, sx * 10]), (0.3, [0, 0, up]),
+                                                    (0.45, [0, 0, up - sx * 20]), (0.6, [0, 0, up]),
+                                                    (0.8, [0, 0, sx * 20])])
+        vic.key(P("Elbow_" + side), "rotation", [(0, [0, 0, 0]), (0.3, [d["elbow_bend"] * 0.8, 0, 0]),
+                                                 (0.6, [d["elbow_bend"] * 0.8, 0, 0]), (0.8, [0, 0, 0])])
+        vic.key(P("Hip_" + side), "rotation", [(0, [0, 0, 0]), (0.12, [-25, 0, 0]), (0.3, [10, 0, sx * 8]),
+                                               (0.42, [-20, 0, sx * 10]), (0.6, [-5, 0, 0]), (0.7, [-20, 0, 0]),
+                                               (0.8, [0, 0, 0])])
+        vic.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.12, [45, 0, 0]), (0.3, [0, 0, 0]),
+                                                (0.42, [40, 0, 0]), (0.6, [5, 0, 0]), (0.7, [35, 0, 0]),
+                                                (0.8, [0, 0, 0])])
+    vic.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.3, [-18, 0, 8]), (0.6, [-10, 0, -8]), (0.8, [0, 0, 0])])
+    vic.key(P("Spine1_M"), "rotation", [(0, [0, 0, 0]), (0.12, [12, 0, 0]), (0.3, [-8, 0, 0]), (0.8, [0, 0, 0])])
+
+    # Die1: a start of shock, then a fall onto the left side; the last pose stays.
+    die = clips["Die1"]
+    lie = a["lie_height"] - rig.bone["Root_M"].pos[1]
+    die.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.15, [0, 0.05, 0]), (0.5, [-0.02, lie + 0.01, 0]),
+                                      (0.62, [-0.02, lie + 0.035, 0]), (0.75, [-0.02, lie, 0])])
+    die.key(P("Root_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-10, 0, 0]), (0.5, [0, 0, 90]), (0.62, [0, 0, 84]),
+                                      (0.75, [0, 0, 90])])
+    die.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-20, 0, 0]), (0.5, [10, 0, -5]), (0.75, [15, 0, -12])])
+    # The left side ends on the ground: its arm lies forward along it, its leg drawn in; the right
+    # arm and leg fall loosely on top.
+    die.key(P("Shoulder_L"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, -70]), (0.5, [-60, 0, 0]),
+                                          (0.75, [-85, 0, d["arm_out"]])])
+    die.key(P("Shoulder_R"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, 70]), (0.5, [-40, 0, 40]),
+                                          (0.75, [-60, 0, 25])])
+    for side, sx in SIDES:
+        die.key(P("Hip_" + side), "rotation", [(0, [0, 0, 0]), (0.5, [-25 if side == "L" else 20, 0, -sx * 6]),
+                                               (0.75, [-35 if side == "L" else 15, 0, -sx * 12])])
+        die.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.75, [30, 0, 0])])
+    # The eyes squeeze shut.
+    for path in rig.face_parts:
+        if "Pupil" in path:
+            die.key(path, "scale", [(0, [1, 1, 1]), (0.5, [1, 1, 1]), (0.6, [1.3, 0.15, 1])])
+    a["extra"](rig, clips)
+    # The right hand holds the flag: turn the wrist against the arm so that the item keeps
+    # standing up while the arm swings (fully at rest, mostly in the jump, partly in the run).
+    for state, k in (("Idle", 1.0), ("Run", 0.6), ("Victory", 0.75)):
+        steady_hand(rig, clips[state], "R", k)
+    return clips
+
+
+def sample(keys, t):
+    if t <= keys[0][0]:
+        return list(keys[0][1])
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t <= t1:
+            f = (t - t0) / (t1 - t0) if t1 > t0 else 1
+            return [v0[i] + (v1[i] - v0[i]) * f for i in range(3)]
+    return list(keys[-1][1])
+
+
+def steady_hand(rig, clip, side, k):
+    sh_path, el_path = rig.bone["Shoulder_" + side].path(), rig.bone["Elbow_" + side].path()
+    sh_keys = clip.tracks.get((sh_path, "rotation"), [(0, [0, 0, 0])])
+    el_keys = clip.tracks.get((el_path, "rotation"), [(0, [0, 0, 0])])
+    times = sorted({t for t, _ in sh_keys} | {t for t, _ in el_keys})
+    sh0, el0 = rig.bone["Shoulder_" + side].rot, rig.bone["Elbow_" + side].rot
+    rest = mat_mul(rot_matrix(sh0), rot_matrix(el0))
+    keys, prev = [], [0, 0, 0]
+    for t in times:
+        so, eo = sample(sh_keys, t), sample(el_keys, t)
+        arm = mat_mul(rot_matrix([sh0[i] + so[i] for i in range(3)]), rot_matrix([el0[i] + eo[i] for i in range(3)]))
+        e = matrix_euler(mat_mul(transpose(arm), rest))
+        e = [v - 360 * round((v - p) / 360) for v, p in zip(e, prev)]
+        prev = e
+        keys.append((t, [v * k for v in e]))
+    clip.key(rig.bone["Wrist_" + side].path(), "rotation", keys)
+
+
+def characters(rig, a, skin_mat):
+    rig.finish(skin_mat)
+    rig.root.comps = [animator(rig, character_clips(rig, a), "Idle")]
+    write(TEMPLATES, rig.name, rig.root.json())
+
+
+BASE = dict(hip_drop=0.0, hip_rot=lambda sx: (0, 0, 0), knee_rot=lambda sx: (0, 0, 0), arm_out=12, elbow_bend=35, hat_scale=1.0, neck_scale=1.0)
+
+ANIM = dict(run_period=0.375, run_swing=35, run_arm=35, run_bob=0.025, run_lean=8, breath=0.035, head_turn=22,
+            jump=0.16, arms_up=150, lie_height=0.115, extra=lambda rig, clips: None)
+
+
+def tail_wag(rig, clips, bones, amp_run, amp_idle, amp_vic):
+    for i, b in enumerate(bones):
+        k = 0.6 + 0.4 * i
+        p = rig.bone[b].path()
+        clips["Run"].key(p, "rotation", cycle(0.375, [[0, amp_run * k, 0], [0, -amp_run * k, 0]]))
+        clips["Idle"].key(p, "rotation", cycle(2.0, [[0, amp_idle * k, 0], [0, -amp_idle * k, 0]]))
+        clips["Victory"].key(p, "rotation", cycle(0.2, [[0, amp_vic * k, 0], [0, -amp_vic * k, 0]]))
+        clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [15, 0, 0])])
+
+
+# ---------------------------------------------------------------------------------------------
+# The dog: a round head with a long muzzle and a black nose, floppy ears, a wagging tail.
+
+
+def make_dog():
+    d = dict(BASE, comment="The dog: a tan pup with a long muzzle, floppy ears and a wagging tail.",
+             leg_x=0.055, thigh=0.06, shin=0.05, foot_h=0.028, foot=(0.07, 0.05, 0.1), leg_w=0.065,
+             spine=0.06, chest=0.07, scap_x=0.055, scap_y=0.035, upper_arm=0.06, fore_arm=0.05, hand=0.05,
+             arm_w=0.045, neck=0.065, head_up=0.03,
+             neck_loc=(0, 0.06, 0.005), neck_scale=1.0, hat_loc=(0, 0.145, -0.005), hat_scale=1.0)
+    rig = Rig("Dog", d)
+    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.01, 0), (0.19, 0.15, 0.17))
+    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.005), (0.2, 0.17, 0.18))
+    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.01, 0), (0.18, 0.14, 0.155))
+    rig.fixed("Chest_M", "ChestPatch_geo", "sphere", (0, -0.03, 0.055), (0.11, 0.13, 0.07), "DogMuzzle")
+    rig.skin("Neck_M", "Neck_geo", "cylinder", (0, -0.01, 0), (0.09, 0.06, 0.09))
+    rig.limbs()
+    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.065, 0), (0.2, 0.18, 0.185))
+    rig.skin("Head_M", "Brow_geo", "sphere", (0, 0.1, 0.02), (0.16, 0.08, 0.14))
+    rig.fixed("Head_M", "Muzzle_geo", "capsule", (0, 0.035, 0.1), (0.095, 0.065, 0.075), "DogMuzzle", (90, 0, 0))
+    rig.fixed("Head_M", "Tongue_geo", "sphere", (0, 0.0, 0.14), (0.035, 0.012, 0.035), "CharTongue", shadows=False)
+    rig.face("Head_M", "Nose_geo", "sphere", (0, 0.058, 0.17), (0.05, 0.036, 0.035))
+    rig.face("Head_M", "Mouth_geo", "box", (0, 0.02, 0.15), (0.04, 0.006, 0.012))
+    for side, sx in SIDES:
+        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.045, 0.085, 0.078), (0.05, 0.056, 0.04),
+                  "CharEyeWhite", shadows=False)
+        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.046, 0.083, 0.096), (0.03, 0.036, 0.015))
+        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.08, 0.13, -0.01), (0, 0, sx * 18))
+        rig.skin(ear.name, "Ear_" + side + "_geo", "capsule", (0, -0.06, 0), (0.065, 0.055, 0.028))
+    t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.075), (-55, 0, 0))
+    rig.skin("Tail1_M", "Tail1_geo", "capsule", (0, 0.04, 0), (0.04, 0.045, 0.04))
+    rig.b(t1, "Tail2_M", (0, 0.075, 0), (30, 0, 0))
+    rig.skin("Tail2_M", "Tail2_geo", "capsule", (0, 0.035, 0), (0.034, 0.04, 0.034))
+
+    def extra(rig, clips):
+        tail_wag(rig, clips, ["Tail1_M", "Tail2_M"], 30, 18, 40)
+        for side, sx in SIDES:
+            p = rig.bone["Ear_" + side].path()
+            clips["Run"].key(p, "rotation", cycle(0.375, [[0, 0, sx * 18], [0, 0, -sx * 6]]))
+            clips["Victory"].key(p, "rotation", [(0, [0, 0, 0]), (0.3, [0, 0, sx * 45]), (0.6, [0, 0, -sx * 10]),
+                                                 (0.8, [0, 0, 0])])
+            clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [0, 0, -sx * 25])])
+
+    characters(rig, dict(ANIM, extra=extra), "DogSkin0")
+
+
+# ---------------------------------------------------------------------------------------------
+# The frog: a squat body, a wide flat head with big eyes on top, long folded hind legs.
+
+
+def make_frog():
+    d = dict(BASE, comment="The frog: squat and green, a wide flat head with big eyes on top, long folded hind legs.",
+             leg_x=0.075, hip_drop=0.01, thigh=0.1, shin=0.1, foot_h=0.016, foot=(0.1, 0.032, 0.14),
+             leg_w=0.075, foot_mesh="sphere",
+             hip_rot=lambda sx: (-45, 0, sx * 30), knee_rot=lambda sx: (80, 0, 0),
+             spine=0.05, chest=0.06, scap_x=0.07, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
+             arm_w=0.038, neck=0.04, head_up=0.015,
+             neck_loc=(0, 0.035, 0.01), neck_scale=1.15, hat_loc=(0, 0.078, -0.03), hat_scale=0.95)
+    rig = Rig("Frog", d)
+    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.0, -0.01), (0.24, 0.16, 0.21))
+    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.0), (0.23, 0.17, 0.19))
+    rig.fixed("Spine1_M", "BellyPatch_geo", "sphere", (0, -0.01, 0.05), (0.16, 0.14, 0.1), "FrogBelly")
+    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.0, 0), (0.2, 0.12, 0.16))
+    rig.limbs()
+    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.035, 0.01), (0.29, 0.12, 0.22))
+    rig.skin("Head_M", "Jaw_geo", "sphere", (0, 0.01, 0.02), (0.27, 0.09, 0.2))
+    rig.face("Head_M", "Mouth_geo", "sphere", (0, 0.012, 0.115), (0.17, 0.008, 0.02))
+    for side, sx in SIDES:
+        rig.skin("Head_M", "EyeBump_" + side + "_geo", "sphere", (sx * 0.075, 0.075, 0.03), (0.09, 0.085, 0.085))
+        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.078, 0.088, 0.045), (0.075, 0.07, 0.07),
+                  "CharEyeWhite", shadows=False)
+        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.08, 0.09, 0.078), (0.038, 0.045, 0.018))
+        rig.face("Head_M", "Nostril_" + side + "_geo", "sphere", (sx * 0.02, 0.05, 0.118), (0.012, 0.008, 0.008))
+        rig.fixed("Head_M", "Cheek_" + side + "_geo", "sphere", (sx * 0.1, 0.03, 0.08), (0.04, 0.025, 0.02),
+                  "CharBlush", shadows=False)
+
+    def extra(rig, clips):
+        # The frog hops rather than runs: deeper bob, legs kick together.
+        for side, sx in SIDES:
+            p = rig.bone["Ankle_" + side].path()
+            clips["Run"].key(p, "rotation", cycle(0.375, [[0, 0, 0], [20, 0, 0], [0, 0, 0], [-10, 0, 0]]))
+            clips["Victory"].key(p, "rotation", [(0, [0, 0, 0]), (0.3, [40, 0, 0]), (0.6, [0, 0, 0])])
+            clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [30, 0, 0])])
+        # The throat puffs while it breathes.
+        p = rig.bone["Head_M"].path() + "/Jaw_geo"
+        clips["Idle"].key(p, "scale", [(0, [1, 1, 1]), (1.0, [1.03, 1.25, 1.08]), (2.0, [1, 1, 1]),
+                                       (3.0, [1.03, 1.25, 1.08]), (4.0, [1, 1, 1])])
+
+    characters(rig, dict(ANIM, run_bob=0.06, run_swing=25, run_lean=4, jump=0.22, head_turn=16, lie_height=0.145,
+                         extra=extra), "FrogSkin0")
+
+
+# ---------------------------------------------------------------------------------------------
+# The monkey: long arms, round ears, a pale face disc and a long curled tail.
+
+
+def make_monkey():
+    d = dict(BASE, comment="The monkey: brown fur, a pale face disc, round ears, long arms and a curled tail.",
+             leg_x=0.05, thigh=0.055, shin=0.05, foot_h=0.026, foot=(0.065, 0.045, 0.1), leg_w=0.055,
+             spine=0.06, chest=0.07, scap_x=0.06, scap_y=0.035, upper_arm=0.075, fore_arm=0.07, hand=0.05,
+             arm_w=0.04, arm_out=14, neck=0.065, head_up=0.03,
+             neck_loc=(0, 0.06, 0.005), neck_scale=1.0, hat_loc=(0, 0.15, -0.01), hat_scale=1.0)
+    rig = Rig("Monkey", d)
+    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.01, 0), (0.18, 0.15, 0.16))
+    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.0), (0.19, 0.17, 0.17))
+    rig.fixed("Spine1_M", "BellyPatch_geo", "sphere", (0, 0.0, 0.05), (0.13, 0.13, 0.09), "MonkeyFace")
+    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.01, 0), (0.17, 0.14, 0.15))
+    rig.skin("Neck_M", "Neck_geo", "cylinder", (0, -0.01, 0), (0.085, 0.06, 0.085))
+    rig.limbs()
+    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.075, 0), (0.2, 0.19, 0.185))
+    rig.fixed("Head_M", "FaceDisc_geo", "sphere", (0, 0.07, 0.06), (0.16, 0.15, 0.09), "MonkeyFace")
+    rig.fixed("Head_M", "Muzzle_geo", "sphere", (0, 0.035, 0.085), (0.115, 0.07, 0.07), "MonkeyFace")
+    rig.face("Head_M", "Nose_geo", "sphere", (-0.012, 0.05, 0.118), (0.012, 0.01, 0.008))
+    rig.face("Head_M", "Nose2_geo", "sphere", (0.012, 0.05, 0.118), (0.012, 0.01, 0.008))
+    rig.face("Head_M", "Mouth_geo", "box", (0, 0.025, 0.12), (0.05, 0.008, 0.01), (0, 0, 0))
+    for side, sx in SIDES:
+        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.037, 0.095, 0.09), (0.045, 0.05, 0.03),
+                  "CharEyeWhite", shadows=False)
+        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.038, 0.094, 0.104), (0.028, 0.034, 0.012))
+        # Round ears turned half forward, their pale insides towards the front.
+        turn = sx * 55
+        axis = (math.sin(math.radians(turn)), 0, math.cos(math.radians(turn)))
+        ear = (sx * 0.102, 0.085, -0.005)
+        rig.skin("Head_M", "Ear_" + side + "_geo", "cylinder", ear, (0.085, 0.02, 0.085), (90, turn, 0))
+        rig.fixed("Head_M", "EarInner_" + side + "_geo", "cylinder", [ear[i] + axis[i] * 0.007 for i in range(3)],
+                  (0.055, 0.01, 0.055), "MonkeyFace", (90, turn, 0))
+    # The tail leaves the back, swings out and curls up over itself.
+    prev = rig.bone["Root_M"]
+    bends = [-100, 40, 40, 40, 40, 45]
+    for i, bend in enumerate(bends):
+        b = rig.b(prev, "Tail%d_M" % (i + 1), (0, 0.0, -0.075) if i == 0 else (0, 0.05, 0), (bend, 0, 0))
+        w = 0.03 - 0.002 * i
+        rig.skin(b.name, "Tail%d_geo" % (i + 1), "capsule", (0, 0.025, 0), (w, 0.03, w))
+        prev = b
+
+    def extra(rig, clips):
+        tail_wag(rig, clips, ["Tail1_M", "Tail3_M"], 20, 10, 25)
+
+    characters(rig, dict(ANIM, run_arm=45, arms_up=160, extra=extra), "MonkeySkin0")
+
+
+# ---------------------------------------------------------------------------------------------
+# Outfit materials.
+
+SKINS = {
+    "DogSkin0": (0.82, 0.58, 0.34), "DogSkin1": (0.96, 0.95, 0.92), "DogSkin2": (0.56, 0.58, 0.62),
+    "DogSkin3": (0.22, 0.2, 0.21), "DogSkin4": (0.96, 0.76, 0.24, 0.25),
+    "FrogSkin0": (0.38, 0.74, 0.3), "FrogSkin1": (0.2, 0.46, 0.92), "FrogSkin2": (0.88, 0.26, 0.2),
+    "FrogSkin3": (0.96, 0.82, 0.22),
+    "MonkeySkin0": (0.56, 0.36, 0.22), "MonkeySkin1": (0.88, 0.52, 0.2), "MonkeySkin2": (0.5, 0.55, 0.64),
+    "MonkeySkin3": (0.72, 0.42, 0.8, 0.2),
+    "Face0": (0.08, 0.07, 0.08), "Face1": (0.16, 0.36, 0.86), "Face2": (0.95, 0.42, 0.62),
+    "Face3": (0.16, 0.68, 0.34), "Face4": (1.0, 0.8, 0.2, 0.6),
+}
+
+
+def make_materials():
+    for name, c in SKINS.items():
+        glow = c[3] if len(c) > 3 else 0
+        material(name, list(c[:3]) + [1], emission=[c[0] * glow, c[1] * glow, c[2] * glow, 1] if glow else None)
+    for name, c in {
+        "CharEyeWhite": (0.98, 0.98, 0.96), "CharTongue": (0.93, 0.42, 0.5), "CharBlush": (0.98, 0.6, 0.62),
+        "DogMuzzle": (0.97, 0.9, 0.78), "FrogBelly": (0.93, 0.94, 0.66), "MonkeyFace": (0.96, 0.8, 0.64),
+        "AccPole": (0.62, 0.44, 0.26), "AccFlagRed": (0.9, 0.16, 0.14), "AccFlagBlue": (0.16, 0.4, 0.92),
+        "AccWhite": (0.97, 0.97, 0.97), "AccGold": (0.98, 0.78, 0.2), "AccSteel": (0.8, 0.84, 0.9),
+        "AccCandy": (0.98, 0.35, 0.62), "AccCandy2": (0.99, 0.9, 0.3), "AccCarrot": (0.97, 0.5, 0.12),
+        "AccLeaf": (0.28, 0.7, 0.24), "AccScarf": (0.86, 0.18, 0.22), "AccScarf2": (0.98, 0.96, 0.9),
+        "AccBowTie": (0.5, 0.2, 0.75), "AccCap": (0.18, 0.42, 0.9), "AccCapBrim": (0.97, 0.97, 0.97),
+        "AccParty": (0.96, 0.3, 0.7), "AccParty2": (0.3, 0.85, 0.95), "AccRuby": (0.9, 0.1, 0.2),
+        "AccLeather": (0.42, 0.24, 0.14), "AccGuard": (0.35, 0.35, 0.42),
+    }.items():
+        material(name, list(c) + [1])
+    material("AccGem", (0.3, 0.7, 1.0, 1), emission=(0.1, 0.25, 0.4, 1))
+    material("BoomFlash", (1.0, 0.97, 0.7, 1), "unlit", transparent=True)
+    material("BoomFire", (1.0, 0.55, 0.12, 0.95), "unlit", transparent=True)
+    material("BoomFireCore", (1.0, 0.85, 0.25, 1), "unlit", transparent=True)
+    material("BoomFireDark", (0.9, 0.28, 0.08, 0.95), "unlit", transparent=True)
+    material("BoomSmoke", (0.25, 0.23, 0.23, 0.75), "lit", transparent=True)
+    material("BoomDebris", (0.3, 0.22, 0.14, 1), "lit")
+    material("BoomSpark", (1.0, 0.9, 0.4, 1), "unlit", transparent=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# Accessories. Hand items: origin at the grip, about 0.4 tall, authored upright in a child
+# "Model" that is turned so that the item's up is the template root's -z (see Rig).
+
+
+def hand_item(name, build, comment):
+    root = N(name, comment=comment + " Held upright from the grip; a flagged tile shows it as the flag.")
+    model = root.add(N("Model", rot=(-90, 0, 0)))
+    build(model)
+    write(TEMPLATES, name, root.json())
+
+
+def flag(cloth):
+    def build(m):
+        geo(m, "Pole", "cylinder", (0, 0.19, 0), (0.018, 0.44, 0.018), mat="AccPole")
+        geo(m, "Knob", "sphere", (0, 0.415, 0), (0.035, 0.035, 0.035), mat="AccGold")
+        geo(m, "Cloth", "box", (0.095, 0.33, 0), (0.17, 0.12, 0.008), mat=cloth)
+        geo(m, "Stripe", "box", (0.095, 0.33, 0), (0.171, 0.025, 0.01), mat="AccWhite")
+    return build
+
+
+def lollipop(m):
+    geo(m, "Stick", "cylinder", (0, 0.14, 0), (0.016, 0.3, 0.016), mat="AccWhite")
+    geo(m, "Candy", "cylinder", (0, 0.33, 0), (0.17, 0.03, 0.17), (90, 0, 0), mat="AccCandy")
+    geo(m, "Swirl", "cylinder", (0, 0.33, 0), (0.11, 0.034, 0.11), (90, 0, 0), mat="AccCandy2")
+    geo(m, "Centre", "cylinder", (0, 0.33, 0), (0.05, 0.038, 0.05), (90, 0, 0), mat="AccCandy")
+
+
+def carrot(m):
+    geo(m, "Root", "cone", (0, 0.13, 0), (0.1, 0.3, 0.1), (180, 0, 0), mat="AccCarrot")
+    geo(m, "Top", "sphere", (0, 0.28, 0), (0.1, 0.03, 0.1), mat="AccCarrot")
+    for i, (rz, rx) in enumerate(((0, 0), (-22, 8), (22, -8))):
+        geo(m, "Leaf%d" % (i + 1), "capsule", (math.sin(math.radians(-rz)) * 0.05, 0.34, 0), (0.03, 0.06, 0.018),
+            (rx, 0, rz), mat="AccLeaf")
+
+
+def sword(m):
+    geo(m, "Grip", "cylinder", (0, 0.02, 0), (0.028, 0.09, 0.028), mat="AccLeather")
+    geo(m, "Pommel", "sphere", (0, -0.03, 0), (0.04, 0.04, 0.04), mat="AccGold")
+    geo(m, "Guard", "box", (0, 0.07, 0), (0.12, 0.02, 0.03), mat="AccGold")
+    geo(m, "Blade", "box", (0, 0.23, 0), (0.045, 0.3, 0.01), mat="AccSteel")
+    geo(m, "Tip", "cone", (0, 0.4, 0), (0.045, 0.04, 0.01), mat="AccSteel")
+    geo(m, "Gem", "sphere", (0, 0.07, 0.012), (0.022, 0.022, 0.012), mat="AccRuby")
+
+
+def neck_item(name, build, comment):
+    root = N(name, comment=comment)
+    build(root)
+    write(TEMPLATES, name, root.json())
+
+
+def scarf(r):
+    geo(r, "Wrap", "cylinder", (0, 0, 0), (0.13, 0.035, 0.12), mat="AccScarf")
+    geo(r, "Band", "cylinder", (0, 0, 0), (0.132, 0.012, 0.122), mat="AccScarf2")
+    geo(r, "Knot", "sphere", (0.03, -0.005, 0.055), (0.04, 0.035, 0.03), mat="AccScarf")
+    geo(r, "End1", "box", (0.04, -0.05, 0.06), (0.035, 0.08, 0.012), (8, 0, 10), mat="AccScarf")
+    geo(r, "End2", "box", (0.015, -0.045, 0.065), (0.033, 0.07, 0.012), (12, 0, -6), mat="AccScarf")
+
+
+def bowtie(r):
+    geo(r, "Knot", "sphere", (0, 0, 0.065), (0.028, 0.028, 0.02), mat="AccBowTie")
+    geo(r, "WingL", "cone", (-0.032, 0, 0.062), (0.04, 0.05, 0.018), (0, 0, -90), mat="AccBowTie")
+    geo(r, "WingR", "cone", (0.032, 0, 0.062), (0.04, 0.05, 0.018), (0, 0, 90), mat="AccBowTie")
+
+
+def bell(r):
+    geo(r, "Collar", "cylinder", (0, 0, 0), (0.125, 0.02, 0.115), mat="AccRuby")
+    geo(r, "Bell", "sphere", (0, -0.03, 0.065), (0.045, 0.045, 0.045), mat="AccGold")
+    geo(r, "Slot", "box", (0, -0.042, 0.087), (0.025, 0.004, 0.004), mat="AccLeather")
+
+
+def head_item(name, build, comment):
+    root = N(name, comment=comment + " Sits on top of the head.")
+    build(root)
+    write(TEMPLATES, name, root.json())
+
+
+def cap(r):
+    geo(r, "Crown", "sphere", (0, 0.0, 0), (0.16, 0.11, 0.16), mat="AccCap")
+    geo(r, "Brim", "cylinder", (0, -0.005, 0.075), (0.12, 0.008, 0.1), mat="AccCapBrim")
+    geo(r, "Button", "sphere", (0, 0.055, 0), (0.022, 0.015, 0.022), mat="AccCapBrim")
+
+
+def crown(r):
+    geo(r, "Band", "cylinder", (0, 0.02, 0), (0.12, 0.04, 0.12), mat="AccGold")
+    for i in range(5):
+        a = math.radians(90 + i * 72)
+        geo(r, "Point%d" % (i + 1), "cone", (math.cos(a) * 0.05, 0.06, math.sin(a) * 0.05), (0.035, 0.045, 0.035),
+            mat="AccGold")
+        geo(r, "Pearl%d" % (i + 1), "sphere", (math.cos(a) * 0.05, 0.087, math.sin(a) * 0.05), (0.014, 0.014, 0.014),
+            mat="AccWhite")
+    geo(r, "Gem", "sphere", (0, 0.02, 0.06), (0.025, 0.025, 0.012), mat="AccGem")
+
+
+def party_hat(r):
+    geo(r, "Cone", "cone", (0, 0.065, 0), (0.1, 0.14, 0.1), (-6, 0, 0), mat="AccParty")
+    geo(r, "Ring", "cylinder", (0, 0.035, 0.003), (0.077, 0.018, 0.077), (-6, 0, 0), mat="AccParty2")
+    geo(r, "Pompom", "sphere", (0, 0.14, -0.008), (0.04, 0.04, 0.04), mat="AccCandy2")
+
+
+def helmet(r):
+    geo(r, "Dome", "sphere", (0, 0.0, 0), (0.19, 0.15, 0.19), mat="AccSteel")
+    geo(r, "Rim", "cylinder", (0, -0.02, 0), (0.2, 0.015, 0.2), mat="AccGuard")
+    geo(r, "Ridge", "box", (0, 0.045, 0), (0.02, 0.05, 0.16), mat="AccGuard")
+    geo(r, "Plume", "capsule", (0, 0.1, -0.02), (0.035, 0.04, 0.07), (-20, 0, 0), mat="AccRuby")
+
+
+def empty_item(name, comment):
+    write(TEMPLATES, name, {"name": name, "comment": comment})
+
+
+# ---------------------------------------------------------------------------------------------
+# The wrapper node and the explosion.
+
+
+def make_node():
+    write(TEMPLATES, "Node", {
+        "name": "Node",
+        "comment": "The character's wrapper: steps move it while the model inside stays seated. The light casts "
+                   "the character's shadow, so it carries nothing of its own."})
+
+
+def ballistic(v, t, g=-4.5):
+    return [v[0] * t, v[1] * t + 0.5 * g * t * t, v[2] * t]
+
+
+def make_boom():
+    root = N("Boom", comment="Explosion over a bomb tile: a flash, a fireball, smoke and flying clods; it plays "
+                             "each time it is shown and leaves nothing visible after 1.4 s.")
+    tracks = []
+
+    def track(path, prop, keys):
+        tracks.append({"path": path, "property": prop, "keys": [[r4(float(t)), r4(v) if prop != "active" else v]
+                                                                 for t, v in keys]})
+
+    geo(root, "Flash", "sphere", (0, 0, 0), (0.1, 0.1, 0.1), mat="BoomFlash", shadows=False)
+    track("Flash", "active", [(0, True), (0.3, False)])
+    track("Flash", "scale", [(0, [0.2] * 3), (0.08, [1.1] * 3), (0.3, [1.5] * 3)])
+    track("Flash", "color", [(0, [1, 0.97, 0.7, 1]), (0.3, [1, 0.9, 0.5, 0])])
+    # A lumpy fireball: puffs of three tints bulging out of a central ball, one after another.
+    fire = [("Fire", (0, 0, 0), 0.75, 0.0, "BoomFire")]
+    for i in range(7):
+        a, el = math.radians(i * 103 + 20), math.radians(35 - 25 * (i % 3))
+        p = (math.cos(a) * math.cos(el) * 0.22, 0.05 + math.sin(el) * 0.2, math.sin(a) * math.cos(el) * 0.22)
+        fire.append(("Fire%d" % (i + 2), p, 0.42 + 0.06 * (i % 3), 0.03 * i,
+                     ("BoomFireCore", "BoomFire", "BoomFireDark")[i % 3]))
+    for name, p, s, t0, mat in fire:
+        geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat=mat, shadows=False)
+        track(name, "active", [(0, t0 == 0), (t0, True), (t0 + 0.75, False)])
+        track(name, "scale", [(0, [0.05] * 3), (t0, [0.15 * s] * 3), (t0 + 0.18, [0.85 * s] * 3),
+                              (t0 + 0.45, [1.05 * s] * 3), (t0 + 0.75, [0.3 * s] * 3)])
+        track(name, "position", [(0, list(p)), (t0 + 0.75, [p[0], p[1] + 0.25, p[2]])])
+        tint = {"BoomFireCore": [1, 0.85, 0.25], "BoomFire": [1, 0.55, 0.12], "BoomFireDark": [0.9, 0.28, 0.08]}[mat]
+        track(name, "color", [(0, [1, 0.9, 0.5, 1]), (t0 + 0.2, tint + [0.95]), (t0 + 0.55, tint + [0.8]),
+                              (t0 + 0.75, [0.45, 0.2, 0.1, 0])])
+    geo(root, "Core", "sphere", (0, 0, 0), (0.1, 0.1, 0.1), mat="BoomFireCore", shadows=False)
+    track("Core", "active", [(0, True), (0.45, False)])
+    track("Core", "scale", [(0, [0.1] * 3), (0.12, [0.6] * 3), (0.45, [0.1] * 3)])
+    for i, (p, t0) in enumerate((((0.1, 0.2, 0), 0.25), ((-0.15, 0.25, -0.05), 0.35), ((0.05, 0.3, 0.12), 0.45))):
+        name = "Smoke%d" % (i + 1)
+        geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat="BoomSmoke", shadows=False)
+        track(name, "active", [(0, False), (t0, True), (1.4, False)])
+        track(name, "scale", [(0, [0.2] * 3), (t0, [0.3] * 3), (1.4, [0.9] * 3)])
+        track(name, "position", [(0, list(p)), (t0, list(p)), (1.4, [p[0] * 1.6, p[1] + 0.7, p[2] * 1.6])])
+        track(name, "color", [(0, [0.32, 0.3, 0.3, 0.7]), (t0, [0.35, 0.32, 0.3, 0.7]), (1.4, [0.5, 0.5, 0.5, 0])])
+    # Clods and sparks thrown out along arcs.
+    for i in range(10):
+        a = math.radians(i * 36 + 11)
+        sp = 0.5 + 0.2 * (i % 3)
+        v = (math.cos(a) * sp, 1.6 + 0.4 * ((i * 7) % 4), math.sin(a) * sp)
+        spark = i % 2 == 1
+        name = ("Spark%d" if spark else "Bit%d") % (i // 2 + 1)
+        size = 0.03 if spark else 0.05 + 0.015 * (i % 3)
+        geo(root, name, "sphere" if spark else "box", (0, 0, 0), (size, size, size),
+            mat="BoomSpark" if spark else "BoomDebris", shadows=False)
+        end = 0.7 if spark else 1.1
+        steps = 6
+        track(name, "active", [(0, True), (end, False)])
+        track(name, "position", [(end * k / steps, ballistic(v, end * k / steps)) for k in range(steps + 1)])
+        if spark:
+            track(name, "color", [(0, [1, 0.95, 0.6, 1]), (end, [1, 0.5, 0.1, 0])])
+        else:
+            track(name, "rotation", [(0, [0, 0, 0]), (end, [360 + 90 * i, 180 * (i % 2), 270])])
+    root.comps = [{"type": "Animator", "defaultState": "Explode",
+                   "states": {"Explode": {"loop": False, "tracks": tracks}}}]
+    write(TEMPLATES, "Boom", root.json())
+
+
+def main():
+    make_materials()
+    make_dog()
+    make_frog()
+    make_monkey()
+    hand_item("FlagRed", flag("AccFlagRed"), "A red pennant on a wooden pole.")
+    hand_item("FlagBlue", flag("AccFlagBlue"), "A blue pennant on a wooden pole.")
+    hand_item("Lollipop", lollipop, "A swirled lollipop on a stick.")
+    hand_item("Carrot", carrot, "A carrot, tip down, with its leaves up.")
+    hand_item("Sword", sword, "A short sword with a golden guard.")
+    empty_item("NeckNone", "No neck piece.")
+    neck_item("Scarf", scarf, "A red woollen scarf with a white stripe, knotted at the front.")
+    neck_item("BowTie", bowtie, "A purple bow tie.")
+    neck_item("Bell", bell, "A red collar with a golden bell.")
+    empty_item("HeadNone", "No head piece.")
+    head_item("Cap", cap, "A blue cap with a white peak.")
+    head_item("Crown", crown, "A golden crown with pearls and a blue gem.")
+    head_item("PartyHat", party_hat, "A pink party hat with a pompom.")
+    head_item("Helmet", helmet, "A steel helmet with a red plume.")
+    make_node()
+    make_boom()
+    print("wrote %d files" % len(written), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
