@@ -16,6 +16,7 @@
 #include "game/characters/RoleMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
+#include "game/controls/PanelExt.h"
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
 #include "game/outfits/SkinConfig.h"
@@ -42,6 +43,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Scheduler>("Scheduler");
   r.Register<Block>("Block");
   r.Register<DragExt>("DragExt");
+  r.Register<PanelExt>("PanelExt");
   r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");

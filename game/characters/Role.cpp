@@ -4,6 +4,7 @@
 
 #include "engine/scene/Node.h"
 #include "game/characters/RoleMgr.h"
+#include "game/controls/PanelExt.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/outfits/SkinConfig.h"
@@ -51,10 +52,38 @@ void Role::Init() {
 
 void Role::Reset() {
   BaseObj::Reset();
+  pointerDown = nullptr;
+  pointerUp = nullptr;
   RemoveNeck();
   RemoveHead();
   RemoveWeapon();
   InitParams();
+}
+
+PanelExt* Role::GetPannelCls() {
+  if (!_panel) _panel = _go->GetComponentInParent<PanelExt>();
+  return _panel;
+}
+
+eng::Node* Role::GetPannel() {
+  PanelExt* p = GetPannelCls();
+  return p ? p->node() : nullptr;
+}
+
+void Role::SetPannelScale(eng::Vec3 scale) {
+  if (PanelExt* p = GetPannelCls()) p->SetScale(scale);
+}
+
+void Role::InitUIObj() {
+  _panel = nullptr;
+  PanelExt* p = GetPannelCls();
+  if (!p) return;
+  p->pointerDown = [this](eng::PointerEventData&) {
+    if (pointerDown) pointerDown();
+  };
+  p->pointerUp = [this](eng::PointerEventData&) {
+    if (pointerUp) pointerUp();
+  };
 }
 
 void Role::InitParams() {

@@ -16,12 +16,16 @@
 
 namespace Varnok {
 
+class PanelExt;
+
 class Role : public BaseObj {
  public:
   static constexpr float offsetY = 0.5f;
 
   void Init() override;
   void Reset() override;
+  // Connects the character to the canvas panel it is shown in (lists on screens).
+  void InitUIObj() override;
 
   void InitParams();
   void InitPos(std::array<int, 2> p) { pos = p; }
@@ -66,6 +70,13 @@ class Role : public BaseObj {
   std::array<int, 2> pos{0, -1};  // [column, row]
   bool hasPos = false;            // false while fresh from the pool
 
+  void SetPointerDown(std::function<void()> f) { pointerDown = std::move(f); }
+  void SetPointerUp(std::function<void()> f) { pointerUp = std::move(f); }
+  eng::Node* GetPannel();
+  PanelExt* GetPannelCls();
+  void SetPannelScale(eng::Vec3 scale);
+  std::function<void()> pointerDown, pointerUp;
+
   eng::Node* weaponLPoint() const { return _weaponL; }
   eng::Node* weaponRPoint() const { return _weaponR; }
   eng::Node* neckPoint() const { return _accessoryNeck; }
@@ -90,6 +101,7 @@ class Role : public BaseObj {
   eng::Node* _weaponR = nullptr;
   eng::Node* _accessoryNeck = nullptr;
   eng::Node* _accessoryHead = nullptr;
+  PanelExt* _panel = nullptr;
 };
 
 }  // namespace Varnok

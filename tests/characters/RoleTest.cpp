@@ -11,6 +11,8 @@
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/Game.h"
+#include "game/controls/PanelExt.h"
+#include "game/screens/UIMgr.h"
 #include "support/BoardFixture.h"
 
 using namespace Varnok;
@@ -215,6 +217,32 @@ TEST(SnapshotTest, CharacterAndBoardAppearInTheState) {
   EXPECT_EQ(s["board"]["tiles"][0][1]["walked"], true);
   EXPECT_EQ(s["board"]["tiles"][1][0]["digit"], 1);
   EXPECT_TRUE(s["board"]["tiles"][0][2]["digit"].is_number());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoleTest, ACharacterInAListPanelAnswersPressAndRelease) {
+  Play p({{{"..."}}});
+  Role* shown = UIMgr::Instance().PopUIObj<Role>("Dog");
+  ASSERT_NE(shown->GetPannelCls(), nullptr);
+  int downs = 0, ups = 0;
+  shown->SetPointerDown([&] { ++downs; });
+  shown->SetPointerUp([&] { ++ups; });
+  shown->SetPannelScale({1.2f, 1.2f, 1.2f});
+  eng::PointerEventData e;
+  shown->GetPannelCls()->OnPointerDown(e);
+  p.world().input().SetTouches({eng::Touch{}});  // the first touch is still held: no release
+  shown->GetPannelCls()->OnPointerUp(e);
+  EXPECT_EQ(ups, 0);
+  p.world().input().ClearTouches();
+  shown->GetPannelCls()->OnPointerUp(e);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(shown->GetPannel()->localScale(), eng::Vec3(1, 1, 1));
+  UIMgr::Instance().PushUIObj(shown);
+  EXPECT_FALSE(shown->pointerUp);  // the pool's reset clears the callbacks
 }
 
 }  // namespace
