@@ -1,6 +1,7 @@
 #include "game/board/BlockMgr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +18,12 @@
 
 namespace Varnok {
 
-namespace {
-std::string TilePath(int r, int c) { return "node/row" + std::to_string(r) + "/col" + std::to_string(c); }
-}  // namespace
+eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c) {
+  // Built in a small buffer: rebuilding a board walks hundreds of tiles and should not allocate.
+  char path[48];
+  int n = std::snprintf(path, sizeof path, "node/row%d/col%d", r, c);
+  return boardRoot->Find(std::string_view(path, static_cast<size_t>(n)));
+}
 
 void BlockMgr::GenBlockMap() {
   if (!_blockMap.empty()) throw std::logic_error("GenBlockMap on a board that was not torn down");
@@ -32,9 +36,11 @@ void BlockMgr::GenBlockMap() {
     auto& row = _blockMap[r];
     for (int c = 0; c < cols; ++c) {
       Block* tile = nullptr;
-      if (eng::Node* n = curMap->Find(TilePath(r, c))) {
+      if (eng::Node* n = FindTemplateTile(curMap, r, c)) {
         tile = n->GetComponent<Block>();
-        if (!tile) throw std::runtime_error("board tile " + TilePath(r, c) + " of level " + curLv + " has no Block");
+        if (!tile)
+          throw std::runtime_error("board tile at row " + std::to_string(r) + ", column " + std::to_string(c) +
+                                   " of level " + curLv + " has no Block");
         tile->isInLevelMap = true;
       } else {
         tile = ObjPool::Instance().PopItem<Block>(EnumsPrefab::Cube);

@@ -57,6 +57,9 @@ class BlockMgr {
   BlockMap _blockMap;
 };
 
+// The authored tile of a board template at "node/row<r>/col<c>", or nullptr.
+eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c);
+
 // Tears a tile map down: template tiles raised, plain tiles back to the pool, every tile reset.
 void ClearTiles(BlockMap& map);
 

@@ -72,7 +72,7 @@ void InfiniteChanllenge::GenBlockMap() {
     std::map<int, int> numChosen = GenRow(r, random);
     for (int c = 0; c < width; ++c) {
       Block* tile = nullptr;
-      if (eng::Node* n = curMap->Find("node/row" + std::to_string(r) + "/col" + std::to_string(c))) {
+      if (eng::Node* n = FindTemplateTile(curMap, r, c)) {
         tile = n->GetComponent<Block>();
         tile->isInLevelMap = true;
       } else {

@@ -1,0 +1,101 @@
+// Rebuilding boards with warm pools: no scene node is made and no tile record is allocated.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/core/World.h"
+#include "engine/scene/Node.h"
+#include "game/Game.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/board/LevelConfig.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+struct Game {
+  Game() {
+    dir = std::filesystem::temp_directory_path() / ("fernlock-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    eng::WorldConfig cfg;
+    cfg.assetRoots = Varnok::DefaultAssetRoots();
+    cfg.dataDir = dir.string();
+    world = std::make_unique<eng::World>(cfg);
+    Varnok::RegisterComponents(world->registry());
+    Varnok::StartGame(*world);
+    world->Frame(1 / 60.f);
+  }
+  ~Game() {
+    world.reset();
+    std::filesystem::remove_all(dir);
+  }
+  size_t CountNodes() {
+    size_t n = 0;
+    std::vector<eng::Node*> stack;
+    for (size_t i = 0; i < world->rootCount(); ++i) stack.push_back(world->GetRoot(i));
+    while (!stack.empty()) {
+      eng::Node* x = stack.back();
+      stack.pop_back();
+      ++n;
+      for (size_t i = 0; i < x->childCount(); ++i) stack.push_back(x->GetChild(i));
+    }
+    return n;
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<eng::World> world;
+};
+
+// Restart of the largest level.
+void BM_RestartLargestLevel(benchmark::State& state) {
+  Game g;
+  Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
+                                              std::to_string(Varnok::LevelConfig::GetMaxLv()));
+  auto& bm = Varnok::BlockMgr::Instance();
+  bm.GenBlockMap();
+  bm.Restart();  // warm
+  size_t nodes = g.CountNodes();
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) bm.Restart();
+  state.counters["allocs_per_rebuild"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["nodes_made_per_rebuild"] =
+      static_cast<double>(g.CountNodes() - nodes) / static_cast<double>(state.iterations());
+  state.counters["tiles"] = bm.GetMatrixLen(true) * bm.GetMatrixLen(false);
+}
+BENCHMARK(BM_RestartLargestLevel);
+
+void BM_RestartEndless(benchmark::State& state) {
+  Game g;
+  auto& inf = Varnok::InfiniteChanllenge::Instance();
+  inf.GenBlockMap();
+  inf.Restart();
+  size_t nodes = g.CountNodes();
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) inf.Restart();
+  state.counters["allocs_per_rebuild"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["nodes_made_per_rebuild"] =
+      static_cast<double>(g.CountNodes() - nodes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RestartEndless);
+
+// Revealing around the character after one step, on the endless board with digits shown.
+void BM_UpdateSurroundBlocks(benchmark::State& state) {
+  Game g;
+  auto& inf = Varnok::InfiniteChanllenge::Instance();
+  inf.GenBlockMap();
+  auto& bm = Varnok::BlockMgr::Instance();
+  int r = 0;
+  for (auto _ : state) {
+    bm.UpdateSurroundBlocks(r, 10);
+    r = (r + 1) % 30;
+  }
+}
+BENCHMARK(BM_UpdateSurroundBlocks);
+
+}  // namespace
+
+BENCHMARK_MAIN();
