@@ -153,12 +153,12 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
   AddCommand(
       "swipe",
       [](Runner& r, const ScriptLine& l) -> Result {
-        // A finger moves 300 pixels from the middle of the screen over three frames.
+        // A finger moves 200 pixels from the middle of the screen over three frames.
         eng::Vec2 from = r.world().input().screenSize() * 0.5f, d{0, 0};
-        if (l.rest == "up") d = {0, 300};
-        if (l.rest == "down") d = {0, -300};
-        if (l.rest == "left") d = {-300, 0};
-        if (l.rest == "right") d = {300, 0};
+        if (l.rest == "up") d = {0, 200};
+        if (l.rest == "down") d = {0, -200};
+        if (l.rest == "left") d = {-200, 0};
+        if (l.rest == "right") d = {200, 0};
         r.Touch(eng::TouchPhase::Began, from);
         r.Touch(eng::TouchPhase::Moved, from + d * 0.5f);
         r.Touch(eng::TouchPhase::Ended, from + d);
@@ -205,6 +205,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     return "";
   });
   AddScreenCommands(*this);
+  AddBoardCommands(*this);
 }
 
 Runner::~Runner() = default;

@@ -45,6 +45,8 @@ std::string UsageText();
 class Runner;
 // The screen commands `open` and `tap` (app/ScreenCommands.cpp).
 void AddScreenCommands(Runner& r);
+// drag-flag (board play).
+void AddBoardCommands(Runner& r);
 
 struct ScriptLine {
   int number = 0;

@@ -82,6 +82,26 @@ void BM_RestartEndless(benchmark::State& state) {
 }
 BENCHMARK(BM_RestartEndless);
 
+// A level restart as the summary runs it: the board and the character back at the start.
+void BM_LevelRestart(benchmark::State& state) {
+  Game g;
+  auto& bm = Varnok::BlockMgr::Instance();
+  auto& rm = Varnok::RoleMgr::Instance();
+  bm.GenBlockMap();
+  rm.InitRoles("Dog", true);
+  rm.GetMyRole()->UpdateAllDress({{Varnok::EnumDressPart::head, 1}, {Varnok::EnumDressPart::weaponR, 1}}, false);
+  bm.Restart();
+  rm.Restart(true, true);
+  size_t nodes = g.CountNodes();
+  for (auto _ : state) {
+    bm.Restart();
+    rm.Restart(true, true);
+  }
+  state.counters["nodes_made_per_restart"] =
+      static_cast<double>(g.CountNodes() - nodes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelRestart);
+
 // Revealing around the character after one step, on the endless board with digits shown.
 void BM_UpdateSurroundBlocks(benchmark::State& state) {
   Game g;

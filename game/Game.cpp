@@ -142,7 +142,13 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["country"] = country.size() >= 2 ? country.substr(1, country.size() - 2) : country;
   s["level"] = std::atoi(db.GetCurLv().c_str());
   s["prefs"] = PrefsSnapshot();
-  s["character"] = CharacterSnapshot();
+  s["role"] = CharacterSnapshot();
+  if (CameraMgr* cam = CameraMgr::Instance()) {
+    eng::Vec3 p = cam->node()->position(), e = cam->node()->eulerAngles();
+    s["camera"] = {{"pos", {p.x, p.y, p.z}}, {"rot", {e.x, e.y, e.z}}};
+  } else {
+    s["camera"] = nullptr;
+  }
   s["board"] = BoardSnapshot();
   s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
   return s;

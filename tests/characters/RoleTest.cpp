@@ -12,6 +12,7 @@
 #include "game/persistence/SimpleStorage.h"
 #include "game/Game.h"
 #include "game/controls/PanelExt.h"
+#include "game/screens/BaseUI.h"
 #include "game/screens/UIMgr.h"
 #include "support/BoardFixture.h"
 
@@ -206,11 +207,13 @@ TEST(SnapshotTest, CharacterAndBoardAppearInTheState) {
   Play p({{{"*..", "..."}, 2}});
   p.Swipe(0, 200);
   auto s = Varnok::StateSnapshot(p.world());
-  EXPECT_EQ(s["character"]["template"], "Dog");
-  EXPECT_EQ(s["character"]["pos"], nlohmann::json::array({1, 0}));
-  EXPECT_EQ(s["character"]["alive"], true);
-  EXPECT_EQ(s["character"]["flags"], 2);
-  EXPECT_EQ(s["character"]["outfit"]["weaponR"], 0);
+  EXPECT_EQ(s["role"]["template"], "Dog");
+  EXPECT_EQ(s["role"]["pos"], nlohmann::json::array({1, 0}));
+  EXPECT_EQ(s["role"]["alive"], true);
+  EXPECT_EQ(s["role"]["flags"], 2);
+  EXPECT_EQ(s["role"]["outfit"]["weaponR"], 0);
+  EXPECT_EQ(s["role"]["stepping"], false);
+  EXPECT_TRUE(s["camera"]["pos"].is_array());
   EXPECT_EQ(s["board"]["rows"], 2);
   EXPECT_EQ(s["board"]["cols"], 3);
   EXPECT_EQ(s["board"]["tiles"][0][0]["kind"], "bomb");
@@ -243,6 +246,76 @@ TEST(RoleTest, ACharacterInAListPanelAnswersPressAndRelease) {
   EXPECT_EQ(shown->GetPannel()->localScale(), eng::Vec3(1, 1, 1));
   UIMgr::Instance().PushUIObj(shown);
   EXPECT_FALSE(shown->pointerUp);  // the pool's reset clears the callbacks
+}
+
+}  // namespace
+
+namespace {
+
+// A finger on the screen, frame by frame, as the touch screen reports it.
+void Finger(Play& p, eng::TouchPhase phase, eng::Vec2 at) {
+  eng::Touch t;
+  t.phase = phase;
+  t.position = at;
+  p.world().input().SetTouches({t});
+  p.world().Frame(1 / 60.f);
+}
+
+TEST(CameraMgrTest, SwipesReachTheCharacterOnlyWithThePlayScreensOpen) {
+  Play p({{{"...", "...", "..."}}});
+  auto swipeUp = [&] {
+    Finger(p, eng::TouchPhase::Began, {540, 900});
+    Finger(p, eng::TouchPhase::Moved, {540, 1000});
+    Finger(p, eng::TouchPhase::Ended, {540, 1120});
+    p.world().input().ClearTouches();
+    p.Run(0.8f);
+  };
+  swipeUp();
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  // A touch that began while another screen was open never steps, even if it closes meanwhile.
+  auto* help = UIMgr::Instance().Open<BaseUI>(EnumsUI::HelpUI);
+  ASSERT_NE(help, nullptr);
+  Finger(p, eng::TouchPhase::Began, {540, 900});
+  help->CloseSelf();
+  Finger(p, eng::TouchPhase::Ended, {540, 1120});
+  p.world().input().ClearTouches();
+  p.Run(0.8f);
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  // A cancelled touch moves nothing.
+  Finger(p, eng::TouchPhase::Began, {540, 900});
+  Finger(p, eng::TouchPhase::Canceled, {540, 1120});
+  p.world().input().ClearTouches();
+  p.Run(0.8f);
+  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  EXPECT_FALSE(CameraMgr::Instance()->IsButtonDown());
+}
+
+TEST(CameraMgrTest, OrbitOffsetsAndShifts) {
+  Play p({{{"..."}}});
+  auto* cam = CameraMgr::Instance();
+  struct Case {
+    float h, d;
+    eng::Vec3 offset;
+  } cases[] = {{5, 45, {0, 3.5355f, -3.5355f}}, {12, 45, {0, 8.485f, -8.485f}}, {10, 7, {0, 1.2187f, -9.9255f}}};
+  for (auto& c : cases) {
+    eng::Vec3 o = CameraMgr::OrbitOffset(c.h, c.d);
+    EXPECT_NEAR(o.y, c.offset.y, 1e-3);
+    EXPECT_NEAR(o.z, c.offset.z, 1e-3);
+  }
+  cam->SetPos({0, 0, 0}, 10, 7);
+  EXPECT_NEAR(cam->node()->localEulerAngles().x, 7, 1e-3);
+  cam->node()->SetLocalPosition({2, 1, 0});
+  cam->MoveX(true);
+  p.Run(0.3f);
+  cam->MoveZ(true);  // replaces the running shift; x stays where it got to
+  p.Run(0.7f);
+  EXPECT_NEAR(cam->node()->localPosition().x, 1.5f, 0.05f);
+  EXPECT_NEAR(cam->node()->localPosition().z, 1.0f, 1e-3);
+  cam->SetLightStr(0.25f);
+  EXPECT_FLOAT_EQ(cam->sceneLight->shadowStrength, 0.25f);
+  cam->InitRoleCamera();
+  ASSERT_NE(cam->roleCamera->targetTexture, nullptr);
+  EXPECT_EQ(cam->roleCamera->targetTexture->name, "3dui");
 }
 
 }  // namespace
