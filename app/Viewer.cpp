@@ -9,17 +9,20 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "game/screens/AddrMgr.h"
+#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 
 bool SetUpView(eng::World& world, const std::string& address, const std::string& state, std::string& error) {
   if (!world.catalogue().initialized()) world.catalogue().InitializeAsync();
+  // Game components look their assets up through the loader, as they do in the game.
+  if (!AddrMgr::Instance()) world.CreateNode("Systems")->AddComponent<AddrMgr>();
   if (!world.catalogue().Has(eng::AssetKind::Template, address)) {
+    // A screen of the built-in UI folder: opened through the screen manager, as the game does.
+    if (world.resources().LoadTemplate("UI/" + address) && UIMgr::Instance().Open(address)) return true;
     error = "no template at address " + address;
     return false;
   }
-  // Game components look their assets up through the loader, as they do in the game.
-  if (!AddrMgr::Instance()) world.CreateNode("Systems")->AddComponent<AddrMgr>();
   eng::LoadHandle h;
   auto tpl = world.catalogue().LoadTemplate(address, h);
   eng::Node* root = world.Instantiate(tpl.get());
