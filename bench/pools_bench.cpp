@@ -11,6 +11,7 @@
 #include "game/core/ObjPool.h"
 #include "game/screens/AddrMgr.h"
 #include "support/AllocCounter.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
@@ -19,24 +20,17 @@ struct Record : Varnok::BaseData {
   int value = 0;
 };
 
-struct BenchWorld {
-  BenchWorld() {
-    eng::WorldConfig cfg;
-    cfg.assetRoots = Varnok::DefaultAssetRoots();
-    cfg.dataDir = std::filesystem::temp_directory_path().string();
-    world = std::make_unique<eng::World>(cfg);
-    Varnok::RegisterComponents(world->registry());
-    world->catalogue().InitializeAsync();
-    world->CreateNode("Systems")->AddComponent<Varnok::AddrMgr>();
+// The benchmark world plus the scene root, for the pool's parking node.
+struct PoolWorld : bench_support::BenchWorld {
+  PoolWorld() {
     eng::LoadHandle h;
     world->Instantiate(world->catalogue().LoadTemplate("Map", h).get());
   }
-  std::unique_ptr<eng::World> world;
 };
 
 // One cycle: take 64 tiles from the pool and return them all.
 void BM_ObjPoolCycle(benchmark::State& state) {
-  BenchWorld bw;
+  PoolWorld bw;
   auto& pool = Varnok::ObjPool::Instance();
   std::vector<Tile*> held;
   held.reserve(64);
@@ -59,7 +53,7 @@ void BM_ObjPoolCycle(benchmark::State& state) {
 BENCHMARK(BM_ObjPoolCycle);
 
 void BM_DataMgrCycle(benchmark::State& state) {
-  BenchWorld bw;
+  PoolWorld bw;
   auto& data = Varnok::DataMgr<Record>::Instance();
   std::vector<Record*> held;
   held.reserve(600);

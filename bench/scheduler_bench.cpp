@@ -13,24 +13,11 @@
 #include "game/screens/AddrMgr.h"
 #include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
+#include "support/BenchWorld.h"
 
 namespace {
 
-struct BenchWorld {
-  BenchWorld() {
-    eng::WorldConfig cfg;
-    cfg.assetRoots = Varnok::DefaultAssetRoots();
-    cfg.dataDir = std::filesystem::temp_directory_path().string();
-    world = std::make_unique<eng::World>(cfg);
-    Varnok::RegisterComponents(world->registry());
-    world->catalogue().InitializeAsync();
-    eng::Node* systems = world->CreateNode("Systems");
-    systems->AddComponent<Varnok::AddrMgr>();
-    scheduler = systems->AddComponent<Varnok::Scheduler>();
-  }
-  std::unique_ptr<eng::World> world;
-  Varnok::Scheduler* scheduler = nullptr;
-};
+using bench_support::BenchWorld;
 
 void Report(benchmark::State& state, long long before, const char* name) {
   state.counters[name] =

@@ -127,38 +127,32 @@ struct RotState {
 };
 }  // namespace
 
-Tween& TweenMgr::Rotate(Node* n, Vec3 eulerTo, float duration, RotateMode mode) {
+Tween& TweenMgr::RotateIn(Node* n, Vec3 eulerTo, float duration, RotateMode mode, bool local) {
   auto st = std::make_shared<RotState>();
   Quat toQ = Quat::Euler(eulerTo);
   return Custom(
       n, duration,
-      [n, st, toQ, eulerTo, mode](float k) {
-        if (mode == RotateMode::Fast)
-          n->SetRotation(Slerp(st->fromQ, toQ, k));
-        else
-          n->SetEulerAngles(Lerp(st->fromE, eulerTo, k));
+      [n, st, toQ, eulerTo, mode, local](float k) {
+        if (mode == RotateMode::Fast) {
+          Quat q = Slerp(st->fromQ, toQ, k);
+          local ? n->SetLocalRotation(q) : n->SetRotation(q);
+        } else {
+          Vec3 e = Lerp(st->fromE, eulerTo, k);
+          local ? n->SetLocalEulerAngles(e) : n->SetEulerAngles(e);
+        }
       },
-      [n, st] {
-        st->fromQ = n->rotation();
-        st->fromE = n->eulerAngles();
+      [n, st, local] {
+        st->fromQ = local ? n->localRotation() : n->rotation();
+        st->fromE = local ? n->localEulerAngles() : n->eulerAngles();
       });
 }
 
+Tween& TweenMgr::Rotate(Node* n, Vec3 eulerTo, float duration, RotateMode mode) {
+  return RotateIn(n, eulerTo, duration, mode, false);
+}
+
 Tween& TweenMgr::LocalRotate(Node* n, Vec3 eulerTo, float duration, RotateMode mode) {
-  auto st = std::make_shared<RotState>();
-  Quat toQ = Quat::Euler(eulerTo);
-  return Custom(
-      n, duration,
-      [n, st, toQ, eulerTo, mode](float k) {
-        if (mode == RotateMode::Fast)
-          n->SetLocalRotation(Slerp(st->fromQ, toQ, k));
-        else
-          n->SetLocalEulerAngles(Lerp(st->fromE, eulerTo, k));
-      },
-      [n, st] {
-        st->fromQ = n->localRotation();
-        st->fromE = n->localEulerAngles();
-      });
+  return RotateIn(n, eulerTo, duration, mode, true);
 }
 
 Tween& TweenMgr::Scale(Node* n, Vec3 to, float duration) {

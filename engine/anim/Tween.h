@@ -87,6 +87,7 @@ class TweenMgr {
 
  private:
   Tween& Alloc(const void* target, float duration);
+  Tween& RotateIn(Node* n, Vec3 eulerTo, float duration, RotateMode mode, bool local);
   void Finish(Tween& t, bool callComplete);
   std::vector<std::unique_ptr<Tween>> tweens_;
   std::vector<uint32_t> free_;
