@@ -17,6 +17,7 @@
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
 #include "game/controls/PanelExt.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
 #include "game/outfits/SkinConfig.h"
@@ -47,6 +48,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
+  r.Register<AudioMgr>("AudioMgr");
 }
 
 void StartGame(eng::World& world) {

@@ -1,0 +1,99 @@
+#include "game/core/AudioMgr.h"
+
+#include <stdexcept>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/screens/ResMgr.h"
+
+namespace Varnok {
+
+namespace {
+struct AudioMgrSlot {
+  AudioMgr* instance = nullptr;
+};
+}  // namespace
+
+AudioMgr* AudioMgr::Instance() { return eng::World::Current().Single<AudioMgrSlot>().instance; }
+
+void AudioMgr::Fields(eng::FieldVisitor& v) { v.RefList("_audio", _audio); }
+
+void AudioMgr::Awake() {
+  world().Single<AudioMgrSlot>().instance = this;
+  _bgmAudio = node()->AddComponent<eng::AudioSource>();
+  // "bgmVolume" 1 is the settings' "off"; never stored (0) or 2 means on.
+  if (SimpleStorage::Instance().GetFloat(prefName::bgmVolume) != 1.0f) {
+    PlayBGM();
+    AdjustAllEffVolume(1);
+  } else {
+    AdjustAllEffVolume(0);
+  }
+  _bgmAudio->SetVolume(1);
+}
+
+void AudioMgr::OnDestroy() {
+  auto& slot = world().Single<AudioMgrSlot>();
+  if (slot.instance == this) slot.instance = nullptr;
+}
+
+eng::AudioSource& AudioMgr::channel(int n) const {
+  if (n < 0 || static_cast<size_t>(n) >= _audio.size() || !_audio[static_cast<size_t>(n)])
+    throw std::out_of_range("no sound channel " + std::to_string(n) + " (the scene has " +
+                            std::to_string(_audio.size()) + ")");
+  return *_audio[static_cast<size_t>(n)];
+}
+
+void AudioMgr::PlayBGM() {
+  auto clip = ResMgr::Instance().GetLoadAudioRes(_bgmPath);
+  if (_bgmAudio->clip() != clip) _bgmAudio->SetClip(clip);
+  _bgmAudio->SetLoop(true);
+  _bgmAudio->Play();
+}
+
+void AudioMgr::StopBGM() { _bgmAudio->Pause(); }
+
+void AudioMgr::Play(const std::string& path, int ch, AudioMode mode) {
+  Play(ResMgr::Instance().GetLoadAudioRes(path), ch, mode);
+}
+
+void AudioMgr::Play(const std::shared_ptr<eng::AudioClip>& clip, int ch, AudioMode mode) {
+  if (mode == AudioMode::loop)
+    PlayLoop(clip, ch);
+  else
+    PlayNow(clip, ch);
+}
+
+void AudioMgr::PlayNow(const std::shared_ptr<eng::AudioClip>& clip, int ch) {
+  auto& src = channel(ch);
+  if (src.clip() != clip) src.SetClip(clip);
+  src.SetLoop(false);
+  src.Stop();  // a clip already playing starts again from the beginning
+  src.Play();
+}
+
+void AudioMgr::PlayLoop(const std::shared_ptr<eng::AudioClip>& clip, int ch) {
+  auto& src = channel(ch);
+  if (src.isPlaying() && src.clip() == clip) return;
+  if (src.clip() != clip) src.SetClip(clip);
+  src.SetLoop(true);
+  src.Play();
+}
+
+void AudioMgr::Stop(int ch) { channel(ch).Stop(); }
+
+void AudioMgr::AdjustEffVolume(int ch, float volume) { channel(ch).SetVolume(volume); }
+
+void AudioMgr::AdjustAllEffVolume(float volume) {
+  for (int i = static_cast<int>(_audio.size()) - 1; i >= 0; --i) AdjustEffVolume(i, volume);
+}
+
+void AudioMgr::Vibrate() {
+  if (SimpleStorage::Instance().GetFloat(prefName::vibrate) == 1.0f) return;
+  eng::World::Current().device().Vibrate();
+}
+
+}  // namespace Varnok

@@ -1,0 +1,51 @@
+// All of the game's sound: one looping music source and numbered effect channels, each an audio
+// source of the scene that plays one clip at a time. The settings' sound switch turns music and
+// effects on and off together; the stored "bgmVolume" decides how the game starts.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/scene/Component.h"
+#include "game/core/Consts.h"
+
+namespace eng {
+class AudioSource;
+}
+
+namespace Varnok {
+
+class AudioMgr : public eng::Component {
+ public:
+  static AudioMgr* Instance();
+
+  void Fields(eng::FieldVisitor& v) override;
+  void Awake() override;
+  void OnDestroy() override;
+
+  void PlayBGM();
+  void StopBGM();
+  void Play(const std::string& path, int channel, AudioMode mode = AudioMode::now);
+  void Play(const std::shared_ptr<eng::AudioClip>& clip, int channel, AudioMode mode = AudioMode::now);
+  void PlayNow(const std::shared_ptr<eng::AudioClip>& clip, int channel);
+  void PlayLoop(const std::shared_ptr<eng::AudioClip>& clip, int channel);
+  void Stop(int channel);
+  void AdjustEffVolume(int channel, float volume);
+  void AdjustAllEffVolume(float volume);
+
+  // Vibrates the device once, unless the player switched vibration off ("vibrate" stored as 1).
+  static void Vibrate();
+
+  eng::AudioSource* bgmAudio() const { return _bgmAudio; }
+  size_t channelCount() const { return _audio.size(); }
+  // Channel n; a number outside the list throws std::out_of_range.
+  eng::AudioSource& channel(int n) const;
+
+ private:
+  std::vector<eng::AudioSource*> _audio;
+  eng::AudioSource* _bgmAudio = nullptr;
+  std::string _bgmPath = "bgm";
+};
+
+}  // namespace Varnok
