@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Viewer.h"
+#include "engine/ads/AdService.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopFrontEnd.h"
@@ -50,7 +51,8 @@ bool ParseDouble(const std::string& s, double& out) {
 
 std::string UsageText() {
   return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-         "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n";
+         "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n"
+         "                [--ads none|reward|cancel]\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help) {
@@ -113,6 +115,12 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.screenshotPath)) return std::nullopt;
     } else if (a == "--font") {
       if (!value(o.fontPath)) return std::nullopt;
+    } else if (a == "--ads") {
+      if (!value(o.ads)) return std::nullopt;
+      if (!eng::ParseAdsMode(o.ads)) {
+        error = "option --ads needs none, reward or cancel, not \"" + o.ads + "\"";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option " + a;
       return std::nullopt;
@@ -322,6 +330,7 @@ int Runner::Run() {
     world_ = std::make_unique<eng::World>(cfg);
     if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
     if (desktop_) desktop_->Attach(*world_);
+    eng::AdService::Of(*world_).SetMode(*eng::ParseAdsMode(opt_.ads));
     RegisterComponents(world_->registry());
     if (!opt_.view.empty()) {
       if (!SetUpView(*world_, opt_.view, opt_.viewState, error)) {

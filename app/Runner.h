@@ -35,6 +35,7 @@ struct RunnerOptions {
   std::string viewState;       // --state NAME: the animation state its animators play
   std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
   std::string fontPath;        // --font FILE: the font file instead of the default
+  std::string ads = "reward";  // --ads none|reward|cancel: what the stand-in ad service does
 };
 
 // Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`

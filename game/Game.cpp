@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "engine/ads/AdService.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
@@ -153,6 +154,14 @@ nlohmann::json StateSnapshot(eng::World& world) {
   }
   s["board"] = BoardSnapshot();
   s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
+  auto& ads = eng::AdService::Of(world);
+  static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
+  s["ads"] = {{"mode", eng::ToString(ads.mode())},
+              {"banner", ads.bannerVisible()},
+              {"showing", kShowing[static_cast<int>(ads.showing())]},
+              {"interstitials", ads.interstitialsShown()},
+              {"rewardedVideos", ads.rewardedShown()},
+              {"rewards", ads.rewardsGranted()}};
   return s;
 }
 

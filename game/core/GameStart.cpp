@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
+#include "game/ads/SdkMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
@@ -12,6 +13,7 @@ namespace Varnok {
 // leaderboard row, the configuration tables, the forbidden-word list, then the asset catalogue
 // and the scene root. Steps join this function as their subsystems arrive.
 void GameStart::Awake() {
+  SdkMgr::Init();
   auto& db = DbMgr::Instance();
   db.CreateRoleTable();
   db.CreateRobotTable();

@@ -28,6 +28,14 @@ TEST(RunnerTest, HeadlessRunStartsTheGameAndDumpsJson) {
   EXPECT_TRUE(s["mapReady"].get<bool>());
   EXPECT_TRUE(s["startupMs"].is_number());
   EXPECT_TRUE(s["screens"].is_array());
+  EXPECT_EQ(s["ads"]["mode"], "reward");  // the default of --ads
+}
+
+TEST(RunnerTest, AdsOptionChoosesTheStandInsBehaviour) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1", "--dump-state", "-", "--ads", "none"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["ads"]["mode"], "none");
 }
 
 TEST(RunnerTest, ScriptWaitsDumpsAndChecksExpectations) {
@@ -52,6 +60,7 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--frobnicate"}, "", "unknown option --frobnicate"},
       {{"--seconds", "soon"}, "", "--seconds"},
       {{"--seed"}, "", "needs a value"},
+      {{"--ads", "always"}, "", "--ads needs none, reward or cancel"},
       {{"--clock", "2026-02-30 10:00:00"}, "", "--clock"},
       {{"--script", data.path() + "/missing.txt"}, "", "missing.txt"},
       {{"--script", "-"}, "wait 1\njump 3\n", "line 2: unknown command \"jump\""},

@@ -1,0 +1,63 @@
+#include "game/ads/SdkMgr.h"
+
+#include "engine/core/World.h"
+
+namespace Varnok {
+
+namespace {
+struct AdSlots {
+  eng::BannerId bannerAdView = 0;
+  AdReward::Action rewardFunc;
+};
+AdSlots& Slots() { return eng::World::Current().Single<AdSlots>(); }
+}  // namespace
+
+eng::AdService& SdkMgr::Service() { return eng::AdService::Of(eng::World::Current()); }
+
+void SdkMgr::Init() {
+  auto& service = Service();
+  service.SetConfiguration({.userPrivacyDialog = true,
+                            .userAgreementUrl = AgreementUrl(),
+                            .privacyPolicyUrl = PrivacyPolicyUrl()});
+  // Every event but the reward is left alone: the game pauses nothing around ads.
+  eng::AdDelegate d;
+  d[eng::AdEvent::RewardReceived] = [] {
+    // Taken out first: the step may itself ask for another video.
+    AdReward::Action step = std::move(AdReward::rewardFunc());
+    AdReward::rewardFunc() = nullptr;
+    if (step) step();
+  };
+  service.SetDelegate(std::move(d));
+  service.Initialize();
+}
+
+eng::BannerId& AdBanner::bannerAdView() { return Slots().bannerAdView; }
+
+void AdBanner::RequestBanner() {
+  DestroyBanner();
+  auto& service = SdkMgr::Service();
+  bannerAdView() = service.CreateBannerView(eng::BannerSize::Smart, eng::BannerPosition::BottomCenter);
+  service.LoadBanner(bannerAdView());
+}
+
+void AdBanner::DestroyBanner() {
+  if (!bannerAdView()) return;
+  SdkMgr::Service().DestroyBanner(bannerAdView());
+  bannerAdView() = 0;
+}
+
+void AdInterstitial::RequestInterstitial() {
+  auto& service = SdkMgr::Service();
+  if (service.IsInterstitialLoaded()) service.ShowInterstitial();
+}
+
+AdReward::Action& AdReward::rewardFunc() { return Slots().rewardFunc; }
+
+void AdReward::RequestReward(Action step) {
+  auto& service = SdkMgr::Service();
+  if (!service.IsRewardedVideoLoaded()) return;
+  rewardFunc() = std::move(step);
+  service.ShowRewardedVideo();
+}
+
+}  // namespace Varnok
