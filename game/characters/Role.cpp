@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "game/characters/RoleMgr.h"
 #include "game/controls/PanelExt.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/outfits/SkinConfig.h"
@@ -194,7 +195,10 @@ std::string Role::GetAccessoryCopyPath(EnumDressPart part, int id) {
   return list->at(static_cast<size_t>(id)).name;
 }
 
-void Role::PlaySound(const char* clip) { (void)clip; }
+// The character's sounds share channel 0: a new step, win or fall cuts the previous one short.
+void Role::PlaySound(const char* clip) {
+  if (AudioMgr* audio = AudioMgr::Instance()) audio->Play(clip, 0, AudioMode::now);
+}
 
 void Role::PlayWalk(roleDir dir) {
   if (_animator) _animator->Play("Run");

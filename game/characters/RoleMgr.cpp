@@ -20,6 +20,7 @@
 #include "game/screens/BaseUI.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
+#include "game/core/AudioMgr.h"
 
 namespace Varnok {
 
@@ -150,7 +151,8 @@ void RoleMgr::AfterBombed(Role* role, Block* block) {
         UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(false), eng::Value(static_cast<eng::Object*>(role))});
       },
       Consts::deadTime, [boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); });
-  if (SimpleStorage::Instance().GetFloat(prefName::vibrate) != 1.0f) eng::World::Current().device().Vibrate();
+  if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("boom", 1, AudioMode::now);
+  AudioMgr::Vibrate();
 }
 
 void RoleMgr::CheckArrive(Role* role, int x, int y) {
