@@ -27,7 +27,14 @@
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
+#include "game/board/DragMgr.h"
+#include "game/outfits/PreviewUI.h"
 #include "game/screens/AddrMgr.h"
+#include "game/screens/LoadUI.h"
+#include "game/screens/MainUI.h"
+#include "game/screens/Notices.h"
+#include "game/screens/SummaryUI.h"
+#include "game/screens/TopUI.h"
 #include "game/core/Scheduler.h"
 #include "game/screens/HelpUI.h"
 #include "game/screens/Template.h"
@@ -50,6 +57,13 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
   r.Register<AudioMgr>("AudioMgr");
+  r.Register<LoadUI>("LoadUI");
+  r.Register<TopUI>("TopUI");
+  r.Register<PreviewUI>("PreviewUI");
+  r.Register<MainUI>("MainUI");
+  r.Register<SummaryUI>("SummaryUI");
+  r.Register<Rewards>("Rewards");
+  r.Register<Notify>("Notify");
 }
 
 void StartGame(eng::World& world) {

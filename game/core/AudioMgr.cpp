@@ -7,6 +7,7 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "game/core/Scheduler.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/ResMgr.h"
 
@@ -56,15 +57,16 @@ void AudioMgr::PlayBGM() {
 
 void AudioMgr::StopBGM() { _bgmAudio->Pause(); }
 
-void AudioMgr::Play(const std::string& path, int ch, AudioMode mode) {
-  Play(ResMgr::Instance().GetLoadAudioRes(path), ch, mode);
+void AudioMgr::Play(const std::string& path, int ch, AudioMode mode, float time) {
+  Play(ResMgr::Instance().GetLoadAudioRes(path), ch, mode, time);
 }
 
-void AudioMgr::Play(const std::shared_ptr<eng::AudioClip>& clip, int ch, AudioMode mode) {
+void AudioMgr::Play(const std::shared_ptr<eng::AudioClip>& clip, int ch, AudioMode mode, float time) {
   if (mode == AudioMode::loop)
     PlayLoop(clip, ch);
   else
     PlayNow(clip, ch);
+  if (time != 0) WaittimeToStop(ch, time);
 }
 
 void AudioMgr::PlayNow(const std::shared_ptr<eng::AudioClip>& clip, int ch) {
@@ -84,6 +86,11 @@ void AudioMgr::PlayLoop(const std::shared_ptr<eng::AudioClip>& clip, int ch) {
 }
 
 void AudioMgr::Stop(int ch) { channel(ch).Stop(); }
+
+void AudioMgr::WaittimeToStop(int ch, float time) {
+  channel(ch);  // a wrong channel fails now, not later inside the scheduler
+  Scheduler::Instance()->ScheduleOnce([this, ch] { Stop(ch); }, time, 0.0f);
+}
 
 void AudioMgr::AdjustEffVolume(int ch, float volume) { channel(ch).SetVolume(volume); }
 

@@ -26,11 +26,13 @@ class AudioMgr : public eng::Component {
 
   void PlayBGM();
   void StopBGM();
-  void Play(const std::string& path, int channel, AudioMode mode = AudioMode::now);
-  void Play(const std::shared_ptr<eng::AudioClip>& clip, int channel, AudioMode mode = AudioMode::now);
+  // With `time` other than 0 the channel is stopped that many seconds later, whatever it plays then.
+  void Play(const std::string& path, int channel, AudioMode mode = AudioMode::now, float time = 0);
+  void Play(const std::shared_ptr<eng::AudioClip>& clip, int channel, AudioMode mode = AudioMode::now, float time = 0);
   void PlayNow(const std::shared_ptr<eng::AudioClip>& clip, int channel);
   void PlayLoop(const std::shared_ptr<eng::AudioClip>& clip, int channel);
   void Stop(int channel);
+  void WaittimeToStop(int channel, float time);
   void AdjustEffVolume(int channel, float volume);
   void AdjustAllEffVolume(float volume);
 

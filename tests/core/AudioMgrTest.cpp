@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "game/core/AudioMgr.h"
+#include "game/core/Scheduler.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/AddrMgr.h"
 #include "game/screens/ResMgr.h"
@@ -62,7 +63,9 @@ struct AudioWorld {
   explicit AudioWorld(std::optional<float> bgmVolume = std::nullopt) {
     w->Single<eng::Audio>().SetBackend(std::make_unique<RecordingBackend>(voices));
     if (bgmVolume) SimpleStorage::Instance().SetFloat(prefName::bgmVolume, *bgmVolume);
-    w->CreateNode("Loader")->AddComponent<AddrMgr>();
+    eng::Node* loader = w->CreateNode("Loader");
+    loader->AddComponent<AddrMgr>();
+    loader->AddComponent<Scheduler>();
     auto tpl = eng::Template::FromJson(nlohmann::json::parse(R"({
       "name": "Systems",
       "components": [ { "type": "AudioMgr", "_audio": ["Effect0", "Effect1"] } ],
@@ -130,6 +133,18 @@ TEST(AudioMgr, PlayNowRestartsAndPlayLoopKeepsARunningLoop) {
   EXPECT_FALSE(a.mgr->bgmAudio()->isPlaying());
   a.mgr->PlayBGM();
   EXPECT_TRUE(a.mgr->bgmAudio()->isPlaying());
+}
+
+TEST(AudioMgr, ATimedPlayStopsItsChannelLaterWhateverItPlaysThen) {
+  AudioWorld a;
+  a.mgr->Play("run", 0, AudioMode::loop, 2);
+  testing_support::RunSeconds(*a.w, 1);
+  a.mgr->Play("audio_success", 0, AudioMode::now);  // another clip meanwhile
+  testing_support::RunSeconds(*a.w, 0.9f);
+  EXPECT_TRUE(a.mgr->channel(0).isPlaying());
+  testing_support::RunSeconds(*a.w, 0.2f);
+  EXPECT_FALSE(a.mgr->channel(0).isPlaying());
+  EXPECT_THROW(a.mgr->Play("run", 5, AudioMode::now, 1), std::out_of_range);
 }
 
 TEST(AudioMgr, VolumesAndChannelNumbersOutsideTheList) {

@@ -1,0 +1,58 @@
+#include "game/controls/Utils.h"
+
+#include <string>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/Consts.h"
+#include "game/core/Scheduler.h"
+#include "game/persistence/DbMgr.h"
+#include "game/screens/TopUI.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+void Utils::ScrollNum(eng::Text* text, float startValue) {
+  if (!text) return;
+  float end = static_cast<float>(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD));
+  auto& tweens = eng::TweenMgr::Of(eng::World::Current());
+  tweens.Kill(text);
+  tweens.Float(text, startValue, end, Consts::GoldIncreTime,
+               [text](float v) { text->SetText(std::to_string(static_cast<int>(v))); });
+}
+
+void Utils::PlayCollectEff(eng::Vec3 startPos, eng::Vec3 endPos, const char* ui) {
+  std::string pool = ui ? ui : EnumsUIAnim::GoldCollect;
+  constexpr int kCoins = 7;
+  float interval = Consts::GoldIncreTime / kCoins;
+  Scheduler::Instance()->Schedule(
+      [pool, startPos, endPos] {
+        eng::Node* coin = UIMgr::Instance().PopUIObj(pool);
+        // Screens wider than 9:16 give a rate of 0; the coins keep their plain size there
+        // instead of vanishing.
+        float rate = GetScreenRate();
+        float scale = 0.5f * (rate > 0 ? rate : 1.0f);
+        coin->SetLocalScale({scale, scale, scale});
+        eng::Node* panel = coin->parent();
+        if (TopUI* top = UIMgr::Instance().GetUI<TopUI>(EnumsUI::TopUI); top && top->GetCanvas())
+          panel->SetParent(top->GetCanvas()->node(), false);
+        if (auto* rt = panel->GetComponent<eng::RectTransform>()) rt->SetAnchoredPosition({startPos.x, startPos.y});
+        eng::TweenMgr::Of(eng::World::Current())
+            .Move(panel, endPos, static_cast<float>(Consts::GoldCollectTime))
+            .OnComplete([pool, coin] { UIMgr::Instance().PushUIObj(pool, coin); });
+      },
+      interval, kCoins);
+}
+
+float Utils::GetScreenRate() {
+  eng::Vec2 screen = eng::World::Current().input().screenSize();
+  long long h = static_cast<long long>(screen.y), w = static_cast<long long>(screen.x);
+  if (w <= 0) return 0;
+  return static_cast<float>((h * Consts::ScreenWidth) / (w * Consts::ScreenHeight));
+}
+
+}  // namespace Varnok

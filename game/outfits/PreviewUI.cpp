@@ -1,0 +1,123 @@
+#include "game/outfits/PreviewUI.h"
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/controls/Utils.h"
+#include "game/core/EventMgr.h"
+#include "game/persistence/DbMgr.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+void PreviewUI::Fields(eng::FieldVisitor& v) {
+  v.Ref("btnHelp", btnHelp);
+  v.Ref("btnMission", btnMission);
+  v.Ref("btnRoulette", btnRoulette);
+  v.Ref("btnRank", btnRank);
+  v.Ref("btnSetting", btnSetting);
+  v.Ref("btnDress", btnDress);
+  v.Ref("btnInfinite", btnInfinite);
+  v.Ref("bg", bg);
+  v.Ref("numGold", numGold);
+}
+
+void PreviewUI::OnInit() {
+  InitEvent();
+  BlockMgr::Instance().GenBlockMap();
+  auto ids = DbMgr::Instance().ReadMyRoleDressIds();
+  std::string key = "role" + std::to_string(ids[EnumDressPart::Charac]);
+  auto path = Enums::Instance().GetValue(key);
+  RoleMgr::Instance().InitRoles(path ? *path : std::string("Dog"), true);
+  if (Role* role = RoleMgr::Instance().GetMyRole()) role->UpdateAllDress(ids, false);
+}
+
+void PreviewUI::OpenLater(const char* screen, const eng::Params& param) {
+  if (world().resources().LoadTemplate(std::string("UI/") + screen))
+    UIMgr::Instance().Open(screen, param);
+  else
+    eng::Log("home screen: \"", screen, "\" is not in this build yet");
+}
+
+void PreviewUI::InitEvent() {
+  auto on = [](eng::Button* b, std::function<void()> f) {
+    if (b) b->onClick.AddListener(std::move(f));
+  };
+  on(btnHelp, [] { UIMgr::Instance().Open(EnumsUI::HelpUI); });
+  on(btnMission, [this] { OpenLater(EnumsUI::MissionUI); });
+  on(btnRoulette, [this] { OpenLater(EnumsUI::Roulette); });
+  on(btnRank, [this] { OpenLater(EnumsUI::RankUI); });
+  on(btnSetting, [this] { OpenLater(EnumsUI::SettingMain); });
+  on(btnDress, [this] {
+    OpenLater(EnumsUI::DressMain, {eng::Value(static_cast<eng::Object*>(this)), eng::Value(_cameraHeight),
+                                   eng::Value(_cameraDegree)});
+  });
+  on(btnInfinite, [this] { ClickInfinite(); });
+  on(bg, [this] { ClickBg(); });
+  EventMgr::Instance().AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
+    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+  });
+}
+
+void PreviewUI::OnOpen(const eng::Params&) {
+  CameraMgr* cam = CameraMgr::Instance();
+  if (cam) cam->SetLightStr(0);
+  if (Role* role = RoleMgr::Instance().GetMyRole()) {
+    eng::Vec3 target = role->GetTransform()->position() + eng::Vec3{0, 0, static_cast<float>(_offsetZ)};
+    if (_firstOpen) {
+      if (cam) cam->SetPos(target, _cameraHeight, _cameraDegree);
+      role->SetRotation({0, 180, 0});
+      _firstOpen = false;
+    } else {
+      if (cam) cam->TweenCameraPos(target, _cameraHeight, _cameraDegree, Consts::cameraMoveTime);
+      role->TweenRotation({0, 180, 0}, Consts::cameraMoveTime);
+    }
+  }
+  RefreshGold();
+}
+
+void PreviewUI::OnAfterOpen(const eng::Params& param) {
+  if (!param.empty() && std::holds_alternative<bool>(param[0].storage()) && param[0].AsBool() && btnHelp)
+    btnHelp->onClick.Invoke();
+}
+
+void PreviewUI::RefreshGold() {
+  if (numGold) numGold->SetText(std::to_string(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD)));
+}
+
+void PreviewUI::ClickBg() {
+  UIMgr::Instance().Open(EnumsUI::MainUI);
+  auto pos = RoleMgr::Instance().GetMyRolePos();  // [column, row]
+  BlockMgr::Instance().UpdateSurroundBlocks(pos[1], pos[0]);
+  CloseSelf();
+}
+
+void PreviewUI::OnClose() {
+  BaseUI::OnClose();
+  CameraMgr* cam = CameraMgr::Instance();
+  if (cam) cam->SetLightStr(1);
+  float t = isInfinite ? Consts::cameraInfinitMoveTime : Consts::cameraMoveTime;
+  if (cam) cam->TweenFollowRole(t, nullptr);
+  if (Role* role = RoleMgr::Instance().GetMyRole()) role->TweenRotation({0, 0, 0}, t);
+  isInfinite = false;
+}
+
+void PreviewUI::ClickInfinite() {
+  // The endless challenge once won today only shows the notice; that check joins with the daily
+  // missions.
+  isInfinite = true;
+  BlockMgr::Instance().ClearBlockMap();
+  InfiniteChanllenge::Instance().GenBlockMap();
+  RoleMgr::Instance().Restart(true, true);
+  ClickBg();
+}
+
+}  // namespace Varnok

@@ -1,0 +1,47 @@
+// The home screen: a layer of buttons over the board of the current level, with the player's
+// character standing on the start line facing a close, low camera (the character preview). A tap
+// on the background starts play; the other buttons lead to the other screens and the endless
+// challenge. When first created it builds the board and places the character, dressed from the
+// database.
+#pragma once
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphics.h"
+#include "game/core/Consts.h"
+#include "game/screens/BaseUI.h"
+
+namespace Varnok {
+
+class PreviewUI : public BaseUI {
+ public:
+  PreviewUI() : BaseUI(EnumsUI::PreviewUI) {}
+  void Fields(eng::FieldVisitor& v) override;
+  void OnOpen(const eng::Params& param) override;
+  void OnAfterOpen(const eng::Params& param) override;
+  void OnClose() override;
+  void OnDispose() override { BaseUI::OnDispose(); }
+
+  void RefreshGold();
+  // Starts play: the HUD opens, the numbers around the character show, this screen closes.
+  void ClickBg();
+  void ClickInfinite();
+
+  eng::Button *btnHelp = nullptr, *btnMission = nullptr, *btnRoulette = nullptr, *btnRank = nullptr,
+              *btnSetting = nullptr, *btnDress = nullptr, *btnInfinite = nullptr, *bg = nullptr;
+  eng::Text* numGold = nullptr;
+  bool isInfinite = false;
+
+  static constexpr int _cameraHeight = 10;
+  static constexpr int _cameraDegree = 7;
+  static constexpr int _offsetZ = 6;
+
+ protected:
+  void OnInit() override;
+
+ private:
+  void InitEvent();
+  // Opens a screen that a later part of the game adds; until it exists, the tap is logged.
+  void OpenLater(const char* screen, const eng::Params& param = {});
+  bool _firstOpen = true;
+};
+
+}  // namespace Varnok

@@ -1,0 +1,161 @@
+#include "game/screens/MainUI.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "game/ads/SdkMgr.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/DragMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/controls/Utils.h"
+#include "game/core/EventMgr.h"
+#include "game/outfits/SkinConfig.h"
+#include "game/persistence/DbMgr.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+void MainUI::Fields(eng::FieldVisitor& v) {
+  v.Ref("numGold", numGold);
+  v.Ref("btnPause", btnPause);
+  v.Ref("numTool", numTool);
+  v.Ref("toolImg", toolImg);
+  v.Ref("btnShowBomb", btnShowBomb);
+  v.Ref("levels", levels);
+  v.Ref("lastLevel", lastLevel);
+  v.Ref("nextLevel", nextLevel);
+}
+
+void MainUI::OnInit() {
+  InitEvent();
+  if (toolImg) _dragExt = toolImg->node()->GetComponent<DragExt>();
+  if (lastLevel && lastLevel->node()->parent()) _lastLevelShow = lastLevel->node()->parent()->parent();
+  if (btnShowBomb) {
+    _bombText = btnShowBomb->node()->GetComponentInChildren<eng::Text>(true);
+    if (_bombText) _bombText->node()->SetActive(false);
+    _btnImg = btnShowBomb->node()->GetComponentInChildren<eng::Image>(true);
+    if (_btnImg) _btnColor = _btnImg->color;
+  }
+}
+
+void MainUI::InitEvent() {
+  if (btnPause)
+    btnPause->onClick.AddListener([] {
+      if (eng::World::Current().resources().LoadTemplate(std::string("UI/") + EnumsUI::SettingMain))
+        UIMgr::Instance().Open(EnumsUI::SettingMain);
+      else
+        eng::Log("HUD: \"", EnumsUI::SettingMain, "\" is not in this build yet");
+    });
+  if (btnShowBomb) btnShowBomb->onClick.AddListener([this] { ClickShowBomb(); });
+  auto& events = EventMgr::Instance();
+  events.AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
+    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+  });
+  events.AddListener(EventDefines::UpdateTool, _uiname, [this](const eng::Params&) {
+    if (Role* role = RoleMgr::Instance().GetMyRole(); role && numTool) numTool->SetText(std::to_string(role->GetTools()));
+  });
+}
+
+void MainUI::OnOpen(const eng::Params&) {
+  isInInfinite = InfiniteChanllenge::Instance().isInInfinite;
+  if (levels) levels->node()->SetActive(!isInInfinite);
+  RefreshGold();
+  if (Role* role = RoleMgr::Instance().GetMyRole(); role && numTool) numTool->SetText("x" + std::to_string(role->GetTools()));
+  RefreshToolBg();
+  if (isInInfinite) {
+    if (levels && levels->node()->parent()) levels->node()->parent()->SetActive(false);
+  } else {
+    RefreshNormal();
+  }
+}
+
+void MainUI::RefreshNormal() {
+  int lv = std::atoi(DbMgr::Instance().GetCurLv().c_str());
+  if (levels) levels->SetText(std::to_string(lv));
+  if (_lastLevelShow) _lastLevelShow->SetActive(lv > 1);
+  if (lastLevel) lastLevel->SetText(lv - 1 < 0 ? "" : std::to_string(lv - 1));
+  if (nextLevel) nextLevel->SetText(std::to_string(lv + 1));
+  if (levels && levels->node()->parent()) levels->node()->parent()->SetActive(true);
+  curTime = world().clock().NowSeconds();
+}
+
+void MainUI::RefreshGold() {
+  if (numGold) numGold->SetText(std::to_string(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD)));
+}
+
+void MainUI::RefreshToolBg() {
+  Role* role = RoleMgr::Instance().GetMyRole();
+  if (!role || !toolImg) return;
+  int id = role->GetDressId(EnumDressPart::weaponR);
+  if (id < 0) return;
+  const auto* items = AccessoryConfig::GetItems(EnumDressPart::weapon);
+  if (!items || static_cast<size_t>(id) >= items->size()) return;
+  if (auto sprite = ResMgr::Instance().GetImgLoadRes((*items)[static_cast<size_t>(id)].toolBg)) toolImg->SetSprite(sprite);
+}
+
+void MainUI::SetBtnGray(bool isGrey) {
+  if (btnShowBomb) btnShowBomb->SetInteractable(!isGrey);
+  if (!_btnImg) return;
+  // Alpha 0.99 marks the grey look; the colour is also washed out so it reads as disabled.
+  if (isGrey) {
+    float l = (_btnColor.r + _btnColor.g + _btnColor.b) / 3;
+    _btnImg->color = {0.5f * l + 0.25f, 0.5f * l + 0.25f, 0.5f * l + 0.25f, 0.99f};
+  } else {
+    _btnImg->color = {_btnColor.r, _btnColor.g, _btnColor.b, 1};
+  }
+}
+
+eng::Vec3 MainUI::GetNumGoldPos() const { return numGold ? numGold->node()->position() : eng::Vec3{}; }
+
+void MainUI::ClickShowBomb() {
+  if (BlockMgr::Instance().isShowBomb) return;
+  AdReward::RequestReward([this] { RewardShowBomb(); });
+}
+
+void MainUI::RewardShowBomb() {
+  SetBtnGray(true);
+  auto& board = BlockMgr::Instance();
+  board.isShowBomb = true;
+  auto pos = RoleMgr::Instance().GetMyRolePos();  // [column, row]
+  board.UpdateSurroundBlocks(pos[1], pos[0]);
+  _bombShown = 0;
+  if (_bombText) {
+    _bombText->SetText(std::to_string(Consts::showBombTime));
+    _bombText->node()->SetActive(true);
+  }
+  _task = Scheduler::Instance()->Schedule(
+      [this] {
+        if (_bombText) _bombText->SetText(std::to_string(Consts::showBombTime - 1 - _bombShown));
+        if (++_bombShown >= Consts::showBombTime) {
+          _task.Reset();
+          EndShowBomb();
+          auto p = RoleMgr::Instance().GetMyRolePos();
+          BlockMgr::Instance().UpdateSurroundBlocks(p[1], p[0]);
+        }
+      },
+      1.0f, Consts::showBombTime, [this] { EndShowBomb(); });
+  // The daily missions' show-bombs count joins here once missions exist.
+}
+
+void MainUI::EndShowBomb() {
+  SetBtnGray(false);
+  BlockMgr::Instance().isShowBomb = false;
+  if (_bombText) _bombText->node()->SetActive(false);
+}
+
+void MainUI::OnClose() {
+  BaseUI::OnClose();
+  // The daily missions' play minutes ((now - curTime) / 60) join here once missions exist.
+  if (_task) Scheduler::Instance()->UnSchedule(_task, false);
+  _task.Reset();
+}
+
+}  // namespace Varnok

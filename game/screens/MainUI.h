@@ -1,0 +1,64 @@
+// The in-level HUD: gold, flags left with the flag icon that flags are dragged from, the level
+// strip (previous, current, next), the pause button and the show-bombs power-up, which after a
+// rewarded video reveals the bombs around the character for ten seconds.
+#pragma once
+#include <cstdint>
+
+#include "engine/math/Math.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphics.h"
+#include "game/core/Consts.h"
+#include "game/core/Scheduler.h"
+#include "game/screens/BaseUI.h"
+
+namespace Varnok {
+
+class DragExt;
+
+class MainUI : public BaseUI {
+ public:
+  MainUI() : BaseUI(EnumsUI::MainUI) {}
+  void Fields(eng::FieldVisitor& v) override;
+  void OnOpen(const eng::Params& param) override;
+  void OnClose() override;
+  void OnDispose() override { BaseUI::OnDispose(); }
+
+  void RefreshNormal();
+  void RefreshGold();
+  void RefreshToolBg();
+  void SetBtnGray(bool isGrey);
+  eng::Vec3 GetNumGoldPos() const;
+  void ClickShowBomb();
+
+  eng::Text* numGold = nullptr;
+  eng::Button* btnPause = nullptr;
+  eng::Text* numTool = nullptr;
+  eng::Image* toolImg = nullptr;
+  eng::Button* btnShowBomb = nullptr;
+  eng::Text* levels = nullptr;
+  eng::Text* lastLevel = nullptr;
+  eng::Text* nextLevel = nullptr;
+  bool isInInfinite = false;
+  int64_t curTime = 0;
+
+  bool showingBombs() const { return static_cast<bool>(_task); }
+  int bombSecondsShown() const { return _bombShown; }
+
+ protected:
+  void OnInit() override;
+
+ private:
+  void InitEvent();
+  void RewardShowBomb();
+  void EndShowBomb();
+
+  DragExt* _dragExt = nullptr;
+  eng::Text* _bombText = nullptr;
+  eng::Node* _lastLevelShow = nullptr;
+  eng::Image* _btnImg = nullptr;
+  eng::Color _btnColor{1, 1, 1, 1};
+  TaskHandle _task;
+  int _bombShown = 0;  // the countdown's runs so far
+};
+
+}  // namespace Varnok

@@ -1,0 +1,120 @@
+#include "game/screens/SummaryUI.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ads/SdkMgr.h"
+#include "game/board/Block.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/controls/Utils.h"
+#include "game/core/EventMgr.h"
+#include "game/persistence/DbMgr.h"
+#include "game/screens/MainUI.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+void SummaryUI::Fields(eng::FieldVisitor& v) {
+  v.Ref("victory", victory);
+  v.Ref("defeat", defeat);
+  v.Ref("extraReward", extraReward);
+  v.Ref("reward", reward);
+  v.Ref("jump", jump);
+  v.Ref("restart", restart);
+  v.Ref("goldImg", goldImg);
+}
+
+void SummaryUI::OnInit() {
+  InitEvent();
+  if (jump) _jumpText = jump->node()->GetComponentInChildren<eng::Text>(true);
+}
+
+void SummaryUI::InitEvent() {
+  if (reward) reward->onClick.AddListener([this] { ClickReward(Consts::GoldGain); });
+  if (extraReward) extraReward->onClick.AddListener([this] { ClickExtraReward(); });
+  if (jump) jump->onClick.AddListener([this] { ClickJump(); });
+  if (restart) restart->onClick.AddListener([this] { ClickRestart(); });
+}
+
+void SummaryUI::OnOpen(const eng::Params& param) {
+  bool endless = InfiniteChanllenge::Instance().isInInfinite;
+  if (_jumpText) _jumpText->SetText(endless ? "继续" : "跳关");
+  isPass = !param.empty() && param[0].AsBool();
+  role = param.size() > 1 ? param[1].As<Role>() : nullptr;
+  // A restart chosen on an earlier summary must not steer this one: a won endless run paid with
+  // "reward" goes home, not to a new endless board.
+  isRestartInfinite = false;
+  if (victory) victory->SetActive(isPass);
+  if (defeat) defeat->SetActive(!isPass);
+  // The daily missions' "levels passed" count joins here once missions exist.
+  if (world().random().Range(1, 101) < kInterstitialBelow) AdInterstitial::RequestInterstitial();
+}
+
+void SummaryUI::ClickReward(int gain) {
+  auto& db = DbMgr::Instance();
+  int gold = db.ReadMyRoleData(EnumRoleData::GOLD);
+  db.SetMyRoleData(EnumRoleData::GOLD, gold + gain);
+  EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
+  eng::Vec3 start{};
+  if (goldImg)
+    if (auto* rt = goldImg->node()->GetComponent<eng::RectTransform>()) {
+      eng::Vec2 a = rt->anchoredPosition();
+      start = {a.x, a.y, 0};
+    }
+  eng::Vec3 end{};
+  if (auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI)) end = hud->GetNumGoldPos();
+  Utils::PlayCollectEff(start, end, EnumsUIAnim::GoldCollect);
+  CloseSelf();
+}
+
+void SummaryUI::ClickExtraReward() {
+  AdReward::RequestReward([this] { ClickReward(2 * Consts::GoldGain); });
+}
+
+void SummaryUI::ClickJump() {
+  AdReward::RequestReward([this] {
+    if (!InfiniteChanllenge::Instance().isInInfinite) isPass = true;
+    isRestartInfinite = false;
+    CloseSelf();
+  });
+}
+
+void SummaryUI::ClickRestart() {
+  isRestartInfinite = true;
+  CloseSelf();
+}
+
+void SummaryUI::OnClose() {
+  BaseUI::OnClose();
+  if (role) role->PlayIdle();
+  auto& endless = InfiniteChanllenge::Instance();
+  if (!endless.isInInfinite) {
+    if (isPass) {
+      BlockMgr::Instance().Next();
+      if (auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI)) hud->RefreshNormal();
+    } else {
+      BlockMgr::Instance().Restart();
+    }
+  } else if (isRestartInfinite) {
+    endless.Restart();
+  } else if (isPass) {
+    // The daily missions' endless-challenge count joins here once missions exist.
+    RoleMgr::Instance().ClickHome();
+  } else {
+    // The daily missions' revive count joins here once missions exist.
+    endless.ClearNumbers(true);
+    if (role)
+      if (Block* b = BlockMgr::Instance().GetBlock(role->pos[1], role->pos[0])) b->MarkDeath();
+  }
+  if (!isPass || endless.isInInfinite) {
+    RoleMgr::Instance().Restart(true, isRestartInfinite);
+    if (CameraMgr* cam = CameraMgr::Instance()) cam->FollowRole();
+  }
+}
+
+}  // namespace Varnok

@@ -1,0 +1,50 @@
+// The level summary: a victory or a defeat layout when a level or an endless run ends. Its
+// buttons pay gold (twice as much after a rewarded video), skip a failed level or revive in the
+// endless challenge after a video, or restart; closing it moves the game on. Now and then it
+// shows an interstitial.
+#pragma once
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphics.h"
+#include "game/core/Consts.h"
+#include "game/screens/BaseUI.h"
+
+namespace Varnok {
+
+class Role;
+
+class SummaryUI : public BaseUI {
+ public:
+  SummaryUI() : BaseUI(EnumsUI::SummaryUI) {}
+  void Fields(eng::FieldVisitor& v) override;
+  // [0] bool passed (false without parameters), [1] the player's Role.
+  void OnOpen(const eng::Params& param) override;
+  void OnClose() override;
+  void OnDispose() override { BaseUI::OnDispose(); }
+
+  void ClickReward(int gain);
+  void ClickExtraReward();
+  void ClickJump();
+  void ClickRestart();
+
+  eng::Node* victory = nullptr;
+  eng::Node* defeat = nullptr;
+  eng::Button* extraReward = nullptr;
+  eng::Button* reward = nullptr;
+  eng::Button* jump = nullptr;
+  eng::Button* restart = nullptr;
+  eng::Image* goldImg = nullptr;
+  bool isPass = false;
+  bool isRestartInfinite = false;
+  Role* role = nullptr;
+
+  static constexpr int kInterstitialBelow = 30;  // a draw of 1..100 below this shows one
+
+ protected:
+  void OnInit() override;
+
+ private:
+  void InitEvent();
+  eng::Text* _jumpText = nullptr;
+};
+
+}  // namespace Varnok

@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Writes the play screens' templates (assets/builtin/UI/*.json) for the 1080 x 1920 portrait
+reference. Run by hand after editing a layout: python3 tools/uilayout/screens.py"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "builtin", "UI")
+
+# Palette
+INK = [0.08, 0.12, 0.18, 0.92]
+PANEL = [0.11, 0.17, 0.25, 0.96]
+GOLD = [1.0, 0.8, 0.2, 1]
+GOLD_DARK = [0.85, 0.55, 0.1, 1]
+GREEN = [0.3, 0.72, 0.36, 1]
+ORANGE = [0.98, 0.6, 0.2, 1]
+RED = [0.86, 0.3, 0.28, 1]
+BLUE = [0.25, 0.52, 0.86, 1]
+WHITE = [1, 1, 1, 1]
+CLEAR = [0, 0, 0, 0]
+
+
+def rt(size=(0, 0), pos=(0, 0), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def stretch():
+    return rt(anchor=(0, 0), anchor_max=(1, 1))
+
+
+def node(name, rect, *comps, children=()):
+    return {"name": name, "components": [rect, *comps], "children": list(children)}
+
+
+def image(color, hit=False, **extra):
+    d = {"type": "Image", "color": color, "raycastTarget": hit}
+    d.update(extra)
+    return d
+
+
+def text(t, size=48, color=WHITE, align="MiddleCenter"):
+    return {"type": "Text", "text": t, "fontSize": size, "color": color, "alignment": align, "raycastTarget": False}
+
+
+def label(name, t, size=48, color=WHITE, box=(600, 100), pos=(0, 0), align="MiddleCenter", anchor=(0.5, 0.5)):
+    return node(name, rt(box, pos, anchor), text(t, size, color, align))
+
+
+def button(name, caption, color, box, pos, anchor=(0.5, 0.5), size=56, caption_color=WHITE, extra=()):
+    """A coloured button with a darker lower edge and a centred caption."""
+    shade = [c * 0.7 for c in color[:3]] + [1]
+    return node(name, rt(box, pos, anchor), image(color, hit=True), {"type": "Button"},
+                children=[node("edge", rt((box[0], 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image(shade)),
+                          *extra,
+                          label("label", caption, size, caption_color, box)])
+
+
+def coin(name, diameter, pos, anchor=(0.5, 0.5)):
+    """A gold coin drawn from circle glyphs: rim, face and a shine."""
+    d = diameter
+    return node(name, rt((d, d), pos, anchor), image(CLEAR), children=[
+        label("rim", "●", int(d * 1.25), GOLD_DARK, (d, d)),
+        label("face", "●", int(d * 1.0), GOLD, (d, d), (0, d * 0.02)),
+        label("mark", "¥", int(d * 0.5), GOLD_DARK, (d, d)),
+    ])
+
+
+def flag_icon(name, box, pos, anchor, comps=()):
+    """A flag on a pole, drawn with rectangles and a triangle glyph."""
+    w, h = box
+    return node(name, rt(box, pos, anchor), image([0.15, 0.22, 0.3, 0.9], hit=True), *comps, children=[
+        node("pole", rt((10, h * 0.7), (-w * 0.18, 0)), image([0.9, 0.9, 0.85, 1])),
+        label("cloth", "▶", int(h * 0.42), RED, (w * 0.6, h * 0.5), (w * 0.08, h * 0.14)),
+        node("base", rt((w * 0.4, 10), (-w * 0.18, -h * 0.35)), image([0.9, 0.9, 0.85, 1])),
+    ])
+
+
+def screen(name, comp, children, canvas=None):
+    c = {"type": "Canvas"}
+    if canvas:
+        c.update(canvas)
+    return {"name": name, "components": [c, stretch(), comp], "children": children}
+
+
+def load_ui():
+    bar_w = 750
+    return screen("LoadUI", {"type": "LoadUI", "_progress": "bar/cover", "_nodeEff": "bar/marker"}, [
+        node("bg", stretch(), image([0.13, 0.32, 0.27, 1], hit=True)),
+        node("board", rt((420, 420), (0, 260)), children=[
+            node(f"t{r}{c}", rt((128, 128), ((c - 1) * 140, (r - 1) * 140)),
+                 image([0.42, 0.74, 0.36, 1] if (r + c) % 2 else [0.36, 0.66, 0.32, 1]),
+                 children=[label("n", str(n), 64, [0.0, 0.38, 1.0, 1] if n == 1 else [1.0, 0.31, 0.0, 1], (128, 128))]
+                 if n else [])
+            for r in range(3) for c in range(3) for n in [[1, 0, 1], [2, 0, 1], [1, 1, 0]][r][c:c + 1]]),
+        label("title", "Fernlock", 140, GOLD, (1000, 180), (0, -260), anchor=(0.5, 1)),
+        label("subtitle", "翻开草地  避开炸弹", 56, WHITE, (1000, 100), (0, -400), anchor=(0.5, 1)),
+        node("bar", rt((bar_w, 44), (0, -560)), image([0.06, 0.1, 0.1, 1]), children=[
+            node("fill", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), image(GOLD)),
+            node("cover", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)),
+                 image([0.06, 0.1, 0.1, 1], imageType="Filled", fillMethod="Horizontal", fillOrigin=1, fillAmount=1)),
+            node("marker", rt((90, 90), (-bar_w / 2, 0)), children=[label("dot", "●", 90, WHITE, (90, 90))]),
+        ]),
+        label("hint", "加载中…", 44, [0.85, 0.92, 0.88, 1], (600, 80), (0, -650)),
+    ])
+
+
+def top_ui():
+    return screen("TopUI", {"type": "TopUI"}, [node("Canvas", stretch())])
+
+
+def corner_button(name, caption, glyph, color, pos, anchor):
+    return node(name, rt((170, 170), pos, anchor), image(color, hit=True), {"type": "Button"}, children=[
+        node("edge", rt((170, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([c * 0.7 for c in color[:3]] + [1])),
+        label("glyph", glyph, 72, WHITE, (170, 100), (0, 22)),
+        label("label", caption, 38, WHITE, (170, 60), (0, -50)),
+    ])
+
+
+def preview_ui():
+    L, R = (0, 1), (1, 1)
+    return screen("PreviewUI", {
+        "type": "PreviewUI", "bg": "bg", "numGold": "gold/numGold", "btnHelp": "btnHelp",
+        "btnMission": "btnMission", "btnRoulette": "btnRoulette", "btnRank": "btnRank",
+        "btnSetting": "btnSetting", "btnDress": "btnDress", "btnInfinite": "btnInfinite"}, [
+        node("bg", stretch(), image(CLEAR, hit=True), {"type": "Button"}),
+        node("gold", rt((340, 110), (-40, -60), R, pivot=(1, 1)), image(INK), children=[
+            coin("coin", 80, (-115, 0)),
+            label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
+        ]),
+        corner_button("btnSetting", "设置", "⚙", BLUE, (40, -60), L) | {},
+        corner_button("btnHelp", "帮助", "?", BLUE, (40, -260), L),
+        corner_button("btnRank", "排行", "★", ORANGE, (40, -460), L),
+        corner_button("btnMission", "任务", "✓", GREEN, (-40, -200), R),
+        corner_button("btnRoulette", "转盘", "◎", ORANGE, (-40, -400), R),
+        corner_button("btnDress", "商店", "♥", RED, (-40, -600), R),
+        label("title", "Fernlock", 120, GOLD, (1000, 160), (0, -230), anchor=(0.5, 1)),
+        label("tap", "点击屏幕开始", 64, WHITE, (900, 110), (0, 420), anchor=(0.5, 0)),
+        button("btnInfinite", "无尽挑战", ORANGE, (560, 150), (0, 220), anchor=(0.5, 0), size=60),
+    ])
+
+
+def fix_corner_pivots(t):
+    # Corner buttons hang from their top corner.
+    for ch in t["children"]:
+        if ch["name"].startswith("btn") and ch["name"] != "btnInfinite":
+            r = ch["components"][0]
+            r["pivot"] = [0 if r["anchorMin"][0] == 0 else 1, 1]
+    return t
+
+
+def level_ball(name, child, caption, big):
+    d = 150 if big else 110
+    color = GOLD if big else [0.85, 0.88, 0.92, 1]
+    return node(name, rt((d, d)), children=[
+        label("ball", "●", int(d * 1.2), color, (d, d)),
+        label(child, caption, 64 if big else 48, [0.15, 0.15, 0.2, 1], (d, d)),
+    ])
+
+
+def main_ui():
+    L, R, BL, BR = (0, 1), (1, 1), (0, 0), (1, 0)
+    strip = node("strip", rt((700, 160), (0, -230), (0.5, 1)), children=[
+        node("line", rt((520, 10)), image([0.9, 0.9, 0.92, 0.9])),
+        node("lastShow", rt((110, 110), (-250, 0)), children=[
+            node("lastBg", rt((110, 110)), children=[
+                label("ball", "●", 132, [0.85, 0.88, 0.92, 1], (110, 110)),
+                label("lastLevel", "0", 48, [0.15, 0.15, 0.2, 1], (110, 110))])]),
+        label("curBall", "●", 180, GOLD, (150, 150)),
+        label("levels", "1", 68, [0.15, 0.15, 0.2, 1], (150, 150)),
+        node("nextShow", rt((110, 110), (250, 0)), children=[
+            label("ball", "●", 132, [0.85, 0.88, 0.92, 1], (110, 110)),
+            label("nextLevel", "2", 48, [0.15, 0.15, 0.2, 1], (110, 110))]),
+    ])
+    return screen("MainUI", {
+        "type": "MainUI", "numGold": "gold/numGold", "btnPause": "btnPause", "numTool": "tool/numTool",
+        "toolImg": "tool/toolImg", "btnShowBomb": "btnShowBomb", "levels": "strip/levels",
+        "lastLevel": "strip/lastShow/lastBg/lastLevel", "nextLevel": "strip/nextShow/nextLevel"}, [
+        node("gold", rt((340, 110), (40, -60), L, pivot=(0, 1)), image(INK), children=[
+            coin("coin", 80, (-115, 0)),
+            label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
+        ]),
+        node("btnPause", rt((130, 130), (-40, -50), R, pivot=(1, 1)), image(BLUE, hit=True), {"type": "Button"},
+             children=[node("barL", rt((20, 60), (-18, 0)), image(WHITE)),
+                       node("barR", rt((20, 60), (18, 0)), image(WHITE))]),
+        strip,
+        node("tool", rt((360, 220), (40, 120), BL, pivot=(0, 0)), image(INK), children=[
+            flag_icon("toolImg", (180, 180), (-70, 0), (0.5, 0.5), comps=[{"type": "DragExt"}]),
+            label("numTool", "x3", 72, WHITE, (150, 120), (110, 0)),
+            label("hint", "拖到格子上", 30, [0.8, 0.86, 0.9, 1], (340, 40), (0, -125)),
+        ]),
+        node("btnShowBomb", rt((300, 220), (-40, 120), BR, pivot=(1, 0)), image(RED, hit=True), {"type": "Button"},
+             children=[
+                 label("countdown", "10", 96, WHITE, (300, 220)),
+                 node("edge", rt((300, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([0.6, 0.2, 0.2, 1])),
+                 label("glyph", "◉", 80, WHITE, (300, 110), (0, 30)),
+                 label("label", "看视频 显示炸弹", 34, WHITE, (300, 60), (0, -60)),
+             ]),
+    ])
+
+
+def summary_ui():
+    def panel(name, title, title_color, body, buttons):
+        return node(name, rt((900, 1080), (0, 40)), image(PANEL), children=[
+            node("band", rt((900, 200), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(title_color)),
+            label("title", title, 96, WHITE, (900, 200), (0, -100), anchor=(0.5, 1)),
+            *body, *buttons])
+    victory = panel("victory", "过关啦！", GREEN, [
+        coin("goldImg", 160, (-90, 170)),
+        label("amount", "+50", 96, GOLD, (300, 160), (110, 170), align="MiddleLeft"),
+    ], [
+        button("extraReward", "▶ 看视频  金币 x2", ORANGE, (700, 160), (0, -80), size=54),
+        button("reward", "领取 50 金币", GREEN, (700, 140), (0, -290), size=52),
+    ])
+    defeat = panel("defeat", "踩到炸弹了", RED, [
+        label("tip", "看一段视频就能跳过这一关", 48, [0.85, 0.9, 0.95, 1], (800, 120), (0, 170)),
+    ], [
+        button("jump", "跳关", ORANGE, (700, 160), (0, -80), size=60,
+               extra=[label("video", "▶", 56, WHITE, (100, 100), (-270, 0))]),
+        button("restart", "重来", BLUE, (700, 140), (0, -290), size=56),
+    ])
+    # The jump button's first text is its caption (the screen renames it "继续" in the endless run).
+    j = defeat["children"][-2]
+    j["children"] = [j["children"][0], j["children"][2], j["children"][1]]
+    return screen("SummaryUI", {
+        "type": "SummaryUI", "victory": "victory", "defeat": "defeat", "extraReward": "victory/extraReward",
+        "reward": "victory/reward", "jump": "defeat/jump", "restart": "defeat/restart", "goldImg": "victory/goldImg"}, [
+        node("dim", stretch(), image([0, 0, 0, 0.55], hit=True)),
+        victory, defeat,
+    ])
+
+
+def rewards():
+    return screen("Rewards", {"type": "Rewards", "bg": "bg", "title": "panel/title", "img": "panel/img",
+                              "num": "panel/num", "desc": "panel/desc"}, [
+        node("bg", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
+        node("panel", rt((820, 820), (0, 60)), image(PANEL), children=[
+            node("band", rt((820, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            label("title", "恭喜获得", 80, WHITE, (820, 170), (0, -85), anchor=(0.5, 1)),
+            node("img", rt((220, 220), (0, 90)), image(WHITE)),
+            label("num", "x1", 80, GOLD, (600, 110), (0, -100)),
+            label("desc", "", 44, [0.85, 0.9, 0.95, 1], (760, 100), (0, -210)),
+            label("close", "点击任意处关闭", 36, [0.7, 0.76, 0.82, 1], (760, 70), (0, -330)),
+        ]),
+    ])
+
+
+def notify():
+    return screen("Notify", {"type": "Notify", "desc": "panel/desc"}, [
+        node("panel", rt((820, 150), (0, 260)), image(INK), children=[
+            label("desc", "", 52, WHITE, (780, 140)),
+        ]),
+    ])
+
+
+def gold():
+    """The flying coin of the reward effect (a UI object pooled inside its own panel)."""
+    return {"name": "Gold", "components": [rt((120, 120))], "children": coin("c", 120, (0, 0))["children"]}
+
+
+def drag_pic():
+    """The flag picture that follows the finger during a flag drag."""
+    return {"name": "DragPic", "components": [rt((180, 180)), image([1, 1, 1, 0.0])], "children": [
+        node("pole", rt((10, 126), (-32, 0)), image([0.9, 0.9, 0.85, 1])),
+        label("cloth", "▶", 76, RED, (108, 90), (14, 25)),
+    ]}
+
+
+def write(t):
+    with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
+        json.dump(t, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
+              gold(), drag_pic()]:
+        write(t)
