@@ -9,6 +9,7 @@ namespace Varnok {
 namespace {
 struct MapNodeSlot {
   MapNode* instance = nullptr;
+  bool opensLoadUI = true;
 };
 }  // namespace
 
@@ -17,8 +18,11 @@ MapNode* MapNode::instance() { return eng::World::Current().Single<MapNodeSlot>(
 void MapNode::Awake() {
   world().Single<MapNodeSlot>().instance = this;
   InitNodes();
+  if (!world().Single<MapNodeSlot>().opensLoadUI) return;
   if (auto* load = UIMgr::Instance().Open(EnumsUI::LoadUI)) load->SetSortingOrder(Consts::LoadUIOrder);
 }
+
+void MapNode::SetOpensLoadUI(bool opens) { eng::World::Current().Single<MapNodeSlot>().opensLoadUI = opens; }
 
 void MapNode::OnDestroy() {
   auto& slot = world().Single<MapNodeSlot>();

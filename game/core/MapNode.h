@@ -12,6 +12,9 @@ class MapNode : public eng::Component {
   void Awake() override;
   void OnDestroy() override;
   void InitNodes();
+  // Whether the root opens the loading screen when it is created (on unless a test that only
+  // needs the container nodes turns it off first).
+  static void SetOpensLoadUI(bool opens);
 
   eng::Node* BlocksNode = nullptr;
   eng::Node* PlayersNode = nullptr;

@@ -32,6 +32,9 @@ void PreviewUI::Fields(eng::FieldVisitor& v) {
 
 void PreviewUI::OnInit() {
   InitEvent();
+  // The first home screen of a run builds the board and brings the character into being; one
+  // made again later (after a disposal) finds both in place.
+  if (RoleMgr::Instance().GetMyRole()) return;
   BlockMgr::Instance().GenBlockMap();
   auto ids = DbMgr::Instance().ReadMyRoleDressIds();
   std::string key = "role" + std::to_string(ids[EnumDressPart::Charac]);

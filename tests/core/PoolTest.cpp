@@ -49,6 +49,7 @@ class PoolTest : public ::testing::Test {
     LoadHandleMap();
   }
   void LoadHandleMap() {
+    Varnok::MapNode::SetOpensLoadUI(false);  // only the container nodes are needed
     eng::LoadHandle h;
     w->Instantiate(w->catalogue().LoadTemplate("Map", h).get());
   }

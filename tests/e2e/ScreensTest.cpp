@@ -29,22 +29,23 @@ TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
   auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto s = nlohmann::json::parse(r.out);
-  EXPECT_EQ(s["screens"], nlohmann::json::array());
+  EXPECT_EQ(s["screens"].size(), 2u);  // the home screen and the top layer stay
 }
 
 TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
-  TempDir data;
   struct Case {
     std::string script, says;
   } cases[] = {
       {"tap HelpUI/bg\n", "the screen HelpUI is not open"},
       {"open HelpUI\ntap HelpUI/bg/nothing\n", "the screen has no bg/nothing"},
-      {"open HelpUI\ntap HelpUI/bg\ntap HelpUI/bg\n", "line 3: tap HelpUI/bg: the screen HelpUI is not open"},
+      {"open HelpUI\ntap HelpUI/bg\ntap HelpUI/bg\n", "line 5: tap HelpUI/bg: the screen HelpUI is not open"},
       {"open Nowhere\n", "open Nowhere: no template"},
       {"open Template\nopen HelpUI\ntap Template/button\n", "covered by"},  // the help page lies on top
   };
   for (auto& c : cases) {
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, c.script);
+    TempDir data;  // a first start each time, with its help page
+    // Past the loading screen, with the first start's help page closed.
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }

@@ -49,7 +49,7 @@ TEST(Startup, FirstAndSecondStartOfTheGame) {
   EXPECT_EQ(first["level"], 1);
   const nlohmann::json prefs = {{"curLevel", "1"}, {"bgmVolume", 0.0},   {"effectVolume", 0.0}, {"vibrate", 0.0},
                                 {"loginTime", 0},  {"crossDay", 0},      {"accumulateDay", 0},  {"drawTimes", 0},
-                                {"fragment1", 0},  {"country", "'flag (218)'"}, {"verifyID", 0}};
+                                {"fragment1", 0},  {"country", "'flag (218)'"}, {"verifyID", 1}};  // the loading screen marks the first start
   EXPECT_EQ(first["prefs"], prefs);
   EXPECT_EQ(QueryFile(db, "SELECT count(*), min(ID), max(ID) FROM Robot"), Rows{"101|10000000|10000100"});
   Rows robots = QueryFile(db, "SELECT * FROM Robot ORDER BY ID");

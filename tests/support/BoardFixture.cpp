@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
+#include "game/core/MapNode.h"
 
 namespace testing_support {
 
@@ -82,6 +83,8 @@ BoardFixture::BoardFixture(const std::vector<BoardLevel>& levels, uint64_t seed)
               {"name":"TestHat3","type":2,"cost":1}],
       "neck":[{"name":"TestScarf0","type":0,"cost":0},{"name":"TestScarf1","type":2,"cost":1}]}})");
   w = std::make_unique<TestWorld>(WorldOptions{.extraRoots = {content.path()}, .seed = seed});
+  // The board and the character are driven directly: no loading screen, no home screen.
+  Varnok::MapNode::SetOpensLoadUI(false);
   Varnok::StartGame(**w);
   (*w)->Frame(1 / 60.f);
 }

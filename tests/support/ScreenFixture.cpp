@@ -3,6 +3,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "game/core/MapNode.h"
 #include "game/screens/AddrMgr.h"
 
 namespace testing_support {
@@ -18,6 +19,7 @@ ScreenFixture::ScreenFixture(std::vector<std::string> names) {
   auto& w = *tw->world;
   for (auto& n : names) w.registry().Add("Probe" + n, [n] { return std::make_unique<ProbeUI>(n); });
   w.CreateNode("Systems")->AddComponent<Varnok::AddrMgr>();
+  Varnok::MapNode::SetOpensLoadUI(false);  // only the container nodes are needed
   eng::LoadHandle h;
   w.Instantiate(w.catalogue().LoadTemplate("Map", h).get());
 }
