@@ -168,6 +168,9 @@ nlohmann::json StateSnapshot(eng::World& world) {
   }
   s["board"] = BoardSnapshot();
   s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
+  // The HUD's shown values while it is open.
+  auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
+  s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
   auto& ads = eng::AdService::Of(world);
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},

@@ -151,6 +151,21 @@ void MainUI::EndShowBomb() {
   if (_bombText) _bombText->node()->SetActive(false);
 }
 
+nlohmann::json MainUI::Shown() const {
+  auto textOf = [](const eng::Text* t) { return t ? nlohmann::json(t->text()) : nlohmann::json(nullptr); };
+  auto shown = [](const eng::Node* n) { return n && n->activeInHierarchy(); };
+  return {{"gold", textOf(numGold)},
+          {"flags", textOf(numTool)},
+          {"levelStrip", levels && shown(levels->node()->parent())},
+          {"level", textOf(levels)},
+          {"lastLevel", shown(_lastLevelShow) ? textOf(lastLevel) : nlohmann::json(nullptr)},
+          {"nextLevel", textOf(nextLevel)},
+          {"showBomb",
+           {{"interactable", btnShowBomb && btnShowBomb->interactable()},
+            {"countdown", _bombText && shown(_bombText->node()) ? textOf(_bombText) : nlohmann::json(nullptr)},
+            {"grey", _btnImg && _btnImg->color.a < 1.0f}}}};
+}
+
 void MainUI::OnClose() {
   BaseUI::OnClose();
   // The daily missions' play minutes ((now - curTime) / 60) join here once missions exist.

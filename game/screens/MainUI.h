@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/math/Math.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
@@ -41,8 +43,8 @@ class MainUI : public BaseUI {
   bool isInInfinite = false;
   int64_t curTime = 0;
 
-  bool showingBombs() const { return static_cast<bool>(_task); }
-  int bombSecondsShown() const { return _bombShown; }
+  // What the HUD shows now, for the state snapshot.
+  nlohmann::json Shown() const;
 
  protected:
   void OnInit() override;

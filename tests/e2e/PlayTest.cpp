@@ -1,0 +1,58 @@
+// Whole levels played from launch through the runner: the loading screen, the home screen, the
+// HUD, steps, flags, death, victory, the summary's buttons and the stand-in ads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ScriptPath(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "play" / (name + ".script")).string();
+}
+
+TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
+  struct Case {
+    std::string script, ads;
+  } cases[] = {
+      {"win", "reward"},        // 50 gold, level 2 behind the fog, the first step on the new board
+      {"extra", "reward"},      // 100 gold after the video
+      {"death", "reward"},      // a bomb, then a restart with the flag refilled
+      {"jump", "reward"},       // a failed level skipped after the video
+      {"nojump", "none"},       // no video ready: the skip does nothing
+      {"nojump", "cancel"},     // the video given up: no skip either
+      {"showbomb", "reward"},   // bombs shown for ten seconds, the button greyed meanwhile
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script + " with --ads " + c.ads);
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--script",
+                      ScriptPath(c.script), "--dump-state", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    EXPECT_TRUE(s["role"].is_object());
+  }
+}
+
+TEST(PlayTest, TheBannerComesAfterTheLoadingScreen) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                   "wait 4\nexpect /ads/banner false\nexpect /screens/2/name LoadUI\n"
+                   "wait 2.5\nexpect /ads/banner true\nexpect /prefs/verifyID 1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // A later start opens no help page by itself.
+  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                       "wait 6\nexpect /screens [{\"name\": \"PreviewUI\", \"order\": 2}, {\"name\": \"TopUI\", \"order\": 9998}]\n");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+}  // namespace
