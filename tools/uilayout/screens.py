@@ -127,14 +127,15 @@ def preview_ui():
             coin("coin", 80, (-115, 0)),
             label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
         ]),
-        corner_button("btnSetting", "设置", "⚙", BLUE, (40, -60), L) | {},
+        corner_button("btnSetting", "设置", "≡", BLUE, (40, -60), L),
         corner_button("btnHelp", "帮助", "?", BLUE, (40, -260), L),
         corner_button("btnRank", "排行", "★", ORANGE, (40, -460), L),
         corner_button("btnMission", "任务", "✓", GREEN, (-40, -200), R),
         corner_button("btnRoulette", "转盘", "◎", ORANGE, (-40, -400), R),
         corner_button("btnDress", "商店", "♥", RED, (-40, -600), R),
         label("title", "Fernlock", 120, GOLD, (1000, 160), (0, -230), anchor=(0.5, 1)),
-        label("tap", "点击屏幕开始", 64, WHITE, (900, 110), (0, 420), anchor=(0.5, 0)),
+        node("tap", rt((620, 120), (0, 420), (0.5, 0)), image([0.08, 0.12, 0.18, 0.7]),
+             children=[label("label", "点击屏幕开始", 60, WHITE, (620, 120))]),
         button("btnInfinite", "无尽挑战", ORANGE, (560, 150), (0, 220), anchor=(0.5, 0), size=60),
     ])
 
@@ -192,7 +193,7 @@ def main_ui():
              children=[
                  label("countdown", "10", 96, WHITE, (300, 220)),
                  node("edge", rt((300, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([0.6, 0.2, 0.2, 1])),
-                 label("glyph", "◉", 80, WHITE, (300, 110), (0, 30)),
+                 label("glyph", "◎", 80, WHITE, (300, 110), (0, 30)),
                  label("label", "看视频 显示炸弹", 34, WHITE, (300, 60), (0, -60)),
              ]),
     ])
