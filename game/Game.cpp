@@ -28,6 +28,7 @@
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/board/DragMgr.h"
+#include "game/controls/UVAnimation.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/screens/AddrMgr.h"
 #include "game/screens/LoadUI.h"
@@ -64,6 +65,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<SummaryUI>("SummaryUI");
   r.Register<Rewards>("Rewards");
   r.Register<Notify>("Notify");
+  r.Register<::UVAnimation>("UVAnimation");
 }
 
 void StartGame(eng::World& world) {

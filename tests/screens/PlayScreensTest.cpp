@@ -1,12 +1,14 @@
 // The play screens in a whole started game: the loading screen's stops, notices, the coin flight
-// and the gold roll, the screen-size factor.
+// and the gold roll; the screen-size factor and the scrolling texture.
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Graphics.h"
 #include "game/Game.h"
+#include "game/controls/UVAnimation.h"
 #include "game/controls/Utils.h"
 #include "game/persistence/DbMgr.h"
 #include "game/screens/LoadUI.h"
@@ -132,6 +134,35 @@ TEST(Utils, TheGoldRollCountsDownToTheStoredValue) {
   EXPECT_GT(mid, 40);
   RunSeconds(*g.w, 0.8f);
   EXPECT_EQ(text->text(), "40");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UVAnimation, TheOffsetScrollsAndWrapsOnRealOrGameTime) {
+  for (bool pauseTimer : {false, true}) {
+    TestWorld w;
+    eng::Node* n = w->CreateNode("water");
+    auto* r = n->AddComponent<eng::MeshRenderer>();
+    r->SetSharedMaterial(std::make_shared<eng::Material>());
+    auto* uv = n->AddComponent<UVAnimation>();
+    uv->pauseTimer = pauseTimer;
+    uv->uvDefaultOffset = {0.99f, 0};
+    uv->uvOffsetSpeed = {0.5f, -0.25f};
+    w->time().SetTimeScale(0.5f);
+    RunSeconds(*w, 1);
+    float expectX = pauseTimer ? 0.99f + 0.25f - 1 : 0.49f;
+    EXPECT_NEAR(uv->offset().x, expectX, 0.02f) << pauseTimer;
+    EXPECT_NEAR(r->material().textureOffset.x, uv->offset().x, 1e-6f);
+    EXPECT_GE(uv->offset().y, -1);
+  }
+}
+
+TEST(UVAnimation, WithoutARendererItSwitchesItselfOff) {
+  TestWorld w;
+  auto* uv = w->CreateNode("bare")->AddComponent<UVAnimation>();
+  EXPECT_FALSE(uv->enabled());
 }
 
 }  // namespace
