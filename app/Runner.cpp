@@ -11,6 +11,7 @@
 
 #include "app/Viewer.h"
 #include "engine/ads/AdService.h"
+#include "engine/ads/AdStandInView.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopFrontEnd.h"
@@ -331,6 +332,7 @@ int Runner::Run() {
     if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
     if (desktop_) desktop_->Attach(*world_);
     eng::AdService::Of(*world_).SetMode(*eng::ParseAdsMode(opt_.ads));
+    if (desktop_) eng::AttachAdStandInView(*world_);  // the stand-in's video panel and banner strip
     RegisterComponents(world_->registry());
     if (!opt_.view.empty()) {
       if (!SetUpView(*world_, opt_.view, opt_.viewState, error)) {

@@ -184,17 +184,17 @@ def main_ui():
              children=[node("barL", rt((20, 60), (-18, 0)), image(WHITE)),
                        node("barR", rt((20, 60), (18, 0)), image(WHITE))]),
         strip,
-        node("tool", rt((360, 220), (40, 120), BL, pivot=(0, 0)), image(INK), children=[
+        # Both bottom controls stand clear of the banner strip (150 high).
+        node("tool", rt((360, 220), (40, 190), BL, pivot=(0, 0)), image(INK), children=[
             flag_icon("toolImg", (180, 180), (-70, 0), (0.5, 0.5), comps=[{"type": "DragExt"}]),
             label("numTool", "x3", 72, WHITE, (150, 120), (110, 0)),
             label("hint", "拖到格子上", 30, [0.8, 0.86, 0.9, 1], (340, 40), (0, -125)),
         ]),
-        node("btnShowBomb", rt((300, 220), (-40, 120), BR, pivot=(1, 0)), image(RED, hit=True), {"type": "Button"},
+        node("btnShowBomb", rt((300, 220), (-40, 190), BR, pivot=(1, 0)), image(RED, hit=True), {"type": "Button"},
              children=[
-                 label("countdown", "10", 96, WHITE, (300, 220)),
+                 label("countdown", "10", 84, WHITE, (300, 100), (0, 50)),
                  node("edge", rt((300, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([0.6, 0.2, 0.2, 1])),
-                 label("glyph", "◎", 80, WHITE, (300, 110), (0, 30)),
-                 label("label", "看视频 显示炸弹", 34, WHITE, (300, 60), (0, -60)),
+                 label("label", "看视频\n显示炸弹", 38, WHITE, (300, 100), (0, -45)),
              ]),
     ])
 
