@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "game/Game.h"
 #include "game/board/BlockMgr.h"
+#include "game/core/MapNode.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/Role.h"
@@ -25,6 +26,7 @@ struct Game {
     cfg.dataDir = dir.string();
     world = std::make_unique<eng::World>(cfg);
     Varnok::RegisterComponents(world->registry());
+    Varnok::MapNode::SetOpensLoadUI(false);  // the benchmarks build their boards themselves
     Varnok::StartGame(*world);
     world->Frame(1 / 60.f);
   }

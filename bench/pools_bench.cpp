@@ -12,6 +12,7 @@
 #include "game/screens/AddrMgr.h"
 #include "support/AllocCounter.h"
 #include "support/BenchWorld.h"
+#include "game/core/MapNode.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Record : Varnok::BaseData {
 // The benchmark world plus the scene root, for the pool's parking node.
 struct PoolWorld : bench_support::BenchWorld {
   PoolWorld() {
+    Varnok::MapNode::SetOpensLoadUI(false);  // only the container nodes are needed
     eng::LoadHandle h;
     world->Instantiate(world->catalogue().LoadTemplate("Map", h).get());
   }
