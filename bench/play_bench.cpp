@@ -1,0 +1,115 @@
+// A frame of play on the largest level with the HUD open, headless: CPU per frame and heap
+// allocations per frame in steady play; and the level change end to end.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/core/World.h"
+#include "game/Game.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/LevelConfig.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/outfits/PreviewUI.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/screens/UIMgr.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// The game from launch to the HUD on the largest level.
+struct Playing {
+  Playing() {
+    dir = std::filesystem::temp_directory_path() / ("fernlock-play-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    eng::WorldConfig cfg;
+    cfg.assetRoots = Varnok::DefaultAssetRoots();
+    cfg.dataDir = dir.string();
+    world = std::make_unique<eng::World>(cfg);
+    Varnok::RegisterComponents(world->registry());
+    Varnok::StartGame(*world);
+    Run(5.5f);
+    auto& ui = Varnok::UIMgr::Instance();
+    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
+    Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
+                                                std::to_string(Varnok::LevelConfig::GetMaxLv()));
+    Varnok::BlockMgr::Instance().Restart();
+    Varnok::RoleMgr::Instance().Restart(true, true);
+    ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->ClickBg();
+    Run(1.0f);
+  }
+  ~Playing() {
+    world.reset();
+    std::filesystem::remove_all(dir);
+  }
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->Frame(kStep);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<eng::World> world;
+};
+
+void BM_SteadyPlayFrame(benchmark::State& state) {
+  Playing p;
+  p.Run(1.0f);  // every pool and list at its working size
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) p.world->Frame(kStep);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["board_tiles"] = Varnok::BlockMgr::Instance().GetMatrixLen(true) *
+                                  Varnok::BlockMgr::Instance().GetMatrixLen(false);
+}
+BENCHMARK(BM_SteadyPlayFrame);
+
+// A step left and back right, over and over: each step's frames, tweens and reveals.
+void BM_SteppingFrame(benchmark::State& state) {
+  Playing p;
+  auto& rm = Varnok::RoleMgr::Instance();
+  bool left = true;
+  int frame = 0;
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) {
+    if (frame++ % 50 == 0) {
+      rm.RoleMoveX(left, rm.GetMyRole());
+      left = !left;
+    }
+    p.world->Frame(kStep);
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteppingFrame);
+
+// The level change after a win, from the stored level's advance to the camera back down.
+void BM_LevelChange(benchmark::State& state) {
+  Playing p;
+  auto& prefs = Varnok::SimpleStorage::Instance();
+  auto& bm = Varnok::BlockMgr::Instance();
+  prefs.SetString(Varnok::prefName::curLevel, "1");
+  bm.Restart();
+  Varnok::RoleMgr::Instance().Restart(true, true);
+  for (int warm = 0; warm < 2; ++warm) {
+    prefs.SetString(Varnok::prefName::curLevel, "1");
+    bm.curLv = "1";
+    bm.Next();
+    p.Run(3.0f);
+  }
+  long long allocs = 0;
+  for (auto _ : state) {
+    prefs.SetString(Varnok::prefName::curLevel, "1");
+    bm.Restart();
+    long long before = bench_support::g_allocations.load();
+    bm.Next();
+    p.Run(3.0f);
+    allocs += bench_support::g_allocations.load() - before;
+  }
+  state.counters["allocs_per_change"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelChange)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
