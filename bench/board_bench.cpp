@@ -14,26 +14,12 @@
 #include "game/characters/RoleMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "support/AllocCounter.h"
+#include "support/GameWorld.h"
 
 namespace {
 
-struct Game {
-  Game() {
-    dir = std::filesystem::temp_directory_path() / ("fernlock-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    eng::WorldConfig cfg;
-    cfg.assetRoots = Varnok::DefaultAssetRoots();
-    cfg.dataDir = dir.string();
-    world = std::make_unique<eng::World>(cfg);
-    Varnok::RegisterComponents(world->registry());
-    Varnok::MapNode::SetOpensLoadUI(false);  // the benchmarks build their boards themselves
-    Varnok::StartGame(*world);
-    world->Frame(1 / 60.f);
-  }
-  ~Game() {
-    world.reset();
-    std::filesystem::remove_all(dir);
-  }
+struct Game : bench_support::GameWorld {
+  Game() : GameWorld(false) {}
   size_t CountNodes() {
     size_t n = 0;
     std::vector<eng::Node*> stack;
@@ -46,8 +32,6 @@ struct Game {
     }
     return n;
   }
-  std::filesystem::path dir;
-  std::unique_ptr<eng::World> world;
 };
 
 // Restart of the largest level.

@@ -15,22 +15,15 @@
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
+#include "support/GameWorld.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
 // The game from launch to the HUD on the largest level.
-struct Playing {
-  Playing() {
-    dir = std::filesystem::temp_directory_path() / ("fernlock-play-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    eng::WorldConfig cfg;
-    cfg.assetRoots = Varnok::DefaultAssetRoots();
-    cfg.dataDir = dir.string();
-    world = std::make_unique<eng::World>(cfg);
-    Varnok::RegisterComponents(world->registry());
-    Varnok::StartGame(*world);
+struct Playing : bench_support::GameWorld {
+  Playing() : GameWorld(true) {
     Run(5.5f);
     auto& ui = Varnok::UIMgr::Instance();
     while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
@@ -41,15 +34,6 @@ struct Playing {
     ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->ClickBg();
     Run(1.0f);
   }
-  ~Playing() {
-    world.reset();
-    std::filesystem::remove_all(dir);
-  }
-  void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->Frame(kStep);
-  }
-  std::filesystem::path dir;
-  std::unique_ptr<eng::World> world;
 };
 
 void BM_SteadyPlayFrame(benchmark::State& state) {
