@@ -7,7 +7,10 @@
 
 #include "engine/core/World.h"
 #include "game/Game.h"
+#include "engine/render/RenderList.h"
 #include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/CameraMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
@@ -93,6 +96,31 @@ void BM_LevelChange(benchmark::State& state) {
   state.counters["allocs_per_change"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LevelChange)->Iterations(5);
+
+// The endless board with every digit shown and the character running: what a frame costs the
+// CPU in game and engine update plus building the render lists, and the draw calls and
+// triangles it hands the GPU.
+void BM_EndlessBoardFrame(benchmark::State& state) {
+  bench_support::GameWorld g(false);
+  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
+  auto& rm = Varnok::RoleMgr::Instance();
+  rm.InitRoles("Dog", true);
+  auto& bm = Varnok::BlockMgr::Instance();
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
+  rm.GetMyRole()->PlayWalk(Varnok::roleDir::up);
+  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  g.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*g.world, 9.0f / 16, frame); });
+  g.Run(0.5f);
+  for (auto _ : state) g.world->Frame(kStep);
+  eng::FrameStats s = frame.Stats();
+  state.counters["drawCalls"] = s.drawCalls;
+  state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["instances"] = s.instances;
+}
+BENCHMARK(BM_EndlessBoardFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

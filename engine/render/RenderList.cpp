@@ -1,6 +1,7 @@
 #include "engine/render/RenderList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/core/World.h"
@@ -90,18 +91,25 @@ Mat4 CanvasProjection(const Canvas& c) {
 void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
                                     std::unordered_map<uint64_t, uint32_t>* index) {
   BatchKey k = KeyOf(*r);
+  // Neighbouring renderers mostly share a batch (the parts of one digit, one tile's slabs).
+  if (lastBatch_ < batches.size() && batches[lastBatch_].key == k) {
+    batches[lastBatch_].instances.push_back(InstanceOf(*r, model));
+    return;
+  }
   uint64_t h = HashKey(k);
   // Open addressing on the hash: a collision of two different keys probes the next slot.
   for (;; ++h) {
     auto it = index->find(h);
     if (it == index->end()) {
       index->emplace(h, static_cast<uint32_t>(batches.size()));
+      lastBatch_ = batches.size();
       batches.push_back(DrawBatch{k, {}});
       batches.back().instances.push_back(InstanceOf(*r, model));
       return;
     }
     DrawBatch& b = batches[it->second];
     if (b.key == k) {
+      lastBatch_ = it->second;
       b.instances.push_back(InstanceOf(*r, model));
       return;
     }
@@ -127,20 +135,24 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
         AddRenderer(r, m, frame_->batches, &batchIndex_);
       }
       if (r->castShadows && !r->sharedMaterial()->transparent) {
+        // The world box around the mesh's box: its centre moved, its half size through the
+        // absolute rotation-and-scale part of the matrix (one transform instead of eight).
         const Mesh* mesh = r->mesh();
-        for (int corner = 0; corner < 8; ++corner) {
-          Vec3 p{corner & 1 ? mesh->boundsMax.x : mesh->boundsMin.x, corner & 2 ? mesh->boundsMax.y : mesh->boundsMin.y,
-                 corner & 4 ? mesh->boundsMax.z : mesh->boundsMin.z};
-          Vec3 w = m.MultiplyPoint(p);
-          if (!frame_->hasCasters) {
-            frame_->sceneMin = frame_->sceneMax = w;
-            frame_->hasCasters = true;
-          }
-          frame_->sceneMin = {std::min(frame_->sceneMin.x, w.x), std::min(frame_->sceneMin.y, w.y),
-                              std::min(frame_->sceneMin.z, w.z)};
-          frame_->sceneMax = {std::max(frame_->sceneMax.x, w.x), std::max(frame_->sceneMax.y, w.y),
-                              std::max(frame_->sceneMax.z, w.z)};
+        Vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f, e = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
+        Vec3 wc = m.MultiplyPoint(c);
+        Vec3 we{std::fabs(m.at(0, 0)) * e.x + std::fabs(m.at(0, 1)) * e.y + std::fabs(m.at(0, 2)) * e.z,
+                std::fabs(m.at(1, 0)) * e.x + std::fabs(m.at(1, 1)) * e.y + std::fabs(m.at(1, 2)) * e.z,
+                std::fabs(m.at(2, 0)) * e.x + std::fabs(m.at(2, 1)) * e.y + std::fabs(m.at(2, 2)) * e.z};
+        Vec3 lo = wc - we, hi = wc + we;
+        if (!frame_->hasCasters) {
+          frame_->sceneMin = lo;
+          frame_->sceneMax = hi;
+          frame_->hasCasters = true;
         }
+        frame_->sceneMin = {std::min(frame_->sceneMin.x, lo.x), std::min(frame_->sceneMin.y, lo.y),
+                            std::min(frame_->sceneMin.z, lo.z)};
+        frame_->sceneMax = {std::max(frame_->sceneMax.x, hi.x), std::max(frame_->sceneMax.y, hi.y),
+                            std::max(frame_->sceneMax.z, hi.z)};
       }
     } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
       cameras_.push_back(cam);

@@ -118,6 +118,7 @@ class RenderListBuilder {
   std::vector<Canvas*> canvases_;
   std::vector<MeshRenderer*> transparent_;
   std::unordered_map<uint64_t, uint32_t> batchIndex_;
+  size_t lastBatch_ = static_cast<size_t>(-1);  // the batch the previous renderer joined
   struct Sorted {
     float depth;
     MeshRenderer* r;
