@@ -132,13 +132,14 @@ Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+  // Column by column: each result column is this matrix's columns weighted by o's column.
   Mat4 r;
-  for (int c = 0; c < 4; ++c)
-    for (int rr = 0; rr < 4; ++rr) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += at(rr, k) * o.at(k, c);
-      r.at(rr, c) = s;
-    }
+  const float* a = m.data();
+  for (int c = 0; c < 4; ++c) {
+    const float* b = &o.m[c * 4];
+    float* out = &r.m[c * 4];
+    for (int rr = 0; rr < 4; ++rr) out[rr] = a[rr] * b[0] + a[4 + rr] * b[1] + a[8 + rr] * b[2] + a[12 + rr] * b[3];
+  }
   return r;
 }
 

@@ -16,6 +16,7 @@ namespace eng {
 // parts under one node; SkinGroup swaps the material of all of them at once.
 class MeshRenderer : public Component {
  public:
+  MeshRenderer() { SetRenderRole(RenderRole::MeshRenderer); }
   void Fields(FieldVisitor& v) override;
   void Awake() override;
   const Mesh* mesh() const { return mesh_; }
@@ -56,6 +57,7 @@ class SkinGroup : public Component {
 
 class Camera : public Component {
  public:
+  Camera() { SetRenderRole(RenderRole::Camera); }
   void Fields(FieldVisitor& v) override;
   void Awake() override;
   bool orthographic = false;
@@ -78,6 +80,7 @@ class Camera : public Component {
 
 class Light : public Component {
  public:
+  Light() { SetRenderRole(RenderRole::Light); }
   void Fields(FieldVisitor& v) override;
   Color color{1, 0.96f, 0.9f, 1};
   float intensity = 1;
@@ -112,6 +115,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, Wor
 // unless `overrideSorting` gives it its own.
 class Canvas : public Component {
  public:
+  Canvas() { SetRenderRole(RenderRole::Canvas); }
   void Fields(FieldVisitor& v) override;
   void Awake() override;
   int sortingOrder = 0;

@@ -119,15 +119,17 @@ void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vec
 void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
   if (!n->activeInHierarchy()) return;
   const Mat4 m = parent * Mat4::TRS(n->localPosition(), n->localRotation(), n->localScale());
-  for (const auto& c : n->components())
-    if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) {
-      canvases_.push_back(cv);  // the subtree belongs to the canvas and is drawn with it
-      return;
-    }
+  for (const auto& c : n->components()) {
+    if (c->renderRole() != Component::RenderRole::Canvas || !c->enabled()) continue;
+    canvases_.push_back(static_cast<Canvas*>(c.get()));  // the subtree is drawn with its canvas
+    return;
+  }
   for (const auto& c : n->components()) {
     Component* comp = c.get();
     if (!comp->enabled()) continue;
-    if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+    const auto role = comp->renderRole();
+    if (role == Component::RenderRole::MeshRenderer) {
+      auto* r = static_cast<MeshRenderer*>(comp);
       if (!Drawable(r)) continue;
       if (r->sharedMaterial()->transparent) {
         transparent_.push_back(r);
@@ -154,9 +156,11 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
         frame_->sceneMax = {std::max(frame_->sceneMax.x, hi.x), std::max(frame_->sceneMax.y, hi.y),
                             std::max(frame_->sceneMax.z, hi.z)};
       }
-    } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+    } else if (role == Component::RenderRole::Camera) {
+      auto* cam = static_cast<Camera*>(comp);
       cameras_.push_back(cam);
-    } else if (auto* l = dynamic_cast<Light*>(comp); l && !frame_->light.present) {
+    } else if (role == Component::RenderRole::Light && !frame_->light.present) {
+      auto* l = static_cast<Light*>(comp);
       frame_->light.present = true;
       frame_->light.toLight = -(n->rotation() * Vec3{0, 0, 1});
       frame_->light.color = l->color;

@@ -1,5 +1,6 @@
 // Components: the behaviour attached to scene nodes.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,14 @@ class Component : public Object {
 
   bool awoken() const { return awoken_; }
 
+  // What the renderer needs to know of a component without a dynamic cast on every node of
+  // every frame.
+  enum class RenderRole : uint8_t { None, MeshRenderer, Camera, Light, Canvas };
+  RenderRole renderRole() const { return renderRole_; }
+
  protected:
   void SetTicking(bool t) { ticks_ = t; }
+  void SetRenderRole(RenderRole r) { renderRole_ = r; }
 
  private:
   friend class Node;
@@ -62,6 +69,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;
   bool destroyed_ = false;
+  RenderRole renderRole_ = RenderRole::None;
 };
 
 }  // namespace eng
