@@ -227,7 +227,11 @@ class Rig:
             wr, _ = wrist.world()
             want = rot_matrix((90, 0, 0))
             loc_rot = matrix_euler(mat_mul(transpose(wr), want))
-            loc = wrist.add(N("Weapon%s_locator" % side, (sx * 0.006, -d["hand"] * 0.6, 0.0), loc_rot))
+            # Hand items hang their model HAND_DROP below their origin (see hand_item); the
+            # locator sits that far above the grip along the item's up so the grip stays in hand.
+            grip = (sx * 0.006, -d["hand"] * 0.6, 0.0)
+            lift = mat_vec(rot_matrix(loc_rot), (0, 0, -HAND_DROP))
+            loc = wrist.add(N("Weapon%s_locator" % side, tuple(g + l for g, l in zip(grip, lift)), loc_rot))
             self.bone[loc.name] = loc
         self.bone["Accessories_locator"] = chest.add(
             N("Accessories_locator", d["neck_loc"], (0, 0, 0), [d["neck_scale"]] * 3))
@@ -681,9 +685,14 @@ def make_materials():
 # "Model" that is turned so that the item's up is the template root's -z (see Rig).
 
 
+# A flagged tile holds the flag model at height 1.5 with scale 2 and turned (90, 0, 0); the model
+# hangs this far below the item's origin (along its up) so that a planted flag stands on the tile.
+HAND_DROP = 0.75
+
+
 def hand_item(name, build, comment):
     root = N(name, comment=comment + " Held upright from the grip; a flagged tile shows it as the flag.")
-    model = root.add(N("Model", rot=(-90, 0, 0)))
+    model = root.add(N("Model", pos=(0, 0, HAND_DROP), rot=(-90, 0, 0)))
     build(model)
     write(TEMPLATES, name, root.json())
 

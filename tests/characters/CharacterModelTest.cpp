@@ -248,18 +248,22 @@ TEST_F(CharacterModelTest, HandItemsStandUprightHeldAndPlanted) {
   Node* hand = dog->Find(kWeaponR);
   for (const auto& item : *AccessoryConfig::GetItems(EnumDressPart::weapon)) {
     SCOPED_TRACE(item.name);
+    // Planted the way a flagged tile plants it: 1.5 above the tile's top, doubled, turned up.
     Node* planted = Spawn(*w, item.name);
     ASSERT_NE(planted, nullptr);
+    planted->SetLocalPosition({0, 1.5f, 0});
     planted->SetLocalEulerAngles({90, 0, 0});
+    planted->SetLocalScale({2, 2, 2});
     Bounds b = WorldBounds(planted);
-    EXPECT_GT(b.hi.y, 0.3f);
-    EXPECT_LT(b.hi.y, 0.5f);
-    EXPECT_GT(b.lo.y, -0.06f);
+    EXPECT_GT(b.hi.y, 0.6f);
+    EXPECT_LT(b.hi.y, 1.0f);
+    EXPECT_GT(b.lo.y, -0.12f) << "it stands on the tile";
+    EXPECT_LT(b.lo.y, 0.12f) << "it stands on the tile, not above it";
     EXPECT_LT(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z), b.hi.y - b.lo.y);
 
     Node* held = Spawn(*w, item.name, hand);
     Bounds hb = WorldBounds(held);
-    Vec3 grip = hand->position();
+    Vec3 grip = held->Find("Model")->position();
     EXPECT_GT(hb.hi.y - grip.y, 0.28f) << "held items rise from the hand";
     EXPECT_GT(hb.lo.y, grip.y - 0.07f);
     w->Destroy(held);
