@@ -9,6 +9,9 @@ namespace bench_support {
 inline std::atomic<long long> g_allocations{0};
 }
 
+// Both sides are replaced together, so malloc and free do pair up; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   bench_support::g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;

@@ -166,7 +166,9 @@ TEST(EndlessTest, PathIsUnbrokenAndEveryRowHasThreeBombsOffIt) {
     for (int r = 0; r < inf.height; ++r) {
       auto row = inf.GenRow(r, random);
       int exitCol = inf.lastNum[1];
-      if (r > 0) ASSERT_EQ(row.at(entry), 0) << "seed " << seed << " row " << r;  // enters where the row below left
+      if (r > 0) {
+        ASSERT_EQ(row.at(entry), 0) << "seed " << seed << " row " << r;  // enters where the row below left
+      }
       ASSERT_EQ(row.at(exitCol), 0);
       int lo = exitCol, hi = exitCol, bombs = 0;
       for (auto& [c, mark] : row) {
