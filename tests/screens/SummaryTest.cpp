@@ -24,13 +24,12 @@
 using namespace Varnok;
 using testing_support::RunSeconds;
 using testing_support::TestWorld;
-using testing_support::WorldOptions;
 
 namespace {
 
 // A started game on the home screen with the rewarded video ready.
 struct Game {
-  Game() : w(WorldOptions{.seed = 7}) {
+  Game() {
     StartGame(*w);
     eng::AdService::Of(*w).SetMode(eng::AdsMode::reward);
     RunSeconds(*w, 6);
