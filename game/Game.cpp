@@ -28,6 +28,8 @@
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/board/DragMgr.h"
+#include "game/controls/ImgCircle.h"
+#include "game/controls/ImgTriangle.h"
 #include "game/controls/UVAnimation.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/screens/AddrMgr.h"
@@ -66,6 +68,8 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Rewards>("Rewards");
   r.Register<Notify>("Notify");
   r.Register<::UVAnimation>("UVAnimation");
+  r.Register<::ImgCircle>("ImgCircle");
+  r.Register<::ImgTriangle>("ImgTriangle");
 }
 
 void StartGame(eng::World& world) {

@@ -15,9 +15,15 @@ namespace eng {
 
 namespace {
 
+// Reused between frames so that custom shapes cost no allocations once warm.
+struct UiMeshScratch {
+  UiMesh mesh;
+};
+
 struct Builder {
   CanvasView& out;
   Font& font;
+  UiMesh& mesh;
 
   void Begin(UiTexture kind, const std::string& sprite, const RenderTexture* target) {
     if (!out.draws.empty()) {
@@ -131,6 +137,22 @@ struct Builder {
     }
   }
 
+  // The triangles of a graphic that supplies its own shape; false when it has none.
+  bool DrawCustom(Graphic& g, const Mat4& m) {
+    mesh.Clear();
+    if (!g.PopulateMesh(mesh)) return false;
+    const auto* img = dynamic_cast<const Image*>(&g);
+    const Sprite* sprite = img ? img->sprite().get() : nullptr;
+    Begin(sprite ? UiTexture::Sprite : UiTexture::White, sprite ? sprite->name : std::string(), nullptr);
+    const auto n = static_cast<uint32_t>(mesh.vertices.size());
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+      if (a >= n || b >= n || c >= n) continue;  // a triangle past the vertices has nothing to draw
+      for (uint32_t k : {a, b, c}) Vertex(m, mesh.vertices[k].position, mesh.vertices[k].uv, mesh.vertices[k].color);
+    }
+    return true;
+  }
+
   void Walk(Node* n, TextLayoutResult& laid) {
     if (!n->activeInHierarchy()) return;
     if (auto* rt = n->GetComponent<RectTransform>()) {
@@ -138,6 +160,7 @@ struct Builder {
       Mat4 m = rt->LocalToCanvasMatrix();
       for (auto& c : n->components()) {
         if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && DrawCustom(*g, m)) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) DrawImage(*img, m, r);
         else if (auto* raw = dynamic_cast<RawImage*>(c.get())) DrawRaw(*raw, m, r);
         else if (auto* text = dynamic_cast<Text*>(c.get())) DrawText(*text, m, r, laid);
@@ -155,7 +178,7 @@ void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out) {
     Vec2 s = canvas.size();
     out.proj = Mat4::Ortho(-s.x * 0.5f, s.x * 0.5f, -s.y * 0.5f, s.y * 0.5f, -2000, 2000);
   }
-  Builder b{out, world.Single<Fonts>().Default()};
+  Builder b{out, world.Single<Fonts>().Default(), world.Single<UiMeshScratch>().mesh};
   TextLayoutResult laid;
   b.Walk(canvas.node(), laid);
 }

@@ -2,6 +2,7 @@
 // showing a texture or a render texture, and UTF-8 texts. Each needs a RectTransform on its node
 // for its rectangle; with raycastTarget it takes pointer hits over that rectangle.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,24 @@ namespace eng {
 class ComponentRegistry;
 class Canvas;
 
+// Geometry a graphic draws in place of its rectangle: vertices in the element's own local space
+// (canvas units, origin at the pivot) and triangles as triples of vertex indices.
+struct UiMesh {
+  struct Vertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+  }
+  void AddVert(Vec2 position, Color color, Vec2 uv) { vertices.push_back({position, color, uv}); }
+  void AddTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+};
+
 class Graphic : public Component {
  public:
   void Fields(FieldVisitor& v) override;
@@ -27,6 +46,13 @@ class Graphic : public Component {
   Canvas* canvas() const;
   // Whether a screen point hits it (active, enabled, a hit target, inside its rectangle).
   virtual bool HitTest(Vec2 screenPoint) const;
+  // A graphic with a shape of its own fills `mesh` (cleared first) and answers true each time the
+  // canvas is drawn; the default answers false and the graphic is drawn the usual way. An image
+  // that supplies a mesh keeps its sprite as the texture.
+  virtual bool PopulateMesh(UiMesh& mesh) {
+    (void)mesh;
+    return false;
+  }
 };
 
 enum class ImageType { Simple, Sliced, Filled };

@@ -52,7 +52,8 @@ void SummaryUI::OnOpen(const eng::Params& param) {
   if (victory) victory->SetActive(isPass);
   if (defeat) defeat->SetActive(!isPass);
   // The daily missions' "levels passed" count joins here once missions exist.
-  if (world().random().Range(1, 101) < kInterstitialBelow) AdInterstitial::RequestInterstitial();
+  interstitialDraw = world().random().Range(1, 101);
+  if (interstitialDraw < kInterstitialBelow) AdInterstitial::RequestInterstitial();
 }
 
 void SummaryUI::ClickReward(int gain) {

@@ -38,6 +38,7 @@ class SummaryUI : public BaseUI {
   Role* role = nullptr;
 
   static constexpr int kInterstitialBelow = 30;  // a draw of 1..100 below this shows one
+  int interstitialDraw = 0;                      // the draw of the last open
 
  protected:
   void OnInit() override;
