@@ -76,7 +76,9 @@ struct Builder {
         return;
       }
     }
-    Quad(m, lo, hi, uvLo, uvHi, img.color);
+    // Sprite textures are uploaded bottom row first (as mesh textures want), so the top edge of
+    // the picture is v = 1.
+    Quad(m, lo, hi, {uvLo.x, 1 - uvLo.y}, {uvHi.x, 1 - uvHi.y}, img.color);
   }
 
   // A pie of `f` of a full turn around the centre, from the origin side, as a fan of thin slices.
@@ -92,7 +94,7 @@ struct Builder {
       float t = 1 / std::max(std::fabs(cx), std::fabs(sy));
       return Vec2{c.x + cx * t * rx, c.y + sy * t * ry};
     };
-    auto uv = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.width, 1 - (p.y - r.y) / r.height}; };
+    auto uv = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.width, (p.y - r.y) / r.height}; };  // v = 1 at the top
     int steps = std::max(1, static_cast<int>(std::ceil(f * 64)));
     Vec2 prev = at(a0);
     for (int i = 1; i <= steps; ++i) {

@@ -98,7 +98,13 @@ void MainUI::RefreshToolBg() {
   if (id < 0) return;
   const auto* items = AccessoryConfig::GetItems(EnumDressPart::weapon);
   if (!items || static_cast<size_t>(id) >= items->size()) return;
-  if (auto sprite = ResMgr::Instance().GetImgLoadRes((*items)[static_cast<size_t>(id)].toolBg)) toolImg->SetSprite(sprite);
+  if (auto sprite = ResMgr::Instance().GetImgLoadRes((*items)[static_cast<size_t>(id)].toolBg)) {
+    toolImg->SetSprite(sprite);
+    toolImg->color = {1, 1, 1, 1};
+    // The picture replaces the flag the layout draws for an item without one.
+    eng::Node* icon = toolImg->node();
+    for (size_t i = 0; i < icon->childCount(); ++i) icon->GetChild(i)->SetActive(false);
+  }
 }
 
 void MainUI::SetBtnGray(bool isGrey) {

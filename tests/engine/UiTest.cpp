@@ -310,6 +310,12 @@ TEST_F(UiTest, CanvasesTurnIntoQuadsInHierarchyOrder) {
   EXPECT_NEAR(maxX, -100, kEps);
   EXPECT_EQ(view.draws[1].kind, UiTexture::Glyphs);
   EXPECT_EQ(view.draws[1].vertexCount, 12u);  // two glyphs
+  // Sprite pictures lie in their textures bottom row first: the top edge samples v = 1, so a
+  // picture is not drawn upside down.
+  for (int i = 0; i < 6; ++i) {
+    const auto& v = view.vertices[i];
+    EXPECT_NEAR(v.v, v.y > 0 ? 1.0f : 0.0f, kEps) << "vertex " << i;
+  }
 }
 
 }  // namespace
