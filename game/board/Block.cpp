@@ -1,9 +1,11 @@
 #include "game/board/Block.h"
 
+#include "game/board/InfiniteChanllenge.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/ResMgr.h"
 
 namespace Varnok {
@@ -121,10 +123,12 @@ void Block::PutFlag() {
     _flag->SetLocalPosition({0, 1.5f, 0});
     _flag->SetLocalEulerAngles({90, 0, 0});
     _flag->SetLocalScale({2, 2, 2});
+    if (IsBombTile()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission8, 1);
   }
   _flag->SetActive(true);
   _data->isFlag = true;
   ClearNumber();
+  if (!InfiniteChanllenge::Instance().isInInfinite) MissionMgr::Instance().PushMissionProgress(missionIndex::mission5, 1);
 }
 
 void Block::RecycleFlag() {

@@ -17,6 +17,8 @@
 #include "game/core/Scheduler.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
+#include "game/persistence/TimeMgr.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/BaseUI.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
@@ -153,6 +155,7 @@ void RoleMgr::AfterBombed(Role* role, Block* block) {
       Consts::deadTime, [boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); });
   if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("boom", 1, AudioMode::now);
   AudioMgr::Vibrate();
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);
 }
 
 void RoleMgr::CheckArrive(Role* role, int x, int y) {
@@ -215,6 +218,7 @@ int RoleMgr::GetDefaultDressId(EnumDressPart part) {
 
 void RoleMgr::ClickHome() {
   Scheduler::Instance()->UnScheduleAll(true);
+  TimeMgr::EnsureScheduled();  // the midnight rollover outlives the sweep
   eng::TweenMgr::Of(eng::World::Current()).Kill(_myRoleNode);
   if (InfiniteChanllenge::Instance().isInInfinite) {
     InfiniteChanllenge::Instance().ClearBlockMap();

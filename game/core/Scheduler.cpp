@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/World.h"
+#include "game/persistence/TimeMgr.h"
 
 namespace Varnok {
 
@@ -65,8 +66,9 @@ Scheduler* Scheduler::Instance() { return eng::World::Current().Single<Scheduler
 void Scheduler::Awake() {
   world().Single<SchedulerSlot>().instance = this;
   _loadedJob.reserve(64);
-  // The clock's day-rollover check is asked for here once the clock exists.
 }
+
+void Scheduler::Start() { TimeMgr::CheckCrossDay(); }
 
 void Scheduler::OnDestroy() {
   UnScheduleAll(false);

@@ -82,6 +82,9 @@ class Scheduler : public eng::Component {
 
   Scheduler() { SetTicking(true); }
   void Awake() override;
+  // The day check of the clock, on the first frame: the start-up sequence has opened the
+  // database and read the mission configuration by then.
+  void Start() override;
   void OnDestroy() override;
   // Runs the due jobs, from the last scheduled to the first.
   void Update(float dt) override;

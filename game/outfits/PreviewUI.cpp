@@ -13,6 +13,7 @@
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
 
@@ -114,9 +115,13 @@ void PreviewUI::OnClose() {
 }
 
 void PreviewUI::ClickInfinite() {
-  // The endless challenge once won today only shows the notice; that check joins with the daily
-  // missions.
+  // The endless challenge is won once a day.
+  if (Mission* won = MissionMgr::Instance().GetMission(11); won && won->IsAchieved()) {
+    UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value("已完成今日挑战")});
+    return;
+  }
   isInfinite = true;
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission4, 1);
   BlockMgr::Instance().ClearBlockMap();
   InfiniteChanllenge::Instance().GenBlockMap();
   RoleMgr::Instance().Restart(true, true);

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "game/core/EventMgr.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/progression/MissionMgr.h"
+#include "game/screens/BaseUI.h"
+#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 
@@ -16,6 +22,41 @@ Mission::Mission(int id_, const MissionSub& entry, bool fromDB)
   randomNum = eng::World::Current().random().Range(0, static_cast<int>(variants));
   condition = entry.condition[static_cast<size_t>(randomNum)];
   num = entry.num[static_cast<size_t>(randomNum)];
+}
+
+bool Mission::IsAchieved() const {
+  float scale = missionScale::GetScale("mission" + std::to_string(index));
+  // Dividing by a missing scale gives infinity for any progress and nothing for none.
+  if (scale == 0.0f) return progress > 0;
+  return static_cast<float>(progress) / scale >= static_cast<float>(condition);
+}
+
+void Mission::SetProgress(int progress_) {
+  progress = progress_;
+  if (IsAchieved()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission0, 1);
+  DbMgr::Instance().SetMission(id, "PROGRESS", std::to_string(progress));
+}
+
+void Mission::SetClaimed(bool isClaimed_) {
+  isClaimed = isClaimed_;
+  DbMgr::Instance().SetMission(id, "ISCLAIMED", isClaimed ? "1" : "0");
+}
+
+void Mission::GetRewards() {
+  if (isClaimed) return;
+  std::string picture;
+  if (rewardType != 0) {
+    auto& prefs = SimpleStorage::Instance();
+    prefs.SetInt(prefName::fragment1, prefs.GetInt(prefName::fragment1) + num);
+    picture = "dl_sp";
+  } else {
+    auto& db = DbMgr::Instance();
+    int gold = db.ReadMyRoleData(EnumRoleData::GOLD);
+    db.SetMyRoleData(EnumRoleData::GOLD, gold + num);
+    EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
+    picture = "dil_jb 1";
+  }
+  UIMgr::Instance().Open<BaseUI>(EnumsUI::Rewards, {eng::Value(picture), eng::Value(num), eng::Value("任务完成")});
 }
 
 }  // namespace Varnok

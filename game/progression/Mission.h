@@ -1,5 +1,6 @@
 // One mission of the day: which configuration entry it comes from, today's drawn variant with its
-// target and reward, and the progress counted so far.
+// target and reward, and the progress counted so far. Every change is written to its row of the
+// mission table at once.
 #pragma once
 #include <string>
 
@@ -12,6 +13,17 @@ class Mission {
   // A new mission draws its variant from the entry's targets; one loaded from the database
   // (fromDB) leaves randomNum, condition and num for the loader to set.
   Mission(int id, const MissionSub& entry, bool fromDB);
+
+  // Progress divided by the kind's scale reaches the target. A kind without a scale (mission11)
+  // is achieved by any progress above zero.
+  bool IsAchieved() const;
+  int GetProgress() const { return progress; }
+  // Stores and writes the progress; the push that achieves the mission also counts one for the
+  // "all missions" kind.
+  void SetProgress(int progress);
+  void SetClaimed(bool isClaimed);
+  // Pays the reward (gold or fragments) and shows it; nothing once claimed.
+  void GetRewards();
 
   int id = 0;          // the entry's position in the configuration; also its row ID
   int index = 0;       // the kind, a missionIndex value

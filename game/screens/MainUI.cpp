@@ -18,6 +18,8 @@
 #include "game/core/EventMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/TimeMgr.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
 
@@ -84,7 +86,7 @@ void MainUI::RefreshNormal() {
   if (lastLevel) lastLevel->SetText(lv - 1 < 0 ? "" : std::to_string(lv - 1));
   if (nextLevel) nextLevel->SetText(std::to_string(lv + 1));
   if (levels && levels->node()->parent()) levels->node()->parent()->SetActive(true);
-  curTime = world().clock().NowSeconds();
+  curTime = TimeMgr::GetCurStamp(false);
 }
 
 void MainUI::RefreshGold() {
@@ -148,7 +150,7 @@ void MainUI::RewardShowBomb() {
         }
       },
       1.0f, Consts::showBombTime, [this] { EndShowBomb(); });
-  // The daily missions' show-bombs count joins here once missions exist.
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission7, 1);
 }
 
 void MainUI::EndShowBomb() {
@@ -174,7 +176,9 @@ nlohmann::json MainUI::Shown() const {
 
 void MainUI::OnClose() {
   BaseUI::OnClose();
-  // The daily missions' play minutes ((now - curTime) / 60) join here once missions exist.
+  if (!InfiniteChanllenge::Instance().isInInfinite)
+    MissionMgr::Instance().PushMissionProgress(missionIndex::mission6,
+                                               static_cast<int>((TimeMgr::GetCurStamp(false) - curTime) / 60));
   if (_task) Scheduler::Instance()->UnSchedule(_task, false);
   _task.Reset();
 }

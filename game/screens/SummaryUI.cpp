@@ -14,6 +14,7 @@
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/UIMgr.h"
 
@@ -51,7 +52,7 @@ void SummaryUI::OnOpen(const eng::Params& param) {
   isRestartInfinite = false;
   if (victory) victory->SetActive(isPass);
   if (defeat) defeat->SetActive(!isPass);
-  // The daily missions' "levels passed" count joins here once missions exist.
+  if (isPass && !endless) MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
   interstitialDraw = world().random().Range(1, 101);
   if (interstitialDraw < kInterstitialBelow) AdInterstitial::RequestInterstitial();
 }
@@ -104,10 +105,10 @@ void SummaryUI::OnClose() {
   } else if (isRestartInfinite) {
     endless.Restart();
   } else if (isPass) {
-    // The daily missions' endless-challenge count joins here once missions exist.
+    MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1);
     RoleMgr::Instance().ClickHome();
   } else {
-    // The daily missions' revive count joins here once missions exist.
+    MissionMgr::Instance().PushMissionProgress(missionIndex::mission9, 1);
     endless.ClearNumbers(true);
     if (role)
       if (Block* b = BlockMgr::Instance().GetBlock(role->pos[1], role->pos[0])) b->MarkDeath();

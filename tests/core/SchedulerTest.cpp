@@ -14,7 +14,13 @@ namespace {
 
 class SchedulerTest : public ::testing::Test {
  protected:
-  SchedulerTest() { sched = w->CreateNode("Systems")->AddComponent<Scheduler>(); }
+  // The scheduler arms the game's midnight rollover on its first frame; these tests watch only
+  // their own jobs, so that one is cancelled.
+  SchedulerTest() {
+    sched = w->CreateNode("Systems")->AddComponent<Scheduler>();
+    Frames(1);
+    sched->UnScheduleAll(false);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w->Frame(1.0f / 60);
   }
@@ -27,15 +33,16 @@ class SchedulerTest : public ::testing::Test {
 TEST_F(SchedulerTest, OnceAfterAnIntervalOrADelayThenTheRecordGoesBack) {
   EXPECT_EQ(Scheduler::Instance(), sched);
   std::vector<float> ranAt, delayedAt;
+  const float t0 = Now();
   TaskHandle a = sched->ScheduleOnce([&] { ranAt.push_back(Now()); }, 0.3f, nullptr);
   TaskHandle b = sched->ScheduleOnce([&] { delayedAt.push_back(Now()); }, 0.0f, 5.0f);
   Frames(6 * 60);
   ASSERT_EQ(ranAt.size(), 1u);
-  EXPECT_GE(ranAt[0], 0.3f);
-  EXPECT_LT(ranAt[0], 0.3f + 1.0f / 60);  // the first frame at least 0.3 s later
+  EXPECT_GE(ranAt[0], t0 + 0.3f);
+  EXPECT_LT(ranAt[0], t0 + 0.3f + 1.0f / 60);  // the first frame at least 0.3 s later
   ASSERT_EQ(delayedAt.size(), 1u);
-  EXPECT_GE(delayedAt[0], 5.0f);
-  EXPECT_LT(delayedAt[0], 5.0f + 1.0f / 60);
+  EXPECT_GE(delayedAt[0], t0 + 5.0f);
+  EXPECT_LT(delayedAt[0], t0 + 5.0f + 1.0f / 60);
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
   EXPECT_EQ(sched->Count(), 0u);

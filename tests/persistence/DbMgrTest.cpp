@@ -56,7 +56,8 @@ TEST(DbMgr, FirstStartMakesTheTablesAndTheirFirstRows) {
   EXPECT_EQ(s.Query("SELECT * FROM Robot WHERE ID = 10000100"), Rows{"10000100|青石行者|flag (218)|1"});
   EXPECT_EQ(s.Query("SELECT count(*) FROM Robot WHERE LEVELS < 0 OR LEVELS > 99 OR typeof(LEVELS) <> 'integer'"),
             Rows{"0"});
-  EXPECT_EQ(s.Query("SELECT count(*) FROM Mission"), Rows{"0"});
+  // The first start's day rollover has drawn the day's missions, one row per configured kind.
+  EXPECT_EQ(s.Query("SELECT count(*), min(ID), max(ID) FROM Mission"), Rows{"12|0|11"});
   // Every robot's country is one of the five, without quotes, and its name fits the country.
   std::set<std::string> korean(Korea::names().begin(), Korea::names().end());
   for (const auto& row : s.Query("SELECT COUNTRY, NAME FROM Robot WHERE ID < 10000100")) {
@@ -177,7 +178,7 @@ TEST(DbMgr, MissionRowsRoundTripAndRowsThatNoLongerFitAreNoMission) {
   m.progress = 2;
   m.isClaimed = true;
   db.SetMission(3, m);
-  EXPECT_EQ(s.Query("SELECT * FROM Mission"), Rows{"3|3|1|2|1"});
+  EXPECT_EQ(s.Query("SELECT * FROM Mission WHERE ID = 3"), Rows{"3|3|1|2|1"});
   std::optional<Mission> got;
   db.GetMission(3, got);
   ASSERT_TRUE(got);
@@ -195,7 +196,7 @@ TEST(DbMgr, MissionRowsRoundTripAndRowsThatNoLongerFitAreNoMission) {
   EXPECT_EQ(got->progress, 5);
   EXPECT_FALSE(got->isClaimed);
 
-  db.GetMission(4, got);  // no row
+  db.GetMission(40, got);  // no row
   EXPECT_FALSE(got);
   int kinds = static_cast<int>(MissionConfig::GetList().size());
   for (int row : {5, 6, 7}) db.SetMission(row, m);
@@ -217,7 +218,7 @@ TEST(DbMgr, MissionRowsRoundTripAndRowsThatNoLongerFitAreNoMission) {
 TEST(DbMgr, TablesInGeneral) {
   Started s;
   auto& db = DbMgr::Instance();
-  EXPECT_TRUE(db.IsTableEmpty("Mission"));
+  EXPECT_FALSE(db.IsTableEmpty("Mission"));  // the first start drew the day's missions
   EXPECT_FALSE(db.IsTableEmpty("Robot"));
   db.ClearTable("Mission");
   db.ClearTable("Mission");  // already gone: nothing happens

@@ -26,7 +26,7 @@ namespace {
 // Runs the game headless for one second and returns its final state snapshot.
 nlohmann::json RunGame(const std::string& dataDir, const std::string& seed) {
   std::string cmd = std::string(FERNLOCK_BINARY) + " --headless --data-dir '" + dataDir + "' --seed " + seed +
-                    " --seconds 1 --dump-state - 2>/dev/null";
+                    " --clock \"2026-03-01 12:00:00\" --seconds 1 --dump-state - 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return nullptr;
   std::string out;
@@ -48,7 +48,8 @@ TEST(Startup, FirstAndSecondStartOfTheGame) {
   EXPECT_EQ(first["country"], "flag (218)");
   EXPECT_EQ(first["level"], 1);
   const nlohmann::json prefs = {{"curLevel", "1"}, {"bgmVolume", 0.0},   {"effectVolume", 0.0}, {"vibrate", 0.0},
-                                {"loginTime", 0},  {"crossDay", 0},      {"accumulateDay", 0},  {"drawTimes", 0},
+                                // the first start is a new day: one rollover, the wheel filled
+                                {"loginTime", 1772323200},  {"crossDay", 1}, {"accumulateDay", 1},  {"drawTimes", 3},
                                 {"fragment1", 0},  {"country", "'flag (218)'"}, {"verifyID", 1}};  // the loading screen marks the first start
   EXPECT_EQ(first["prefs"], prefs);
   EXPECT_EQ(QueryFile(db, "SELECT count(*), min(ID), max(ID) FROM Robot"), Rows{"101|10000000|10000100"});

@@ -1,0 +1,77 @@
+#include "game/persistence/TimeMgr.h"
+
+#include "engine/core/World.h"
+#include "game/core/Consts.h"
+#include "game/core/Scheduler.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/progression/MissionMgr.h"
+
+namespace Varnok {
+
+namespace {
+// The armed midnight job: first the one-off wait for the coming midnight, then the daily repeat.
+struct MidnightJob {
+  TaskHandle task;
+};
+MidnightJob& midnight() { return eng::World::Current().Single<MidnightJob>(); }
+}  // namespace
+
+const std::string& TimeMgr::loginTimePref() {
+  static const std::string key(ToString(prefName::loginTime));
+  return key;
+}
+
+int TimeMgr::GetCurStamp(bool thatDay) {
+  int64_t now = eng::World::Current().clock().NowSeconds();
+  if (thatDay) now -= ((now % dayLength) + dayLength) % dayLength;
+  return static_cast<int>(now);
+}
+
+void TimeMgr::CheckCrossDay() {
+  auto& prefs = SimpleStorage::Instance();
+  int today = GetCurStamp(true);
+  int last = prefs.GetInt(loginTimePref());
+  if (last <= 0) {
+    prefs.SetInt(loginTimePref(), today);
+    last = today;
+  }
+  int days = (today - last) / dayLength;
+  if (prefs.GetInt(prefName::crossDay) == 0) ++days;  // the very first start is a new day
+  if (days >= 1) CrossDay(days);
+  prefs.SetInt(loginTimePref(), today);
+  Schedule(today);
+}
+
+void TimeMgr::CrossDay(int day) {
+  if (day <= 0) return;
+  auto& prefs = SimpleStorage::Instance();
+  prefs.SetInt(prefName::crossDay, prefs.GetInt(prefName::crossDay) + day);
+  prefs.SetInt(prefName::accumulateDay, prefs.GetInt(prefName::accumulateDay) + 1);
+  MissionMgr::Instance().InitMissions();
+  prefs.SetInt(prefName::drawTimes, Consts::drawTimes);
+}
+
+void TimeMgr::Schedule(int dayTime) {
+  Scheduler* scheduler = Scheduler::Instance();
+  if (!scheduler) return;
+  scheduler->UnSchedule(midnight().task, false);  // one armed rollover at a time
+  int now = GetCurStamp(false);
+  float delay = static_cast<float>(dayTime + dayLength - now);
+  // The rollover happens at midnight itself and then once a day; the repeating job's first run
+  // comes one interval after it is made, so the midnight job rolls over before arming it.
+  midnight().task = scheduler->Schedule(
+      [] {
+        CrossDay(1);
+        if (Scheduler* s = Scheduler::Instance())
+          midnight().task = s->Schedule([] { CrossDay(1); }, static_cast<float>(dayLength), -1, nullptr);
+      },
+      0.0f, delay > 0 ? delay : 0.001f, 1, nullptr);
+}
+
+void TimeMgr::EnsureScheduled() {
+  if (!IsScheduled()) Schedule(GetCurStamp(true));
+}
+
+bool TimeMgr::IsScheduled() { return static_cast<bool>(midnight().task); }
+
+}  // namespace Varnok

@@ -1,0 +1,215 @@
+// The daily missions and the day rollover in a started game: the first day's draw, pushes and
+// achievements, rewards, restarts on the same and a later day, and the midnight rollover.
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/RoleMgr.h"
+#include "game/core/Scheduler.h"
+#include "game/outfits/PreviewUI.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/persistence/TimeMgr.h"
+#include "game/progression/MissionMgr.h"
+#include "game/screens/Notices.h"
+#include "game/screens/UIMgr.h"
+#include "persistence/PersistenceFixture.h"
+#include "support/TestWorld.h"
+
+using namespace Varnok;
+using testing_support::MakeGameWorld;
+using testing_support::QueryFile;
+using testing_support::RunSeconds;
+using testing_support::TempDir;
+using Rows = std::vector<std::string>;
+
+namespace {
+
+struct Started {
+  explicit Started(uint64_t seed = 7) : world(MakeGameWorld(data.path(), true, seed)) {}
+  Rows Query(const std::string& sql) const { return QueryFile(data.path() + "/Fernlock.db", sql); }
+  void Restart(uint64_t seed = 8) {
+    world.reset();
+    world = MakeGameWorld(data.path(), true, seed);
+  }
+  TempDir data;
+  std::unique_ptr<eng::World> world;
+};
+
+Mission& Kind(missionIndex k) {
+  Mission* m = MissionMgr::Instance().GetMission(k);
+  EXPECT_NE(m, nullptr);
+  return *m;
+}
+
+int Pref(prefName k) { return SimpleStorage::Instance().GetInt(k); }
+
+TEST(Missions, FirstStartDrawsTwelveMissionsAndCountsTheLogin) {
+  Started s;
+  EXPECT_EQ(Pref(prefName::crossDay), 1);
+  EXPECT_EQ(Pref(prefName::accumulateDay), 1);
+  EXPECT_EQ(Pref(prefName::drawTimes), 3);
+  EXPECT_EQ(Pref(prefName::loginTime), TimeMgr::GetCurStamp(true));
+  const auto& list = MissionMgr::Instance().missionsNow();  // drawn by the rollover, not loaded
+  ASSERT_EQ(list.size(), 12u);
+  for (int i = 0; i < 12; ++i) {
+    const Mission& m = list[static_cast<size_t>(i)];
+    EXPECT_EQ(m.id, i);
+    EXPECT_EQ(m.index, i);
+    const MissionSub& e = MissionConfig::GetItems(i);
+    EXPECT_EQ(m.condition, e.condition[static_cast<size_t>(m.randomNum)]);
+    EXPECT_EQ(m.num, e.num[static_cast<size_t>(m.randomNum)]);
+    EXPECT_FALSE(m.isClaimed);
+  }
+  // The login mission (target 1) is achieved at once, which counts one for "all missions".
+  EXPECT_EQ(list[1].progress, 1);
+  EXPECT_EQ(list[0].progress, 1);
+  for (size_t i = 2; i < 12; ++i) EXPECT_EQ(list[i].progress, 0) << i;
+  Rows rows = s.Query("SELECT ID, INDEXS, RANDOMNUM, PROGRESS, ISCLAIMED FROM Mission ORDER BY ID");
+  ASSERT_EQ(rows.size(), 12u);
+  for (size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(rows[i], std::to_string(i) + "|" + std::to_string(i) + "|" + std::to_string(list[i].randomNum) + "|" +
+                           std::to_string(list[i].progress) + "|0");
+}
+
+TEST(Missions, PushesStopAtTheTargetAndAchievingCountsForAllMissions) {
+  Started s;
+  auto& mgr = MissionMgr::Instance();
+  Mission& flags = Kind(missionIndex::mission5);
+  int all = Kind(missionIndex::mission0).progress;
+  for (int i = 0; i < flags.condition + 3; ++i) mgr.PushMissionProgress(missionIndex::mission5, 1);
+  EXPECT_EQ(flags.progress, flags.condition);  // pushes after the target are ignored
+  EXPECT_TRUE(flags.IsAchieved());
+  EXPECT_TRUE(mgr.CheckMissionAchieve(missionIndex::mission5));
+  EXPECT_EQ(Kind(missionIndex::mission0).progress, all + 1);  // once, on the achieving push
+  EXPECT_EQ(s.Query("SELECT PROGRESS FROM Mission WHERE ID = 5"), Rows{std::to_string(flags.condition)});
+
+  struct Case {
+    missionIndex kind;
+    int condition;
+    int below, reach;  // progress just short of the target, and at it
+  } cases[] = {
+      {missionIndex::mission6, 2, 119, 120},  // minutes against hours
+      {missionIndex::mission3, 3, 2, 3},
+      {missionIndex::mission11, 5, 0, 1},  // no scale: any progress achieves it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    Mission& m = Kind(c.kind);
+    m.condition = c.condition;
+    m.SetProgress(0);
+    if (c.below > 0) mgr.PushMissionProgress(c.kind, c.below);
+    EXPECT_EQ(m.progress, c.below);
+    EXPECT_FALSE(m.IsAchieved());
+    mgr.PushMissionProgress(c.kind, c.reach - c.below);
+    EXPECT_EQ(m.progress, c.reach);
+    EXPECT_TRUE(m.IsAchieved());
+  }
+}
+
+TEST(Missions, RewardsPayOnceInGoldOrFragments) {
+  Started s;
+  auto& db = DbMgr::Instance();
+  auto& mgr = MissionMgr::Instance();
+  db.SetMyRoleData(EnumRoleData::GOLD, 100);
+  Mission& gold = *mgr.GetMission(1);
+  ASSERT_EQ(gold.rewardType, 0);
+  gold.num = 50;
+  gold.GetRewards();
+  mgr.SetMissionClaimed(1);
+  gold.GetRewards();  // claimed already: nothing more
+  EXPECT_EQ(db.ReadMyRoleData(EnumRoleData::GOLD), 150);
+  EXPECT_EQ(s.Query("SELECT ISCLAIMED FROM Mission WHERE ID = 1"), Rows{"1"});
+  EXPECT_EQ(UIMgr::Instance().GetUICounts(EnumsUI::Rewards), 1);
+
+  Mission& frag = *mgr.GetMission(2);
+  ASSERT_NE(frag.rewardType, 0);
+  frag.GetRewards();
+  EXPECT_EQ(Pref(prefName::fragment1), frag.num);
+  EXPECT_EQ(db.ReadMyRoleData(EnumRoleData::GOLD), 150);
+}
+
+TEST(Missions, SameDayRestartKeepsTheDrawALaterDayDrawsAfresh) {
+  Started s;
+  auto& mgr = MissionMgr::Instance();
+  mgr.PushMissionProgress(missionIndex::mission10, 1);
+  mgr.SetMissionClaimed(1);
+  Rows before = s.Query("SELECT * FROM Mission ORDER BY ID");
+
+  s.Restart();
+  EXPECT_TRUE(MissionMgr::Instance().missionsNow().empty());  // loaded on first use only
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);  // not counted yet
+  EXPECT_EQ(s.Query("SELECT * FROM Mission ORDER BY ID"), before);
+  EXPECT_EQ(Pref(prefName::crossDay), 1);
+  auto& list = MissionMgr::Instance().GetMissions();
+  ASSERT_EQ(list.size(), 12u);
+  EXPECT_EQ(list[10].progress, 1);
+  EXPECT_TRUE(list[1].isClaimed);
+
+  // Three days later.
+  auto& prefs = SimpleStorage::Instance();
+  prefs.SetInt(prefName::loginTime, TimeMgr::GetCurStamp(true) - 3 * TimeMgr::dayLength);
+  prefs.SetInt(prefName::drawTimes, 0);
+  TimeMgr::CheckCrossDay();
+  EXPECT_EQ(Pref(prefName::crossDay), 4);
+  EXPECT_EQ(Pref(prefName::accumulateDay), 2);
+  EXPECT_EQ(Pref(prefName::drawTimes), 3);
+  EXPECT_EQ(Pref(prefName::loginTime), TimeMgr::GetCurStamp(true));
+  EXPECT_EQ(s.Query("SELECT count(*) FROM Mission WHERE ISCLAIMED = 1 OR (PROGRESS > 0 AND ID > 1)"), Rows{"0"});
+
+  // A clock set back a day: no rollover, the earlier date is kept.
+  eng::World::Current().clock().Set(*eng::DateTime::Parse("2026-04-29 09:00:00"));
+  TimeMgr::CheckCrossDay();
+  EXPECT_EQ(Pref(prefName::crossDay), 4);
+  EXPECT_EQ(Pref(prefName::loginTime), TimeMgr::GetCurStamp(true));
+}
+
+TEST(TimeMgr, StampsAndTheMidnightRolloverThatOutlivesGoingHome) {
+  Started s;
+  auto& clock = s.world->clock();
+  clock.Set(*eng::DateTime::Parse("2026-03-01 23:59:59"));
+  int late = TimeMgr::GetCurStamp(true);
+  EXPECT_EQ(TimeMgr::GetCurStamp(false), late + 86399);
+  clock.Set(*eng::DateTime::Parse("2026-03-02 00:00:00"));
+  EXPECT_EQ(TimeMgr::GetCurStamp(true), late + 86400);
+
+  clock.Set(*eng::DateTime::Parse("2026-03-01 23:59:50"));
+  TimeMgr::Schedule(TimeMgr::GetCurStamp(true));
+  EXPECT_TRUE(TimeMgr::IsScheduled());
+  RunSeconds(*s.world, 9.9f);
+  EXPECT_EQ(Pref(prefName::crossDay), 1);
+  SimpleStorage::Instance().SetInt(prefName::drawTimes, 1);
+  RunSeconds(*s.world, 0.2f);
+  EXPECT_EQ(Pref(prefName::crossDay), 2);
+  EXPECT_EQ(Pref(prefName::accumulateDay), 2);
+  EXPECT_EQ(Pref(prefName::drawTimes), 3);
+  // Going home sweeps the scheduler; the rollover is armed again.
+  RoleMgr::Instance().ClickHome();
+  EXPECT_TRUE(TimeMgr::IsScheduled());
+  // A day later, in big steps.
+  for (int h = 0; h < 24; ++h) s.world->Frame(3600.0f);
+  s.world->Frame(1.0f);
+  EXPECT_EQ(Pref(prefName::crossDay), 3);
+}
+
+TEST(Missions, TheEndlessChallengeIsRefusedOnceWonToday) {
+  Started s;
+  RunSeconds(*s.world, 6);  // the loading screen gives way to the home screen
+  auto* preview = UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI);
+  ASSERT_NE(preview, nullptr);
+  Mission& won = Kind(missionIndex::mission11);
+  won.SetProgress(1);
+  preview->ClickInfinite();
+  EXPECT_FALSE(InfiniteChanllenge::Instance().isInInfinite);
+  auto* notice = UIMgr::Instance().GetUI<Notify>(EnumsUI::Notify);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->desc->text(), "已完成今日挑战");
+
+  won.SetProgress(0);
+  int started = Kind(missionIndex::mission4).progress;
+  preview->ClickInfinite();
+  EXPECT_TRUE(InfiniteChanllenge::Instance().isInInfinite);
+  EXPECT_EQ(Kind(missionIndex::mission4).progress, started + 1);
+}
+
+}  // namespace
