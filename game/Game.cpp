@@ -27,6 +27,7 @@
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
+#include "game/progression/MissionMgr.h"
 #include "game/board/DragMgr.h"
 #include "game/controls/ImgCircle.h"
 #include "game/controls/ImgTriangle.h"
@@ -174,6 +175,11 @@ nlohmann::json StateSnapshot(eng::World& world) {
   }
   s["board"] = BoardSnapshot();
   s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
+  // The day's missions as the game holds them now (not loaded from the table by this read).
+  nlohmann::json missions = nlohmann::json::array();
+  for (const Mission& m : MissionMgr::Instance().missionsNow())
+    missions.push_back({{"index", m.index}, {"progress", m.progress}, {"condition", m.condition}, {"claimed", m.isClaimed}});
+  s["missions"] = missions;
   // The HUD's shown values while it is open.
   auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);

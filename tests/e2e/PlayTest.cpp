@@ -55,4 +55,13 @@ TEST(PlayTest, TheBannerComesAfterTheLoadingScreen) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 
+TEST(PlayTest, MissionsCountPlayAndTheDayRollsOverAtMidnight) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-01 23:59:50",
+                    "--script", ScriptPath("midnight"), "--dump-state", "-"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+  EXPECT_EQ(s["missions"].size(), 12u);
+}
+
 }  // namespace
