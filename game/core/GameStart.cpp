@@ -6,12 +6,13 @@
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
+#include "game/screens/StrUtils.h"
 
 namespace Varnok {
 
 // The whole start-up order lives here: advertising set-up, the database tables and the player's
 // leaderboard row, the configuration tables, the forbidden-word list, then the asset catalogue
-// and the scene root. Steps join this function as their subsystems arrive.
+// and the scene root.
 void GameStart::Awake() {
   SdkMgr::Init();
   auto& db = DbMgr::Instance();
@@ -20,6 +21,7 @@ void GameStart::Awake() {
   db.CreateMissionTable();
   db.UpdateMyInfoIntoRobot();
   ConfigMgr::InitConfigs();
+  StrUtils::LoadSentiWords();
   Initialize();
 }
 
