@@ -37,7 +37,9 @@
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
+#include "game/screens/SettingMain.h"
 #include "game/screens/SummaryUI.h"
+#include "game/controls/SliderExt.h"
 #include "game/screens/TopUI.h"
 #include "game/core/Scheduler.h"
 #include "game/screens/HelpUI.h"
@@ -68,6 +70,8 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<SummaryUI>("SummaryUI");
   r.Register<Rewards>("Rewards");
   r.Register<Notify>("Notify");
+  r.Register<SettingMain>("SettingMain");
+  r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
   r.Register<::ImgCircle>("ImgCircle");
   r.Register<::ImgTriangle>("ImgTriangle");
@@ -148,6 +152,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
   nlohmann::json s;
   s["frame"] = world.time().frameCount();
   s["time"] = world.time().time();
+  s["timeScale"] = world.time().timeScale();
   s["clock"] = world.clock().Now().ToString();
   s["seed"] = world.random().seed();
   s["maxLevel"] = LevelConfig::GetMaxLv();
@@ -183,6 +188,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
   // The HUD's shown values while it is open.
   auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
+  auto* settings = UIMgr::Instance().GetUI<SettingMain>(EnumsUI::SettingMain);
+  s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
   auto& ads = eng::AdService::Of(world);
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},

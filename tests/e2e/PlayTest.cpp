@@ -31,6 +31,7 @@ TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
       {"nojump", "none"},       // no video ready: the skip does nothing
       {"nojump", "cancel"},     // the video given up: no skip either
       {"showbomb", "reward"},   // bombs shown for ten seconds, the button greyed meanwhile
+      {"settings", "reward"},   // paused, the sound switched off, continued and won
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script + " with --ads " + c.ads);

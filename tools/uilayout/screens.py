@@ -266,6 +266,71 @@ def drag_pic():
     ]}
 
 
+def switch(name, pos):
+    """A slider used as an on/off switch: a track that takes the press, a handle at the end that
+    matches the value (moved by the switch itself) and the state caption."""
+    return node(name, rt((260, 96), pos), image([0.06, 0.1, 0.14, 1], hit=True), {"type": "Button"},
+                {"type": "SliderExt"}, children=[
+        node("Handle Slide Area", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), children=[
+            node("Handle", rt((100, 88), anchor=(1, 0.5), pivot=(1, 0.5)), image(GREEN))]),
+        label("state", "ON", 44, WHITE, (260, 96)),
+    ])
+
+
+def setting_row(name, caption, y, control, width=760):
+    return node(name, rt((width, 100), (0, y)), children=[
+        label("label", caption, 50, WHITE, (420, 100), (-170, 0), align="MiddleLeft"),
+        control,
+    ])
+
+
+def setting_main():
+    def info_row(name, caption, y, content, button_name=None):
+        kids = [label("label", caption, 44, [0.75, 0.82, 0.9, 1], (200, 90), (-280, 0), align="MiddleLeft"), content]
+        if button_name:
+            kids.append(button(button_name, "修改", BLUE, (150, 76), (300, 0), size=38))
+        return node(name, rt((760, 90), (0, y)), children=kids)
+
+    flag = flag_icon("content", (110, 80), (-60, 0), (0.5, 0.5))
+    flag["components"][1]["raycastTarget"] = False
+    names = node("nameGroup", rt((900, 300), (0, 415)), children=[
+        info_row("name", "昵称", 95, label("content", "", 48, WHITE, (340, 90), (10, 0), align="MiddleLeft"),
+                 "btnModifyName"),
+        info_row("id", "ID", 0, label("content", "", 48, WHITE, (340, 90), (10, 0), align="MiddleLeft")),
+        info_row("country", "国家", -95, flag, "btnModifyCountry"),
+    ])
+    links = node("links", rt((900, 100), (0, -20)), children=[
+        button("btnUserProto", "用户协议", [0.2, 0.3, 0.4, 1], (260, 90), (-290, 0), size=40),
+        button("btnPrivacyProto", "隐私政策", [0.2, 0.3, 0.4, 1], (260, 90), (0, 0), size=40),
+        button("btnContact", "联系我们", [0.2, 0.3, 0.4, 1], (260, 90), (290, 0), size=40),
+    ])
+    controls = node("controls", rt((900, 1100), (0, 0)), children=[
+        setting_row("music", "音乐音效", 420, switch("sliderMusic", (240, 0))),
+        setting_row("shake", "震动", 300, switch("sliderShake", (240, 0))),
+        setting_row("language", "语言", 180, label("options", "中文", 50, WHITE, (260, 100), (240, 0))),
+        links,
+        button("btnHome", "回到首页", ORANGE, (620, 130), (0, -200), size=54),
+        button("btnRestart", "重新开始", BLUE, (620, 130), (0, -360), size=54),
+        button("btnContinue", "继续游戏", GREEN, (620, 130), (0, -520), size=54),
+    ])
+    return screen("SettingMain", {
+        "type": "SettingMain", "bgClick": "bgClick", "bg": "bg", "nameGroup": "bg/nameGroup",
+        "btnModifyName": "bg/nameGroup/name/btnModifyName", "btnModifyCountry": "bg/nameGroup/country/btnModifyCountry",
+        "sliderMusic": "bg/controls/music/sliderMusic", "sliderShake": "bg/controls/shake/sliderShake",
+        "btnUserProto": "bg/controls/links/btnUserProto", "btnPrivacyProto": "bg/controls/links/btnPrivacyProto",
+        "btnContact": "bg/controls/links/btnContact", "btnHome": "bg/controls/btnHome",
+        "btnRestart": "bg/controls/btnRestart", "btnContinue": "bg/controls/btnContinue"}, [
+        node("bgClick", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
+        node("bg", rt((900, 1500), (0, 0)), image(PANEL, hit=True), children=[
+            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+            label("title", "暂停", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
+            label("title1", "设置", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
+            names,
+            controls,
+        ]),
+    ])
+
+
 def write(t):
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
@@ -274,5 +339,5 @@ def write(t):
 
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
-              gold(), drag_pic()]:
+              gold(), drag_pic(), setting_main()]:
         write(t)

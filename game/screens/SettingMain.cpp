@@ -1,0 +1,226 @@
+#include "game/screens/SettingMain.h"
+
+#include "engine/anim/Tween.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ads/SdkMgr.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/RoleMgr.h"
+#include "game/controls/SliderExt.h"
+#include "game/core/AudioMgr.h"
+#include "game/core/Scheduler.h"
+#include "game/outfits/PreviewUI.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/persistence/TimeMgr.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+namespace {
+// The handle's colours where its sprite is not in the build.
+constexpr float kCaptionShift = 50;
+constexpr eng::Color kOnColor{0.3f, 0.72f, 0.36f, 1}, kOffColor{0.55f, 0.58f, 0.62f, 1};
+
+eng::Text* TextAt(eng::Node* parent, const char* path) {
+  eng::Node* n = parent ? parent->Find(path) : nullptr;
+  return n ? n->GetComponent<eng::Text>() : nullptr;
+}
+eng::Image* ImageAt(eng::Node* parent, const char* path) {
+  eng::Node* n = parent ? parent->Find(path) : nullptr;
+  return n ? n->GetComponent<eng::Image>() : nullptr;
+}
+}  // namespace
+
+SettingMain::SettingMain()
+    : BaseUI(EnumsUI::SettingMain),
+      _listNames{"中文"},
+      vibrate(ToString(prefName::vibrate)),
+      bgmVolume(ToString(prefName::bgmVolume)) {}
+
+void SettingMain::Fields(eng::FieldVisitor& v) {
+  v.Ref("btnModifyCountry", btnModifyCountry);
+  v.Ref("btnModifyName", btnModifyName);
+  v.Ref("bgClick", bgClick);
+  v.Ref("btnContinue", btnContinue);
+  v.Ref("btnRestart", btnRestart);
+  v.Ref("btnHome", btnHome);
+  v.Ref("btnUserProto", btnUserProto);
+  v.Ref("btnPrivacyProto", btnPrivacyProto);
+  v.Ref("btnContact", btnContact);
+  v.Ref("sliderMusic", sliderMusic);
+  v.Ref("sliderShake", sliderShake);
+  v.Ref("nameGroup", nameGroup);
+  v.Ref("bg", bg);
+}
+
+void SettingMain::OnInit() {
+  if (sliderMusic) {
+    _musicExt = sliderMusic->node()->GetComponent<SliderExt>();
+    eng::Node* p = sliderMusic->node()->parent();
+    if (p && p->parent()) _btnGroup = p->parent()->GetComponent<eng::RectTransform>();
+    _sliderMusicText = sliderMusic->node()->GetComponentInChildren<eng::Text>(true);
+    _musicSliderHandle = ImageAt(sliderMusic->node(), "Handle Slide Area/Handle");
+  }
+  if (sliderShake) {
+    _shakeExt = sliderShake->node()->GetComponent<SliderExt>();
+    _sliderShakeText = sliderShake->node()->GetComponentInChildren<eng::Text>(true);
+    _shakeSliderHandle = ImageAt(sliderShake->node(), "Handle Slide Area/Handle");
+  }
+  _nameText = TextAt(nameGroup, "name/content");
+  _country = ImageAt(nameGroup, "country/content");
+  _id = TextAt(nameGroup, "id/content");
+  if (bg) {
+    _title1 = bg->Find("title");
+    _title2 = bg->Find("title1");
+  }
+  InitEvent();
+}
+
+void SettingMain::InitEvent() {
+  auto on = [](eng::Button* b, std::function<void()> f) {
+    if (b) b->onClick.AddListener(std::move(f));
+  };
+  on(btnModifyCountry, [this] { OpenDialog(EnumsUI::ModifyCountryUI); });
+  on(btnModifyName, [this] { OpenDialog(EnumsUI::ModifyNameUI); });
+  on(bgClick, [this] { CloseSelf(); });
+  on(btnContinue, [this] { CloseSelf(); });
+  on(btnHome, [this] { ClickHome(); });
+  on(btnRestart, [this] { ClickRestart(); });
+  on(btnUserProto, [this] { world().device().OpenURL(SdkMgr::AgreementUrl()); });
+  on(btnPrivacyProto, [this] { world().device().OpenURL(SdkMgr::PrivacyPolicyUrl()); });
+  on(btnContact, [this] { world().device().OpenURL(SdkMgr::siteUrl); });
+  if (_shakeExt) _shakeExt->pointerUp = [this] { ChangedShake(); };
+  if (_musicExt) _musicExt->pointerUp = [this] { ChangedMusic(); };
+}
+
+void SettingMain::OpenDialog(const char* screen) {
+  if (world().resources().LoadTemplate(std::string("UI/") + screen))
+    UIMgr::Instance().Open(screen, {eng::Value(static_cast<eng::Object*>(this))});
+  else
+    eng::Log("settings: \"", screen, "\" is not in this build yet");
+}
+
+void SettingMain::OnOpen(const eng::Params&) {
+  world().time().SetTimeScale(0);
+  if (_id) _id->SetText(DbMgr::myRoleId);
+  auto& prefs = SimpleStorage::Instance();
+  // 1 is stored for off; never stored (0) and 2 read as on.
+  if (_shakeExt) {
+    _shakeExt->SetValue(prefs.GetFloat(vibrate) == 1 ? 0 : 1);
+    _shakeExt->InitLastValue();
+  }
+  UpdateSliderShake();
+  if (_musicExt) {
+    _musicExt->SetValue(prefs.GetFloat(bgmVolume) == 1 ? 0 : 1);
+    _musicExt->InitLastValue();
+  }
+  UpdateSliderMusic();
+  bool fromHome = UIMgr::Instance().GetUICounts(EnumsUI::PreviewUI) > 0;
+  if (_btnGroup) _btnGroup->SetAnchoredPosition({0, fromHome ? kHomeGroupY : 0});
+  if (nameGroup) nameGroup->SetActive(fromHome);
+  if (_title2) _title2->SetActive(fromHome);
+  if (_title1) _title1->SetActive(!fromHome);
+  for (eng::Button* b : {btnHome, btnRestart, btnContinue})
+    if (b) b->node()->SetActive(!fromHome);
+  UpdateName();
+  UpdateCountry();
+}
+
+void SettingMain::OnClose() {
+  BaseUI::OnClose();
+  world().time().SetTimeScale(1);
+}
+
+void SettingMain::UpdateName() {
+  if (_nameText) _nameText->SetText(DbMgr::Instance().ReadMyName());
+}
+
+void SettingMain::UpdateCountry() {
+  std::string c = DbMgr::Instance().ReadMyCountry();
+  _countryName = c.size() >= 2 ? c.substr(1, c.size() - 2) : c;
+  if (!_country) return;
+  // Without the flag picture in the build the drawn stand-in flag stays.
+  if (auto sprite = ResMgr::Instance().GetImgLoadRes(_countryName)) _country->SetSprite(sprite);
+}
+
+void SettingMain::UpdateSwitch(const SliderExt* ext, eng::Text* label, eng::Image* handle) {
+  bool on = ext && ext->value() == 1;
+  if (label) {
+    label->SetText(on ? "ON" : "OFF");
+    // The caption stands in the half of the track the handle leaves free.
+    if (auto* rt = label->node()->GetComponent<eng::RectTransform>()) rt->SetAnchoredPosition({on ? -kCaptionShift : kCaptionShift, 0});
+  }
+  if (!handle) return;
+  if (auto sprite = ResMgr::Instance().GetImgLoadRes(on ? "dil_kdlsn" : "dil_hdanh")) {
+    handle->SetSprite(sprite);
+    handle->color = {1, 1, 1, 1};
+  } else {
+    handle->color = on ? kOnColor : kOffColor;
+  }
+}
+
+void SettingMain::UpdateSliderShake() { UpdateSwitch(_shakeExt, _sliderShakeText, _shakeSliderHandle); }
+void SettingMain::UpdateSliderMusic() { UpdateSwitch(_musicExt, _sliderMusicText, _musicSliderHandle); }
+
+void SettingMain::ChangedShake() {
+  UpdateSliderShake();
+  SimpleStorage::Instance().SetFloat(vibrate, _shakeExt->value() + 1);
+}
+
+void SettingMain::ChangedMusic() {
+  UpdateSliderMusic();
+  float v = _musicExt->value();
+  if (AudioMgr* audio = AudioMgr::Instance()) {
+    audio->AdjustAllEffVolume(v == 1 ? 1.0f : 0.0f);
+    if (v == 1)
+      audio->PlayBGM();
+    else
+      audio->StopBGM();
+  }
+  SimpleStorage::Instance().SetFloat(bgmVolume, v + 1);
+}
+
+void SettingMain::ClickHome() {
+  RoleMgr::Instance().ClickHome();
+  CloseSelf();
+}
+
+void SettingMain::ClickRestart() {
+  Scheduler::Instance()->UnScheduleAll(true);
+  TimeMgr::EnsureScheduled();  // the midnight rollover outlives the sweep
+  auto& roles = RoleMgr::Instance();
+  if (eng::Node* wrapper = roles.wrapperNode()) eng::TweenMgr::Of(world()).Kill(wrapper);
+  if (InfiniteChanllenge::Instance().isInInfinite)
+    InfiniteChanllenge::Instance().Restart();
+  else
+    BlockMgr::Instance().Restart();
+  roles.Restart(true, true);
+  if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole();
+  if (auto* home = UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI)) home->ClickBg();
+  CloseSelf();
+}
+
+nlohmann::json SettingMain::Shown() const {
+  auto shown = [](const eng::Node* n) { return n && n->activeInHierarchy(); };
+  auto textOf = [](const eng::Text* t) { return t ? nlohmann::json(t->text()) : nlohmann::json(nullptr); };
+  bool names = shown(nameGroup);
+  return {{"music", textOf(_sliderMusicText)},
+          {"vibrate", textOf(_sliderShakeText)},
+          {"home", btnHome && shown(btnHome->node())},
+          {"restart", btnRestart && shown(btnRestart->node())},
+          {"continue", btnContinue && shown(btnContinue->node())},
+          {"name", names ? textOf(_nameText) : nlohmann::json(nullptr)},
+          {"id", names ? textOf(_id) : nlohmann::json(nullptr)},
+          {"country", names ? nlohmann::json(_countryName) : nlohmann::json(nullptr)}};
+}
+
+}  // namespace Varnok

@@ -1,0 +1,77 @@
+// The settings screen, opened from the HUD's pause button and from the home screen. Game time
+// stands still while it is open. It holds the sound and vibration switches and the links to the
+// agreement, the privacy policy and the maker's site; in a level also home, restart and continue,
+// and from the home screen the player's name, id and flag instead.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphics.h"
+#include "game/core/Consts.h"
+#include "game/screens/BaseUI.h"
+
+namespace eng {
+class RectTransform;
+}
+
+namespace Varnok {
+
+class SliderExt;
+
+class SettingMain : public BaseUI {
+ public:
+  SettingMain();
+  void Fields(eng::FieldVisitor& v) override;
+  void OnOpen(const eng::Params& param) override;
+  void OnClose() override;
+  void OnDispose() override { BaseUI::OnDispose(); }
+
+  void UpdateName();
+  void UpdateCountry();
+  void UpdateSliderShake();
+  void UpdateSliderMusic();
+  // The level starts over: board rebuilt, character back on the start line with its flags.
+  void ClickRestart();
+  void ClickHome();
+
+  // What the screen shows, for the state snapshot.
+  nlohmann::json Shown() const;
+
+  eng::Button *btnModifyCountry = nullptr, *btnModifyName = nullptr, *bgClick = nullptr, *btnContinue = nullptr,
+              *btnRestart = nullptr, *btnHome = nullptr, *btnUserProto = nullptr, *btnPrivacyProto = nullptr,
+              *btnContact = nullptr;
+  eng::Button *sliderMusic = nullptr, *sliderShake = nullptr;
+  eng::Node* nameGroup = nullptr;
+  eng::Node* bg = nullptr;
+
+  std::vector<std::string> _listNames;  // the languages offered
+  std::string vibrate, bgmVolume;       // the preference keys of the two switches
+
+  static constexpr float kHomeGroupY = -200;  // the controls move down under the name rows
+
+ protected:
+  void OnInit() override;
+
+ private:
+  void InitEvent();
+  void ChangedShake();
+  void ChangedMusic();
+  // Opens a dialog this build may not have yet; until then the tap is logged.
+  void OpenDialog(const char* screen);
+  static void UpdateSwitch(const SliderExt* ext, eng::Text* label, eng::Image* handle);
+
+  SliderExt *_musicExt = nullptr, *_shakeExt = nullptr;
+  eng::RectTransform* _btnGroup = nullptr;
+  eng::Text *_sliderShakeText = nullptr, *_sliderMusicText = nullptr;
+  eng::Text* _nameText = nullptr;
+  eng::Image* _country = nullptr;
+  eng::Text* _id = nullptr;
+  eng::Node *_title1 = nullptr, *_title2 = nullptr;
+  eng::Image *_shakeSliderHandle = nullptr, *_musicSliderHandle = nullptr;
+  std::string _countryName;  // the flag shown, without its quotes
+};
+
+}  // namespace Varnok
