@@ -80,11 +80,15 @@ TEST(SettingMain, EachSwitchFlipsOnATapStoresValuePlusOneAndReturnsAfterTwo) {
     g.Tap(sw);
     EXPECT_EQ(s->Shown()[shown], "OFF");
     EXPECT_EQ(prefs.GetFloat(key), 1.0f);
-    if (music) EXPECT_EQ(AudioMgr::Instance()->channel(0).volume(), 0.0f);
+    if (music) {
+      EXPECT_EQ(AudioMgr::Instance()->channel(0).volume(), 0.0f);
+    }
     g.Tap(sw);
     EXPECT_EQ(s->Shown()[shown], "ON");
     EXPECT_EQ(prefs.GetFloat(key), 2.0f);
-    if (music) EXPECT_EQ(AudioMgr::Instance()->channel(0).volume(), 1.0f);
+    if (music) {
+      EXPECT_EQ(AudioMgr::Instance()->channel(0).volume(), 1.0f);
+    }
     // Reopened, the stored setting is what it shows.
     g.Tap(sw);
     s->CloseSelf();
