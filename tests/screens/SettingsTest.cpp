@@ -31,9 +31,7 @@ namespace {
 
 struct Game {
   Game() {
-    StartGame(*w);
-    RunSeconds(*w, 6);
-    if (auto* help = UIMgr::Instance().GetUI("HelpUI")) help->CloseSelf();
+    testing_support::StartAtHome(*w);
     w->Frame(1 / 60.f);
   }
   void StartLevel() {

@@ -30,10 +30,8 @@ namespace {
 // A started game on the home screen with the rewarded video ready.
 struct Game {
   Game() {
-    StartGame(*w);
     eng::AdService::Of(*w).SetMode(eng::AdsMode::reward);
-    RunSeconds(*w, 6);
-    if (auto* help = UIMgr::Instance().GetUI("HelpUI")) help->CloseSelf();
+    testing_support::StartAtHome(*w);
   }
   Role* role() { return RoleMgr::Instance().GetMyRole(); }
   SummaryUI* summary() { return UIMgr::Instance().GetUI<SummaryUI>(EnumsUI::SummaryUI); }

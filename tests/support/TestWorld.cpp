@@ -5,6 +5,8 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
+#include "game/screens/BaseUI.h"
+#include "game/screens/UIMgr.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,12 @@ TestWorld::TestWorld(WorldOptions o) {
   world = std::make_unique<eng::World>(cfg);
   Varnok::RegisterComponents(world->registry());
   world->catalogue().InitializeAsync();
+}
+
+void StartAtHome(eng::World& w) {
+  Varnok::StartGame(w);
+  RunSeconds(w, 6);
+  if (auto* help = Varnok::UIMgr::Instance().GetUI("HelpUI")) help->CloseSelf();
 }
 
 void RunSeconds(eng::World& w, float seconds) {

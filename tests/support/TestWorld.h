@@ -53,6 +53,10 @@ class TestWorld {
   std::unique_ptr<eng::World> world;
 };
 
+// Starts the whole game and runs it past the loading screen to the home screen, closing the
+// help page a first start opens.
+void StartAtHome(eng::World& w);
+
 // Runs frames of 1/60 s for `seconds` of real time.
 void RunSeconds(eng::World& w, float seconds);
 
