@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
-  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev xvfb xauth
+  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libcurl4-openssl-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
