@@ -209,7 +209,7 @@ int DesktopFrontEnd::lastDrawCalls() const { return impl_->renderer->lastStats()
 bool DesktopFrontEnd::Screenshot(World& world, const std::string& path, std::string& error) {
   impl_->world = &world;
   impl_->Draw();
-  Image img;
+  Bitmap img;
   img.width = impl_->picture.width;
   img.height = impl_->picture.height;
   img.pixels = impl_->renderer->ReadPixels(impl_->picture);

@@ -358,7 +358,7 @@ unsigned GLRenderer::TextureFor(World& world, const std::string& address) {
     }
     world.catalogue().Release(h);
     if (s) {
-      Image img;
+      Bitmap img;
       if (LoadImage(s->file, img, problem)) {
         img.FlipVertically();  // texture coordinates start at the bottom left
         tex = MakeTexture(img.width, img.height, img.pixels.data(), true);

@@ -16,7 +16,7 @@
 
 namespace eng {
 
-void Image::FlipVertically() {
+void Bitmap::FlipVertically() {
   size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> tmp(row);
   for (int y = 0; y < height / 2; ++y) {
@@ -28,7 +28,7 @@ void Image::FlipVertically() {
   }
 }
 
-bool LoadImage(const std::string& path, Image& out, std::string& error) {
+bool LoadImage(const std::string& path, Bitmap& out, std::string& error) {
   int w, h, n;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
@@ -42,7 +42,7 @@ bool LoadImage(const std::string& path, Image& out, std::string& error) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& img, std::string& error) {
+bool WritePng(const std::string& path, const Bitmap& img, std::string& error) {
   if (img.width <= 0 || img.height <= 0 || img.pixels.size() < static_cast<size_t>(img.width) * img.height * 4) {
     error = "no picture to write to " + path;
     return false;

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  eng::Image img;
+  eng::Bitmap img;
   std::string error;
   if (!eng::LoadImage(argv[1], img, error)) {
     std::printf("%s\n", error.c_str());

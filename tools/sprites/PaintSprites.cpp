@@ -74,7 +74,7 @@ class Canvas {
 
  private:
   int n_;
-  eng::Image img_;
+  eng::Bitmap img_;
 };
 
 constexpr RGBA kPole{0.55f, 0.38f, 0.22f, 1}, kGold{1, 0.8f, 0.2f, 1}, kWhite{1, 1, 1, 1};
