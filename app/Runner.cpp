@@ -53,7 +53,7 @@ bool ParseDouble(const std::string& s, double& out) {
 std::string UsageText() {
   return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
          "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n"
-         "                [--ads none|reward|cancel]\n";
+         "                [--ads none|reward|cancel] [--consent yes|no|ask]\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help) {
@@ -120,6 +120,12 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.ads)) return std::nullopt;
       if (!eng::ParseAdsMode(o.ads)) {
         error = "option --ads needs none, reward or cancel, not \"" + o.ads + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--consent") {
+      if (!value(o.consent)) return std::nullopt;
+      if (!eng::ParseConsent(o.consent)) {
+        error = "option --consent needs yes, no or ask, not \"" + o.consent + "\"";
         return std::nullopt;
       }
     } else {
@@ -331,7 +337,12 @@ int Runner::Run() {
     world_ = std::make_unique<eng::World>(cfg);
     if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
     if (desktop_) desktop_->Attach(*world_);
-    eng::AdService::Of(*world_).SetMode(*eng::ParseAdsMode(opt_.ads));
+    auto& ads = eng::AdService::Of(*world_);
+    ads.SetMode(*eng::ParseAdsMode(opt_.ads));
+    // "ask" leaves the answer to the player (and to what an earlier run stored).
+    auto consent = *eng::ParseConsent(opt_.consent.empty() ? (opt_.headless ? "yes" : "ask") : opt_.consent);
+    ads.SetConsentOverride(consent == eng::PrivacyConsent::unknown ? std::nullopt : std::optional(consent));
+    eng::AttachAdPrivacyDialog(*world_);
     if (desktop_) eng::AttachAdStandInView(*world_);  // the stand-in's video panel and banner strip
     RegisterComponents(world_->registry());
     if (!opt_.view.empty()) {

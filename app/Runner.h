@@ -36,6 +36,9 @@ struct RunnerOptions {
   std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
   std::string fontPath;        // --font FILE: the font file instead of the default
   std::string ads = "reward";  // --ads none|reward|cancel: what the stand-in ad service does
+  // --consent yes|no|ask: the answer to the ad service's privacy dialog for this run; "" picks
+  // the default (yes headless, so scripts need not answer it; ask in a window).
+  std::string consent;
 };
 
 // Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`

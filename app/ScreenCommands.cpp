@@ -6,6 +6,7 @@
 #include "app/Runner.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -35,10 +36,14 @@ Result Tap(Runner& r, const ScriptLine& l) {
   if (screen.empty() || target.find_first_of(" \t") != std::string::npos)
     return Fail("tap needs SCREEN/CHILD/PATH");
   auto& ui = UIMgr::Instance();
-  // The topmost open screen of that name.
+  // The topmost open screen of that name, else an overlay of the engine's own (the ad service's
+  // privacy dialog) shown at the scene's top level.
   eng::Node* root = nullptr;
   for (auto& e : ui.OpenScreens())
     if (e.name == screen) root = e.node;
+  for (size_t i = 0; !root && i < r.world().rootCount(); ++i)
+    if (eng::Node* n = r.world().GetRoot(i); n->name() == screen && n->activeSelf() && n->GetComponent<eng::Canvas>())
+      root = n;
   if (!root) return Fail("tap " + target + ": the screen " + screen + " is not open");
   eng::Node* control = path.empty() ? root : root->Find(path);
   if (!control) return Fail("tap " + target + ": the screen has no " + path);

@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/ads/AdService.h"
+#include "engine/ads/AdStandInView.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
@@ -159,6 +160,9 @@ nlohmann::json StateSnapshot(eng::World& world) {
   // The open screens from the bottom of the stack to the top.
   nlohmann::json screens = nlohmann::json::array();
   for (auto& e : UIMgr::Instance().OpenScreens()) screens.push_back({{"name", e.name}, {"order", e.order}});
+  auto& ads = eng::AdService::Of(world);
+  // The ad service's privacy dialog covers every screen while it asks.
+  if (ads.privacyDialogShowing()) screens.push_back({{"name", eng::kPrivacyDialogName}, {"order", eng::kPrivacyDialogOrder}});
   s["screens"] = screens;
   nlohmann::json roots = nlohmann::json::array();
   for (size_t i = 0; i < world.rootCount(); ++i) roots.push_back(world.GetRoot(i)->name());
@@ -190,14 +194,17 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
   auto* settings = UIMgr::Instance().GetUI<SettingMain>(EnumsUI::SettingMain);
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
-  auto& ads = eng::AdService::Of(world);
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},
               {"banner", ads.bannerVisible()},
               {"showing", kShowing[static_cast<int>(ads.showing())]},
               {"interstitials", ads.interstitialsShown()},
               {"rewardedVideos", ads.rewardedShown()},
-              {"rewards", ads.rewardsGranted()}};
+              {"rewards", ads.rewardsGranted()},
+              {"consent", eng::ToString(ads.storedConsent())},
+              {"consentInForce", eng::ToString(ads.consent())},
+              {"privacyDialog", ads.privacyDialogShowing()},
+              {"ready", ads.initialized()}};
   return s;
 }
 

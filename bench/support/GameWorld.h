@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ads/AdService.h"
 #include "engine/core/World.h"
 #include "game/Game.h"
 #include "game/core/MapNode.h"
@@ -23,6 +24,8 @@ struct GameWorld {
     cfg.dataDir = dir.string();
     world = std::make_unique<eng::World>(cfg);
     Varnok::RegisterComponents(world->registry());
+    // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
+    eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
     Varnok::MapNode::SetOpensLoadUI(screens);
     Varnok::StartGame(*world);
     world->Frame(1 / 60.f);

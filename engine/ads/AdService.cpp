@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -23,17 +24,92 @@ std::string_view ToString(AdsMode m) {
   return "?";
 }
 
+namespace {
+// Where the player's answer to the privacy dialog is kept.
+constexpr const char* kConsentKey = "adPrivacyConsent";
+}  // namespace
+
+std::optional<PrivacyConsent> ParseConsent(std::string_view t) {
+  if (t == "yes") return PrivacyConsent::granted;
+  if (t == "no") return PrivacyConsent::denied;
+  if (t == "ask") return PrivacyConsent::unknown;
+  return std::nullopt;
+}
+
+std::string_view ToString(PrivacyConsent c) {
+  switch (c) {
+    case PrivacyConsent::unknown: return "unknown";
+    case PrivacyConsent::granted: return "granted";
+    case PrivacyConsent::denied: return "denied";
+  }
+  return "?";
+}
+
 AdService& AdService::Of(World& w) {
   auto& s = w.Single<AdService>();
   if (!s.hooked_) {
     s.hooked_ = true;
+    s.world_ = &w;
     // Ads run on real time: a stopped game clock (the settings screen) does not stop a video.
     w.AddSystem(Phase::Input, [&s, &w](float) { s.Tick(w.time().unscaledDeltaTime()); });
   }
   return s;
 }
 
+PrivacyConsent AdService::storedConsent() const {
+  switch (world_ ? world_->prefs().GetInt(kConsentKey) : 0) {
+    case 1: return PrivacyConsent::granted;
+    case 2: return PrivacyConsent::denied;
+    default: return PrivacyConsent::unknown;
+  }
+}
+
 void AdService::Initialize() {
+  if (initialized_ || dialog_) return;
+  if (config_.userPrivacyDialog) {
+    switch (consent()) {
+      case PrivacyConsent::unknown:
+        dialog_ = true;
+        Log("ad: asking for privacy consent");
+        return;
+      case PrivacyConsent::denied:
+        Log("ad: the player declined ads; the service stays off");
+        return;
+      case PrivacyConsent::granted: break;
+    }
+  }
+  CompleteSetup();
+}
+
+void AdService::AnswerPrivacyDialog(bool agree) {
+  if (!dialog_) return;
+  dialog_ = false;
+  if (world_ && !world_->prefs().SetInt(kConsentKey, agree ? 1 : 2))
+    Log("ad: the privacy answer could not be saved; it holds for this run");
+  // An answer given in the dialog replaces whatever the run was told to assume.
+  consentOverride_.reset();
+  Log("ad: privacy consent ", agree ? "given" : "refused");
+  if (agree)
+    CompleteSetup();
+  else
+    Withdraw();
+}
+
+void AdService::Withdraw() {
+  if (showing_ != Showing::nothing) EndShow(false);
+  initialized_ = false;
+  interstitialLoadLeft_ = rewardedLoadLeft_ = -1;
+  int closed = 0;
+  for (Banner& b : banners_) {
+    if (b.shown) ++closed;
+    // Kept as asked-for: a later agreement shows it.
+    if (b.shown || b.loadLeft > 0) b.loadLeft = 0;
+    b.shown = false;
+  }
+  for (; closed > 0; --closed) Fire(AdEvent::BannerClosed);
+}
+
+void AdService::CompleteSetup() {
   if (initialized_) return;
   initialized_ = true;
   interstitialLoadLeft_ = rewardedLoadLeft_ = timing_.loadSeconds;

@@ -8,6 +8,13 @@
 // Events are delivered on the main thread from the frame loop, never from inside a request.
 // Front ends draw the stand-in from its state (the video's countdown, the banner strip) and may
 // close a video early with Skip().
+//
+// Privacy consent: when the configuration asks for the privacy dialog and the player has not
+// answered yet, Initialize() only raises the dialog; set-up completes when the player agrees.
+// A refusal leaves the service unset: no banner shows, nothing is ever ready, and the game goes
+// on as without a network. The answer is kept in the world's preference store
+// ("adPrivacyConsent": 1 agreed, 2 refused) and can be changed later with ShowPrivacyDialog().
+// A run may force an answer (SetConsentOverride) without storing it: tests and tools use that.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -37,6 +44,10 @@ struct AdsConfiguration {
   std::string userAgreementUrl;
   std::string privacyPolicyUrl;
 };
+
+enum class PrivacyConsent { unknown, granted, denied };
+std::optional<PrivacyConsent> ParseConsent(std::string_view text);  // yes | no | ask (= nullopt answer)
+std::string_view ToString(PrivacyConsent c);
 
 enum class BannerSize { Smart };  // the full screen width
 enum class BannerPosition { BottomCenter };
@@ -69,8 +80,27 @@ class AdService {
   void SetConfiguration(AdsConfiguration c) { config_ = std::move(c); }
   const AdsConfiguration& configuration() const { return config_; }
   void SetDelegate(AdDelegate d) { delegate_ = std::move(d); }
+  // Completes set-up, or raises the privacy dialog first (see the top of this file).
   void Initialize();
   bool initialized() const { return initialized_; }
+
+  // ---- privacy consent ----
+  // Forces the answer for this run (not stored); nullopt uses the stored answer and asks when
+  // there is none, as on a player's device.
+  void SetConsentOverride(std::optional<PrivacyConsent> c) { consentOverride_ = c; }
+  // The stored answer; unknown when the player was never asked.
+  PrivacyConsent storedConsent() const;
+  // The answer in force: the override, else the stored one.
+  PrivacyConsent consent() const { return consentOverride_ ? *consentOverride_ : storedConsent(); }
+  bool privacyDialogShowing() const { return dialog_; }
+  // The player's answer to the dialog: stored; agreeing completes set-up, refusing takes every
+  // ad off the screen and keeps them off.
+  void AnswerPrivacyDialog(bool agree);
+  // Asks again (the settings screen's "change" line).
+  void ShowPrivacyDialog() { dialog_ = true; }
+  // True while something of the service covers the whole screen (a video, an interstitial or
+  // the privacy dialog): the game takes no input then.
+  bool coversScreen() const { return dialog_ || showing_ != Showing::nothing; }
 
   BannerId CreateBannerView(BannerSize size, BannerPosition position);
   void LoadBanner(BannerId id);
@@ -100,12 +130,17 @@ class AdService {
  private:
   void Fire(AdEvent e);
   void EndShow(bool completed);
+  void CompleteSetup();
+  void Withdraw();
 
   AdsMode mode_ = AdsMode::reward;
   Timing timing_;
   AdsConfiguration config_;
   AdDelegate delegate_;
+  World* world_ = nullptr;
   bool initialized_ = false, hooked_ = false;
+  bool dialog_ = false;
+  std::optional<PrivacyConsent> consentOverride_;
   float interstitialLoadLeft_ = -1, rewardedLoadLeft_ = -1;  // < 0: not loading; 0: ready
   struct Banner {
     BannerId id = 0;

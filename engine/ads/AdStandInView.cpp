@@ -1,10 +1,13 @@
 #include "engine/ads/AdStandInView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/ads/AdService.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -17,11 +20,11 @@ namespace {
 
 constexpr int kAdSortingOrder = 30000;  // above every screen of the game
 
-Node* MakeCanvas(World& w, const char* name) {
+Node* MakeCanvas(World& w, const char* name, int order = kAdSortingOrder) {
   Node* n = w.CreateNode(name);
   auto* c = n->AddComponent<Canvas>();
   c->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
-  c->sortingOrder = kAdSortingOrder;
+  c->sortingOrder = order;
   n->AddComponent<RectTransform>()->Stretch();
   return n;
 }
@@ -92,7 +95,116 @@ struct View {
   }
 };
 
+// A rectangle with rounded corners, drawn as a fan of triangles from its centre.
+class RoundedBox : public Image {
+ public:
+  float radius = 24;
+  bool PopulateMesh(UiMesh& mesh) override {
+    mesh.Clear();
+    RectTransform* rt = rectTransform();
+    if (!rt) return false;
+    Rect r = rt->rect();
+    float rad = std::min({radius, r.width * 0.5f, r.height * 0.5f});
+    constexpr int kSteps = 8;  // per corner
+    Vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    mesh.AddVert(centre, color, {0.5f, 0.5f});
+    const Vec2 corners[4] = {{r.x + r.width - rad, r.y + r.height - rad},
+                             {r.x + rad, r.y + r.height - rad},
+                             {r.x + rad, r.y + rad},
+                             {r.x + r.width - rad, r.y + rad}};
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i <= kSteps; ++i) {
+        float a = (static_cast<float>(c) + static_cast<float>(i) / kSteps) * 1.5707963f;
+        mesh.AddVert({corners[c].x + std::cos(a) * rad, corners[c].y + std::sin(a) * rad}, color, {0.5f, 0.5f});
+      }
+    auto rim = static_cast<uint32_t>(mesh.vertices.size() - 1);
+    for (uint32_t i = 1; i <= rim; ++i) mesh.AddTriangle(0, i, i == rim ? 1 : i + 1);
+    return true;
+  }
+};
+
+Color Hex(uint32_t rgb, float alpha = 1) {
+  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
+}
+
+Node* MakeRounded(World& w, Node* parent, const char* name, Vec2 size, Vec2 pos, Color color, float radius) {
+  Node* n = w.CreateNode(name, parent);
+  auto* rt = n->AddComponent<RectTransform>();
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(pos);
+  auto* box = n->AddComponent<RoundedBox>();
+  box->color = color;
+  box->radius = radius;
+  return n;
+}
+
+struct PrivacyDialog {
+  Node* root = nullptr;
+
+  Node* AddButton(World& w, Node* panel, const char* name, const char* caption, Vec2 size, Vec2 pos, Color fill,
+                  Color ink, int fontSize, std::function<void()> onClick) {
+    Node* b = MakeRounded(w, panel, name, size, pos, fill, size.y * 0.5f);
+    Text* t = MakeText(w, b, "label", fontSize, size, {0, 0});
+    t->SetText(caption);
+    t->color = ink;
+    b->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+    return b;
+  }
+
+  void Build(World& w, AdService& ads) {
+    root = MakeCanvas(w, kPrivacyDialogName, kPrivacyDialogOrder);
+    // The dim layer takes every press, so nothing under the dialog reacts while it is up.
+    MakeBox(w, root, "dim", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.02f, 0.03f, 0.06f, 0.72f}, true);
+    const Color white{1, 1, 1, 1};
+    Node* panel = MakeRounded(w, root, "panel", {900, 1000}, {0, 0}, Hex(0x243447, 0.97f), 24);
+    Text* title = MakeText(w, panel, "title", 72, {800, 120}, {0, 380});
+    title->SetText("隐私保护提示");
+    title->color = white;
+    Text* body = MakeText(w, panel, "body", 44, {780, 420}, {0, 90});
+    body->alignment = TextAnchor::UpperLeft;
+    body->lineSpacing = 1.25f;
+    body->color = Hex(0xE8EEF5);
+    body->SetText(
+        "欢迎来到 Fernlock！\n"
+        "游戏中的广告由广告服务提供，它会读取设备信息来投放广告。"
+        "请阅读并同意《用户协议》和《隐私政策》。\n"
+        "不同意也能照常游戏，只是没有广告，也不能看视频领奖励。\n"
+        "以后可在“设置”里更改。");
+    Device& device = w.device();
+    const AdsConfiguration& cfg = ads.configuration();
+    std::string agreement = cfg.userAgreementUrl, policy = cfg.privacyPolicyUrl;
+    AddButton(w, panel, "agreement", "《用户协议》", {340, 90}, {-185, -200}, Hex(0x31465E), Hex(0xFFD27A), 42,
+              [&device, agreement] { device.OpenURL(agreement); });
+    AddButton(w, panel, "policy", "《隐私政策》", {340, 90}, {185, -200}, Hex(0x31465E), Hex(0xFFD27A), 42,
+              [&device, policy] { device.OpenURL(policy); });
+    AddButton(w, panel, "disagree", "不同意", {360, 130}, {-195, -390}, Hex(0x12857A), white, 54,
+              [&ads] { ads.AnswerPrivacyDialog(false); });
+    AddButton(w, panel, "agree", "同意", {360, 130}, {195, -390}, Hex(0xC4560A), white, 54,
+              [&ads] { ads.AnswerPrivacyDialog(true); });
+    root->SetActive(false);
+  }
+
+  void Refresh(World& w, AdService& ads) {
+    bool up = ads.privacyDialogShowing();
+    if (!root) {
+      if (!up) return;
+      Build(w, ads);
+    }
+    if (root->activeSelf() != up) root->SetActive(up);
+  }
+};
+
 }  // namespace
+
+void AttachAdPrivacyDialog(World& world) {
+  auto& dialog = world.Single<PrivacyDialog>();
+  auto& ads = AdService::Of(world);
+  // Refreshed before the frame's input and again before drawing, so that the dialog is drawn in
+  // the frame the service raises it and takes the very next press.
+  world.AddSystem(Phase::Input, [&dialog, &ads, &world](float) { dialog.Refresh(world, ads); });
+  world.AddSystem(Phase::Render, [&dialog, &ads, &world](float) { dialog.Refresh(world, ads); });
+}
 
 void AttachAdStandInView(World& world) {
   auto& view = world.Single<View>();

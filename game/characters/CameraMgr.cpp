@@ -7,6 +7,7 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "game/ads/SdkMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/Consts.h"
@@ -55,7 +56,8 @@ void CameraMgr::Update(float) {
 
 void CameraMgr::OnTouchBegin(eng::Vec3 pos) {
   _lastPos = pos;
-  canMove = UIMgr::Instance().GetUICounts(false) <= 0;
+  // A full-screen ad or the ad service's privacy dialog covers the board: the swipe is not for it.
+  canMove = UIMgr::Instance().GetUICounts(false) <= 0 && !SdkMgr::Service().coversScreen();
   TouchBegin();
 }
 

@@ -44,7 +44,9 @@ SettingMain::SettingMain()
     : BaseUI(EnumsUI::SettingMain),
       _listNames{"中文"},
       vibrate(ToString(prefName::vibrate)),
-      bgmVolume(ToString(prefName::bgmVolume)) {}
+      bgmVolume(ToString(prefName::bgmVolume)) {
+  SetTicking(true);  // the privacy line follows the ad service's answer
+}
 
 void SettingMain::Fields(eng::FieldVisitor& v) {
   v.Ref("btnModifyCountry", btnModifyCountry);
@@ -56,6 +58,7 @@ void SettingMain::Fields(eng::FieldVisitor& v) {
   v.Ref("btnUserProto", btnUserProto);
   v.Ref("btnPrivacyProto", btnPrivacyProto);
   v.Ref("btnContact", btnContact);
+  v.Ref("btnAdPrivacy", btnAdPrivacy);
   v.Ref("sliderMusic", sliderMusic);
   v.Ref("sliderShake", sliderShake);
   v.Ref("nameGroup", nameGroup);
@@ -76,6 +79,7 @@ void SettingMain::OnInit() {
     _shakeSliderHandle = ImageAt(sliderShake->node(), "Handle Slide Area/Handle");
   }
   _nameText = TextAt(nameGroup, "name/content");
+  if (btnAdPrivacy) _adPrivacyText = btnAdPrivacy->node()->GetComponentInChildren<eng::Text>(true);
   _country = ImageAt(nameGroup, "country/content");
   _id = TextAt(nameGroup, "id/content");
   if (bg) {
@@ -98,6 +102,7 @@ void SettingMain::InitEvent() {
   on(btnUserProto, [this] { world().device().OpenURL(SdkMgr::AgreementUrl()); });
   on(btnPrivacyProto, [this] { world().device().OpenURL(SdkMgr::PrivacyPolicyUrl()); });
   on(btnContact, [this] { world().device().OpenURL(SdkMgr::siteUrl); });
+  on(btnAdPrivacy, [] { SdkMgr::Service().ShowPrivacyDialog(); });
   if (_shakeExt) _shakeExt->pointerUp = [this] { ChangedShake(); };
   if (_musicExt) _musicExt->pointerUp = [this] { ChangedMusic(); };
 }
@@ -133,6 +138,16 @@ void SettingMain::OnOpen(const eng::Params&) {
     if (b) b->node()->SetActive(!fromHome);
   UpdateName();
   UpdateCountry();
+  UpdateAdPrivacy();
+}
+
+void SettingMain::Update(float) { UpdateAdPrivacy(); }
+
+void SettingMain::UpdateAdPrivacy() {
+  auto answer = SdkMgr::Service().storedConsent();
+  if (!_adPrivacyText || static_cast<int>(answer) == _adPrivacyShown) return;
+  _adPrivacyShown = static_cast<int>(answer);
+  _adPrivacyText->SetText(answer == eng::PrivacyConsent::denied ? "广告与隐私：未同意 · 更改" : "广告与隐私：已同意 · 更改");
 }
 
 void SettingMain::OnClose() {
@@ -220,7 +235,8 @@ nlohmann::json SettingMain::Shown() const {
           {"continue", btnContinue && shown(btnContinue->node())},
           {"name", names ? textOf(_nameText) : nlohmann::json(nullptr)},
           {"id", names ? textOf(_id) : nlohmann::json(nullptr)},
-          {"country", names ? nlohmann::json(_countryName) : nlohmann::json(nullptr)}};
+          {"country", names ? nlohmann::json(_countryName) : nlohmann::json(nullptr)},
+          {"adPrivacy", textOf(_adPrivacyText)}};
 }
 
 }  // namespace Varnok

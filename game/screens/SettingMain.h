@@ -42,7 +42,7 @@ class SettingMain : public BaseUI {
 
   eng::Button *btnModifyCountry = nullptr, *btnModifyName = nullptr, *bgClick = nullptr, *btnContinue = nullptr,
               *btnRestart = nullptr, *btnHome = nullptr, *btnUserProto = nullptr, *btnPrivacyProto = nullptr,
-              *btnContact = nullptr;
+              *btnContact = nullptr, *btnAdPrivacy = nullptr;
   eng::Button *sliderMusic = nullptr, *sliderShake = nullptr;
   eng::Node* nameGroup = nullptr;
   eng::Node* bg = nullptr;
@@ -57,6 +57,10 @@ class SettingMain : public BaseUI {
 
  private:
   void InitEvent();
+  // The privacy line follows the ad service's stored answer, which its dialog may change while
+  // this screen is open.
+  void Update(float dt) override;
+  void UpdateAdPrivacy();
   void ChangedShake();
   void ChangedMusic();
   // Opens a dialog this build may not have yet; until then the tap is logged.
@@ -67,6 +71,8 @@ class SettingMain : public BaseUI {
   eng::RectTransform* _btnGroup = nullptr;
   eng::Text *_sliderShakeText = nullptr, *_sliderMusicText = nullptr;
   eng::Text* _nameText = nullptr;
+  eng::Text* _adPrivacyText = nullptr;
+  int _adPrivacyShown = -1;  // the answer the line shows
   eng::Image* _country = nullptr;
   eng::Text* _id = nullptr;
   eng::Node *_title1 = nullptr, *_title2 = nullptr;

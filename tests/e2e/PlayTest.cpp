@@ -44,6 +44,20 @@ TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
   }
 }
 
+TEST(PlayTest, AdConsentIsAskedOnceAndARefusalKeepsAdsAwayUntilChanged) {
+  TempDir data;
+  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--consent", "ask", "--script",
+                        ScriptPath("consent")});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--consent", "ask", "--script",
+                        ScriptPath("consent-again")});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  // A forced answer is not stored: a run told "no" leaves the stored "yes" alone.
+  auto forced = RunGame({"--headless", "--data-dir", data.path(), "--consent", "no", "--script", "-"},
+                        "wait 7\nexpect /ads/banner false\nexpect /ads/consent granted\nexpect /ads/consentInForce denied\n");
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+}
+
 TEST(PlayTest, TheBannerComesAfterTheLoadingScreen) {
   TempDir data;
   auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},

@@ -10,6 +10,7 @@
 
 using namespace eng;
 using testing_support::RunSeconds;
+using testing_support::TempDir;
 using testing_support::TestWorld;
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 struct AdWorld {
   explicit AdWorld(AdsMode mode) : ads(AdService::Of(*w)) {
     ads.SetMode(mode);
+    ads.SetConsentOverride(std::nullopt);  // as on a player's device
     AdDelegate d;
     for (int e = 0; e < static_cast<int>(AdEvent::Count); ++e)
       d[static_cast<AdEvent>(e)] = [this, e] { events.push_back(static_cast<AdEvent>(e)); };
@@ -102,3 +104,85 @@ TEST(AdService, ModesParseFromTheirNames) {
 }
 
 }  // namespace
+
+// The privacy dialog: asked once before set-up, the answer stored and honoured on the next start,
+// and a refusal that can be taken back.
+TEST(AdServicePrivacy, TheDialogHoldsSetUpUntilTheAnswerAndTheAnswerIsKept) {
+  struct Case {
+    bool agree;
+    bool adsAfter;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.agree ? "agreed" : "refused");
+    TempDir dir;
+    eng::WorldConfig cfg;
+    cfg.dataDir = dir.path();
+    for (int start = 0; start < 2; ++start) {
+      eng::World w(cfg);
+      AdService& ads = AdService::Of(w);
+      std::vector<AdEvent> events;
+      AdDelegate d;
+      d[AdEvent::BannerOpened] = [&] { events.push_back(AdEvent::BannerOpened); };
+      ads.SetDelegate(std::move(d));
+      ads.SetConfiguration({.userPrivacyDialog = true, .userAgreementUrl = "https://a", .privacyPolicyUrl = "https://p"});
+      ads.Initialize();
+      ads.LoadBanner(ads.CreateBannerView(BannerSize::Smart, BannerPosition::BottomCenter));
+      // The first start asks and loads nothing meanwhile; the second remembers the answer.
+      EXPECT_EQ(ads.privacyDialogShowing(), start == 0);
+      RunSeconds(w, 2);
+      EXPECT_EQ(ads.IsRewardedVideoLoaded(), start == 1 && c.adsAfter);
+      if (start == 0) {
+        EXPECT_EQ(ads.storedConsent(), PrivacyConsent::unknown);
+        ads.AnswerPrivacyDialog(c.agree);
+        EXPECT_FALSE(ads.privacyDialogShowing());
+        RunSeconds(w, 1.1f);
+      }
+      EXPECT_EQ(ads.storedConsent(), c.agree ? PrivacyConsent::granted : PrivacyConsent::denied);
+      EXPECT_EQ(ads.IsRewardedVideoLoaded(), c.adsAfter);
+      EXPECT_EQ(ads.IsInterstitialLoaded(), c.adsAfter);
+      EXPECT_EQ(ads.bannerVisible(), c.adsAfter);
+      EXPECT_EQ(events.size(), c.adsAfter ? 1u : 0u);
+    }
+  }
+}
+
+TEST(AdServicePrivacy, ChangingTheAnswerLaterTakesAdsAwayAndBringsThemBack) {
+  AdWorld a(AdsMode::reward);
+  a.ads.SetConfiguration({.userPrivacyDialog = true});
+  a.ads.Initialize();
+  a.ads.AnswerPrivacyDialog(true);
+  a.ads.LoadBanner(a.ads.CreateBannerView(BannerSize::Smart, BannerPosition::BottomCenter));
+  RunSeconds(*a.w, 1.1f);
+  ASSERT_TRUE(a.ads.bannerVisible());
+  a.ads.ShowRewardedVideo();
+  ASSERT_TRUE(a.ads.coversScreen());
+
+  // Asked again (the settings screen) and refused: the video closes unpaid, the banner goes.
+  a.ads.ShowPrivacyDialog();
+  a.ads.AnswerPrivacyDialog(false);
+  EXPECT_EQ(a.ads.showing(), AdService::Showing::nothing);
+  EXPECT_FALSE(a.ads.bannerVisible());
+  EXPECT_EQ(a.ads.bannerCount(), 1u);  // still asked for: it comes back with a later yes
+  RunSeconds(*a.w, 5);
+  EXPECT_FALSE(a.ads.IsRewardedVideoLoaded());
+  EXPECT_FALSE(a.ads.bannerVisible());
+  EXPECT_EQ(a.ads.rewardsGranted(), 0);
+
+  a.ads.ShowPrivacyDialog();
+  a.ads.AnswerPrivacyDialog(true);
+  RunSeconds(*a.w, 1.1f);
+  EXPECT_TRUE(a.ads.bannerVisible());
+  EXPECT_TRUE(a.ads.IsRewardedVideoLoaded());
+}
+
+TEST(AdServicePrivacy, ARunMayForceTheAnswerWithoutStoringIt) {
+  AdWorld a(AdsMode::reward);
+  a.ads.SetConfiguration({.userPrivacyDialog = true});
+  a.ads.SetConsentOverride(PrivacyConsent::denied);
+  a.ads.Initialize();
+  EXPECT_FALSE(a.ads.privacyDialogShowing());
+  RunSeconds(*a.w, 1.1f);
+  EXPECT_FALSE(a.ads.IsRewardedVideoLoaded());
+  EXPECT_EQ(a.ads.storedConsent(), PrivacyConsent::unknown);
+  EXPECT_EQ(a.ads.consent(), PrivacyConsent::denied);
+}

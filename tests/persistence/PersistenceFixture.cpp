@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/ads/AdService.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
 
@@ -17,6 +18,8 @@ std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start
   cfg.clockStart = eng::DateTime::Parse("2026-05-01 10:00:00");
   auto world = std::make_unique<eng::World>(cfg);
   Varnok::RegisterComponents(world->registry());
+  // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
+  eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
   if (start) {
     Varnok::StartGame(*world);
     world->Frame(1.0f / 60);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/ads/AdService.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
 #include "game/screens/BaseUI.h"
@@ -52,6 +53,8 @@ TestWorld::TestWorld(WorldOptions o) {
   cfg.seed = o.seed;
   world = std::make_unique<eng::World>(cfg);
   Varnok::RegisterComponents(world->registry());
+  // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
+  eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
   world->catalogue().InitializeAsync();
 }
 

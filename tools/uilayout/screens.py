@@ -309,16 +309,20 @@ def setting_main():
         setting_row("shake", "震动", 300, switch("sliderShake", (240, 0))),
         setting_row("language", "语言", 180, label("options", "中文", 50, WHITE, (260, 100), (240, 0))),
         links,
-        button("btnHome", "回到首页", ORANGE, (620, 130), (0, -200), size=54),
-        button("btnRestart", "重新开始", BLUE, (620, 130), (0, -360), size=54),
-        button("btnContinue", "继续游戏", GREEN, (620, 130), (0, -520), size=54),
+        # The answer given to the ad service's privacy dialog, and the way to change it.
+        node("btnAdPrivacy", rt((820, 70), (0, -105)), image(CLEAR, hit=True), {"type": "Button"},
+             children=[label("label", "广告与隐私：已同意 · 更改", 38, [0.75, 0.82, 0.9, 1], (820, 70))]),
+        button("btnHome", "回到首页", ORANGE, (620, 130), (0, -235), size=54),
+        button("btnRestart", "重新开始", BLUE, (620, 130), (0, -385), size=54),
+        button("btnContinue", "继续游戏", GREEN, (620, 130), (0, -535), size=54),
     ])
     return screen("SettingMain", {
         "type": "SettingMain", "bgClick": "bgClick", "bg": "bg", "nameGroup": "bg/nameGroup",
         "btnModifyName": "bg/nameGroup/name/btnModifyName", "btnModifyCountry": "bg/nameGroup/country/btnModifyCountry",
         "sliderMusic": "bg/controls/music/sliderMusic", "sliderShake": "bg/controls/shake/sliderShake",
         "btnUserProto": "bg/controls/links/btnUserProto", "btnPrivacyProto": "bg/controls/links/btnPrivacyProto",
-        "btnContact": "bg/controls/links/btnContact", "btnHome": "bg/controls/btnHome",
+        "btnContact": "bg/controls/links/btnContact", "btnAdPrivacy": "bg/controls/btnAdPrivacy",
+        "btnHome": "bg/controls/btnHome",
         "btnRestart": "bg/controls/btnRestart", "btnContinue": "bg/controls/btnContinue"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
         node("bg", rt((900, 1500), (0, 0)), image(PANEL, hit=True), children=[
