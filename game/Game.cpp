@@ -104,7 +104,8 @@ nlohmann::json PrefsSnapshot() {
 
 namespace {
 
-// The player's character: template, [column, row], alive, flags left and outfit ids by slot.
+// The player's character: template, [column, row], alive, flags left, the height of its feet
+// and of the surface it stands on, and outfit ids by slot.
 nlohmann::json CharacterSnapshot() {
   Role* role = RoleMgr::Instance().GetMyRole();
   if (!role) return nullptr;
@@ -115,6 +116,8 @@ nlohmann::json CharacterSnapshot() {
           {"alive", role->isLive},
           {"stepping", role->isAnim},
           {"flags", role->GetTools()},
+          {"feetY", role->FeetY()},
+          {"tileTopY", RoleMgr::Instance().TileTopY(*role)},
           {"outfit", outfit}};
 }
 

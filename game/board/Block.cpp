@@ -1,5 +1,7 @@
 #include "game/board/Block.h"
 
+#include "engine/anim/Tween.h"
+
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
@@ -47,6 +49,10 @@ void Block::Sink(bool isSink) {
 }
 
 bool Block::IsSink() const { return _walked && _walked->activeSelf(); }
+
+float Block::TopY() const { return _tf->position().y; }
+float Block::RestTopY() const { return _tf->position().y + _originY - _tf->localPosition().y; }
+float Block::WalkedTopY() const { return RestTopY() + (_walked ? Consts::blockSink : 0.0f); }
 
 void Block::MarkDeath() {
   if (_walkedMaterial) _walkedMaterial->color = {1, 0, 0, 0.392f};
@@ -120,9 +126,13 @@ void Block::PutFlag() {
     _flagPath = id < 0 ? std::string(_defaultFlagPath) : Role::GetAccessoryCopyPath(EnumDressPart::weapon, id);
     _flag = ObjPool::Instance().PopItem(_flagPath);
     _flag->SetParent(_tf, false);
-    _flag->SetLocalPosition({0, 1.5f, 0});
     _flag->SetLocalEulerAngles({90, 0, 0});
+    // It drops in from above and bounces into the ground.
+    _flag->SetLocalPosition({0, 2.3f, 0});
     _flag->SetLocalScale({2, 2, 2});
+    auto& tweens = eng::TweenMgr::Of(eng::World::Current());
+    tweens.Kill(_flag);
+    tweens.LocalMove(_flag, {0, 1.5f, 0}, 0.35f).SetEase(eng::Ease::OutBounce);
     if (IsBombTile()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission8, 1);
   }
   _flag->SetActive(true);

@@ -29,6 +29,10 @@ class Block : public BaseObj {
   void Sink(bool isSink);
   void Sink() { Sink(true); }
   bool IsSink() const;
+  // World height of the top face now, and where it is when the tile is not sunk.
+  float TopY() const;
+  float RestTopY() const;
+  float WalkedTopY() const;
   void MarkDeath();
 
   void UpdateOutlook(int surroundBombs);

@@ -1,7 +1,9 @@
 #include "game/board/DragMgr.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/anim/Tween.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/platform/Input.h"
@@ -14,6 +16,7 @@
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/EventMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
@@ -39,8 +42,13 @@ void DragMgr::Create() {
 void DragMgr::SetPos(eng::Vec2 pos) {
   const eng::Canvas* canvas = _dragRecTrans ? _dragRecTrans->rootCanvas() : nullptr;
   if (!canvas) return;
+  // UI nodes are placed in canvas units through their parents: the pointer goes into the
+  // parent's own space and the layout adopts it as the picture's anchored position.
   eng::Vec2 c = canvas->ScreenToCanvas(pos);
-  _dragTrans->SetPosition(canvas->CanvasToWorld({c.x, c.y, 0}));
+  eng::Vec3 local{c.x, c.y, 0};
+  if (auto* parent = _dragTrans->parent() ? _dragTrans->parent()->GetComponent<eng::RectTransform>() : nullptr)
+    local = parent->LocalToCanvasMatrix().Inverse().MultiplyPoint(local);
+  _dragTrans->SetLocalPosition({local.x, local.y, _dragTrans->localPosition().z});
 }
 
 void DragMgr::SetParent(eng::Node* parent) { _dragTrans->SetParent(parent, false); }
@@ -76,6 +84,7 @@ void DragExt::OnBeginDrag(eng::PointerEventData& e) {
   _active = role && role->GetTools() > 0;
   if (!_active) {
     eng::Log("Tool not enough");
+    Refuse();
     return;
   }
   BlockMgr::Instance().ShowCanFlag();
@@ -112,8 +121,25 @@ void DragExt::OnEndDrag(eng::PointerEventData& e) {
     b->PutFlag();
     if (Role* role = RoleMgr::Instance().GetMyRole()) role->MinusTools();
     EventMgr::Instance().Broadcast(EventDefines::UpdateTool);
+    if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("flag_plant", kFeedbackChannel);
+  } else if (b && b->GetData()) {
+    Refuse();  // out of reach, already flagged, a rock or the character's own tile
   }
   BlockMgr::Instance().CancelCanFlag();
+}
+
+void DragExt::Refuse() {
+  if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("flag_refuse", kFeedbackChannel);
+  // A short side-to-side shake of the slot that dies away and ends where it started.
+  eng::Node* slot = node();
+  auto& tweens = eng::TweenMgr::Of(world());
+  if (tweens.Kill(slot) == 0) _restPos = slot->localPosition();
+  slot->SetLocalPosition(_restPos);
+  eng::Vec3 rest = _restPos;
+  tweens.Custom(slot, 0.4f, [slot, rest](float t) {
+    float dx = 14.0f * std::sin(t * 6.2831853f * 4) * (1 - t);
+    slot->SetLocalPosition({rest.x + dx, rest.y, rest.z});
+  }).SetEase(eng::Ease::Linear);
 }
 
 }  // namespace Varnok

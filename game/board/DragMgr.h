@@ -49,6 +49,10 @@ class DragExt : public eng::Component,
 
   // The tile under a screen point (a pick ray from the main camera), or nullptr.
   static Block* PickBlock(eng::Vec2 screen);
+  // A drag that cannot plant (no flag left, a tile out of reach): the slot shakes and a short
+  // sound answers.
+  void Refuse();
+  static constexpr int kFeedbackChannel = 2;  // the sound channel of flags and other feedback
 
   std::vector<Block*> list;     // the tile showing the selection effect (at most one)
   std::vector<Block*> listEff;  // every tile selected during this drag, once each
@@ -56,6 +60,7 @@ class DragExt : public eng::Component,
  private:
   eng::Image* _image = nullptr;
   bool _active = false;  // this drag began with flags left
+  eng::Vec3 _restPos{};   // where the slot sits when it is not shaking
 };
 
 }  // namespace Varnok

@@ -130,9 +130,11 @@ void CameraMgr::TweenCameraPos(eng::Vec3 pos, float h, float d, float time, std:
   if (callback) move.OnComplete(std::move(callback));
 }
 
+// The camera aims at a point a tile's width above the character's feet, so that the board
+// ahead fills the picture.
 eng::Vec3 CameraMgr::RolePosition() const {
   Role* r = RoleMgr::Instance().GetMyRole();
-  return r ? r->GetTransform()->position() : eng::Vec3{};
+  return r ? r->GetTransform()->position() + eng::Vec3{0, kLookHeight, 0} : eng::Vec3{};
 }
 
 void CameraMgr::FollowRole() {

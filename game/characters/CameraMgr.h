@@ -66,6 +66,7 @@ class CameraMgr : public eng::Component {
 
  private:
   eng::Vec3 RolePosition() const;
+  static constexpr float kLookHeight = 1.0f;
   using Table = std::vector<std::pair<std::string, std::function<void()>>>;
   static void Put(Table& t, const std::string& name, std::function<void()> f);
   static void RunAndClear(Table& t);

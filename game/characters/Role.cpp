@@ -100,6 +100,19 @@ void Role::AfterWrapNode() {
   _tf->SetLocalScale({1.5f, 1.5f, 1.5f});
 }
 
+float Role::FeetY() const {
+  float low = 1e9f;
+  for (eng::SkinGroup* g : {_skin, _face}) {
+    if (!g) continue;
+    for (eng::MeshRenderer* r : g->Renderers()) {
+      if (!r->mesh() || !r->node()->activeInHierarchy()) continue;
+      eng::Mat4 m = r->node()->localToWorldMatrix();
+      for (const eng::Vec3& v : r->mesh()->positions) low = std::min(low, m.MultiplyPoint(v).y);
+    }
+  }
+  return low < 1e9f ? low : _tf->position().y;
+}
+
 void Role::UpdateAllDress(const std::map<EnumDressPart, int>& dressIds, bool insertDB) {
   for (const auto& [part, id] : dressIds) ExcuteDressFunc(part, id, insertDB);
 }

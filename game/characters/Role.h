@@ -20,7 +20,8 @@ class PanelExt;
 
 class Role : public BaseObj {
  public:
-  static constexpr float offsetY = 0.5f;
+  // The model's feet are at its origin, so the character's node sits on the tile's top face.
+  static constexpr float offsetY = 0.0f;
 
   void Init() override;
   void Reset() override;
@@ -63,6 +64,8 @@ class Role : public BaseObj {
   void SetTools(int num) { _tools = num; }
   int GetTools() const { return _tools; }
   void MinusTools() { _tools = _tools > 0 ? _tools - 1 : 0; }
+  // The lowest point of the body in world y: the lowest vertex of its visible parts.
+  float FeetY() const;
 
 
   bool isLive = true;

@@ -61,7 +61,19 @@ void RoleMgr::InitRoleParams(Role* role, eng::Node* tf, std::array<int, 2> pos) 
 
 void RoleMgr::InitRolePos(eng::Node* tf, int x, int y) {
   eng::Vec3 p = BlockMgr::Instance().GetBlockPos(y, x);
-  tf->SetLocalPosition({p.x, 0.5f, p.z});
+  tf->SetLocalPosition({p.x, TileTopY(x, y), p.z});
+}
+
+float RoleMgr::TileTopY(const Role& role) { return TileTopY(role.pos[0], role.pos[1]); }
+
+float RoleMgr::TileTopY(int x, int y, bool walkedOn) {
+  auto& bm = BlockMgr::Instance();
+  int rows = static_cast<int>(bm.GetMatrixLen(false)), cols = static_cast<int>(bm.GetMatrixLen(true));
+  Block* b = bm.GetBlock(bm.GetNumInRange(y, false), bm.GetNumInRange(x, true));
+  if (!b) return 0;
+  bool onBoard = y >= 0 && y < rows && x >= 0 && x < cols;
+  if (!onBoard) return b->RestTopY();
+  return walkedOn ? b->WalkedTopY() : b->TopY();
 }
 
 void RoleMgr::RoleMove(float diffX, float diffY, Role* role) {
@@ -98,8 +110,10 @@ void RoleMgr::StepSequence(Role* role, roleDir dir, std::array<int, 2> target, i
     else
       cam->MoveZ(dir == roleDir::up);
   }
-  eng::TweenMgr::Of(eng::World::Current())
-      .LocalMoveAxis(_myRoleNode, axis, to, stepDur)
+  auto& tweens = eng::TweenMgr::Of(eng::World::Current());
+  // Up or down to the surface it steps onto: a tile sinks a little as it is walked on.
+  tweens.LocalMoveAxis(_myRoleNode, 1, TileTopY(target[0], target[1], true), stepDur).SetEase(eng::Ease::OutQuad);
+  tweens.LocalMoveAxis(_myRoleNode, axis, to, stepDur)
       .SetEase(eng::Ease::Linear)
       .OnComplete([this, role] {
         role->isAnim = false;
@@ -146,7 +160,7 @@ void RoleMgr::AfterBombed(Role* role, Block* block) {
   if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
   eng::Node* boom = ObjPool::Instance().PopItem(EnumsAnim::Bomb);
   boom->SetParent(block->GetTransform(), false);
-  boom->SetLocalPosition({0, 1.55f, 0});
+  boom->SetLocalPosition({0, 0.45f, 0});  // at the character's middle
   Scheduler::Instance()->ScheduleOnce(
       [boom, role] {
         ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom);

@@ -26,6 +26,11 @@ class RoleMgr {
   void Restart(bool updateSurround, bool restartNumTool);
   void InitRoleParams(Role* role, eng::Node* tf, std::array<int, 2> pos);
   void InitRolePos(eng::Node* tf, int x, int y);
+  // World height of the surface at [column, row]: a tile's top face, or the strips beyond the
+  // board (level with a tile at rest). The character's feet stand there; `walkedOn` gives the
+  // height a tile will have once the character has stepped on it.
+  float TileTopY(int x, int y, bool walkedOn = false);
+  float TileTopY(const Role& role);
   void WrapNode(eng::Node* obj);
   void RoleMove(float diffX, float diffY, Role* role);
   void RoleMoveX(bool isLeft, Role* role);

@@ -5,6 +5,8 @@
 //   audio_fail     a falling buzz
 //   boom           an explosion
 //   press          a button click
+//   flag_plant     a flag knocked into the ground: a wooden tock and a bright blip
+//   flag_refuse    a drop that cannot be made: two short low bumps
 // Usage: fernlock_synth OUTPUT_DIR
 #include <cmath>
 #include <cstdint>
@@ -131,6 +133,22 @@ Track Press() {
   return tr;
 }
 
+Track FlagPlant(std::mt19937& rng) {
+  Track tr(0.3);
+  Noise(tr, 0, 0.05, 0.5, 60, 0.35, rng);
+  Note(tr, 0, 0.09, 330, 0.45, Wave::Sine, 7);
+  Note(tr, 0.05, 0.22, Freq(84), 0.22, Wave::Triangle, 5);
+  Note(tr, 0.05, 0.22, Freq(91), 0.1, Wave::Sine, 5);
+  return tr;
+}
+
+Track FlagRefuse() {
+  Track tr(0.3);
+  Note(tr, 0, 0.11, Freq(50), 0.35, Wave::Square, 4);
+  Note(tr, 0.14, 0.14, Freq(47), 0.35, Wave::Square, 4);
+  return tr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +167,7 @@ int main(int argc, char** argv) {
   } clips[] = {
       {"bgm", Bgm(), 1.0},         {"run", Run(rng), 1.0},   {"audio_success", Success(), 1.0},
       {"audio_fail", Fail(), 1.0}, {"boom", Boom(rng), 1.0}, {"press", Press(), 1.0},
+      {"flag_plant", FlagPlant(rng), 1.0}, {"flag_refuse", FlagRefuse(), 1.0},
   };
   for (const auto& c : clips) {
     std::string error;
