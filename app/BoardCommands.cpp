@@ -1,6 +1,8 @@
 // Script commands for play: `drag-flag ROW COL` drags a flag from the HUD's flag icon to a
 // tile's place on the screen, through the real touch path, event system and pick ray.
+#include <climits>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "app/Runner.h"
@@ -22,9 +24,17 @@ namespace {
 
 using Result = std::optional<Runner::CommandError>;
 
+// Two whole numbers that fit an int; anything else (a third word, a number that would wrap) is
+// refused rather than read as some other tile.
 bool ParseCell(const std::string& rest, int& row, int& col) {
-  char tail = 0;
-  return std::sscanf(rest.c_str(), "%d %d %c", &row, &col, &tail) == 2;
+  std::istringstream in(rest);
+  long long r = 0, c = 0;
+  std::string tail;
+  if (!(in >> r >> c) || (in >> tail)) return false;
+  if (r < INT_MIN || r > INT_MAX || c < INT_MIN || c > INT_MAX) return false;
+  row = static_cast<int>(r);
+  col = static_cast<int>(c);
+  return true;
 }
 
 Result DragFlag(Runner& r, const ScriptLine& l) {
@@ -53,9 +63,16 @@ Result DragFlag(Runner& r, const ScriptLine& l) {
   // Press on the icon, move over eight frames to the tile, lift there.
   r.Touch(eng::TouchPhase::Began, from);
   for (int i = 1; i <= 8; ++i) r.Touch(eng::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / 8));
+  bool flaggedBefore = tile->IsFlag();
   r.Touch(eng::TouchPhase::Ended, to);
   w.input().ClearTouches();
   w.Frame(Runner::kFrameStep);
+  // The game refuses a drop it does not allow (a tile out of reach, no flags left) without a
+  // word; the script is told, as a tap on a covered control is.
+  if (flaggedBefore || !tile->IsFlag())
+    return Runner::CommandError{2, "drag-flag " + std::to_string(row) + " " + std::to_string(col) +
+                                       ": the flag was not placed (the tile is out of reach, flagged or"
+                                       " taken, or no flags are left)"};
   return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +50,75 @@ bool ParseDouble(const std::string& s, double& out) {
   return !s.empty() && end && *end == 0 && std::isfinite(out);
 }
 
+// Game time a run or one `wait` may ask for: about eleven days. Beyond it the frame count would
+// not fit the counter (and such a run never ends in practice).
+constexpr double kMaxSeconds = 1e6;
+
+bool ParseSeconds(const std::string& s, double& out) { return ParseDouble(s, out) && out >= 0 && out <= kMaxSeconds; }
+
+// A whole number of 0 … 2^64 - 1 in plain digits: no sign, no blanks, nothing that wraps.
+bool ParseSeed(const std::string& s, uint64_t& out) {
+  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(s.c_str(), &end, 10);
+  if (errno == ERANGE || *end) return false;
+  out = n;
+  return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS" with every field at its full width; the calendar check is the clock's.
+std::optional<eng::DateTime> ParseClock(const std::string& s) {
+  static const std::string shape = "dddd-dd-dd dd:dd:dd";
+  if (s.size() != shape.size()) return std::nullopt;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i]) return std::nullopt;
+  return eng::DateTime::Parse(s);
+}
+
+// How deeply the arrays and objects of a JSON text nest (brackets inside strings not counted).
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// Far deeper than any snapshot; comparing or printing a deeper value would recurse too far.
+constexpr int kMaxExpectDepth = 64;
+
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 std::string UsageText() {
   return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
@@ -77,36 +147,51 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       return o;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+      if (o.dataDir.empty()) {
+        error = "option --data-dir needs a folder, not an empty text";
+        return std::nullopt;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
-      char* end = nullptr;
-      unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end || v[0] == '-') {
-        error = "option --seed needs a whole number, not \"" + v + "\"";
+      uint64_t n = 0;
+      if (!ParseSeed(v, n)) {
+        error = "option --seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
         return std::nullopt;
       }
       o.seed = n;
     } else if (a == "--clock") {
       if (!value(v)) return std::nullopt;
-      o.clock = eng::DateTime::Parse(v);
+      o.clock = ParseClock(v);
       if (!o.clock) {
         error = "option --clock needs \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--script") {
       if (!value(o.scriptPath)) return std::nullopt;
+      if (o.scriptPath.empty() || (o.scriptPath != "-" && fs::is_directory(o.scriptPath))) {
+        error = "option --script needs a file or -, not \"" + o.scriptPath + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--dump-state") {
       if (!value(o.dumpStatePath)) return std::nullopt;
+      if (o.dumpStatePath.empty() || (o.dumpStatePath != "-" && fs::is_directory(o.dumpStatePath))) {
+        error = "option --dump-state needs a file or -, not \"" + o.dumpStatePath + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--seconds") {
       if (!value(v)) return std::nullopt;
       double s;
-      if (!ParseDouble(v, s) || s < 0) {
-        error = "option --seconds needs a number of seconds, not \"" + v + "\"";
+      if (!ParseSeconds(v, s)) {
+        error = "option --seconds needs a number of seconds from 0 to 1000000, not \"" + v + "\"";
         return std::nullopt;
       }
       o.seconds = s;
     } else if (a == "--assets") {
       if (!value(v)) return std::nullopt;
+      if (!fs::is_directory(v)) {
+        error = "option --assets needs a content folder; \"" + v + "\" is not one";
+        return std::nullopt;
+      }
       o.extraAssetRoots.push_back(v);
     } else if (a == "--view") {
       if (!value(o.view)) return std::nullopt;
@@ -156,12 +241,13 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
       },
       [](const ScriptLine& l) -> std::string {
         double s;
-        return ParseDouble(l.rest, s) && s >= 0 ? "" : "wait needs a number of seconds";
+        return ParseSeconds(l.rest, s) ? "" : "wait needs a number of seconds from 0 to 1000000";
       });
   AddCommand(
       "dump",
       [](Runner& r, const ScriptLine&) -> Result {
-        r.WriteDump();
+        std::string why;
+        if (!r.WriteDump(why)) return CommandError{2, why};
         return std::nullopt;
       },
       [](const ScriptLine& l) -> std::string { return l.rest.empty() ? "" : "dump takes no arguments"; });
@@ -212,6 +298,8 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     std::string ptr, value;
     in >> ptr >> value;
     if (ptr.empty() || ptr[0] != '/' || value.empty()) return "expect needs a JSON pointer and a value";
+    if (NestingDepth(l.rest) > kMaxExpectDepth)
+      return "expect: the value nests deeper than " + std::to_string(kMaxExpectDepth) + " levels";
     try {
       (void)nlohmann::json::json_pointer(ptr);
     } catch (const std::exception&) {
@@ -240,6 +328,10 @@ bool Runner::LoadScript(std::string& error) {
     }
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad()) {
+      error = "cannot read script file " + opt_.scriptPath;
+      return false;
+    }
     text = s.str();
   }
   std::istringstream lines(text);
@@ -294,21 +386,25 @@ nlohmann::json Runner::Snapshot() {
   return s;
 }
 
-void Runner::WriteDump() {
+bool Runner::WriteDump(std::string& error) {
   nlohmann::json s = Snapshot();
   if (opt_.dumpStatePath.empty() || opt_.dumpStatePath == "-") {
     std::cout << s.dump() << std::endl;
-  } else {
-    std::ofstream out(opt_.dumpStatePath, std::ios::trunc);
-    out << s.dump(2) << "\n";
+    return true;
   }
+  std::ofstream out(opt_.dumpStatePath, std::ios::trunc);
+  out << s.dump(2) << "\n";
+  out.flush();
+  if (out) return true;
+  error = "cannot write the state snapshot to " + opt_.dumpStatePath;
+  return false;
 }
 
 int Runner::Run() {
   auto t0 = std::chrono::steady_clock::now();
   std::string error;
   if (!LoadScript(error)) {
-    std::cerr << error << "\n";
+    std::cerr << Printable(error) << "\n";
     return 2;
   }
   if (!opt_.headless) {
@@ -363,7 +459,7 @@ int Runner::Run() {
   try {
     for (const auto& line : script_) {
       if (auto failed = commands_[line.command].run(*this, line)) {
-        std::cerr << "script line " << line.number << ": " << failed->message << "\n";
+        std::cerr << "script line " << line.number << ": " << Printable(failed->message) << "\n";
         return failed->exitCode;
       }
       if (world_->quitRequested()) break;
@@ -389,7 +485,10 @@ int Runner::Run() {
     std::cerr << "the game failed: " << e.what() << "\n";
     return 1;
   }
-  if (!opt_.dumpStatePath.empty()) WriteDump();
+  if (!opt_.dumpStatePath.empty() && !WriteDump(error)) {
+    std::cerr << Printable(error) << "\n";
+    return 2;
+  }
   return 0;
 }
 

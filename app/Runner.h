@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,9 @@ struct RunnerOptions {
 // sets `help`.
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help);
 std::string UsageText();
+// The text with control bytes shown as \xNN, so that an error line that quotes a script or an
+// option never sends raw control bytes to the terminal.
+std::string Printable(std::string_view text);
 
 class Runner;
 // The screen commands `open` and `tap` (app/ScreenCommands.cpp).
@@ -86,7 +90,8 @@ class Runner {
   // Runs `frames` frames of 1/60 s.
   void RunFrames(int64_t frames);
   nlohmann::json Snapshot();
-  void WriteDump();
+  // Writes the snapshot where --dump-state says; false (with the reason) when it cannot.
+  bool WriteDump(std::string& error);
 
   static constexpr float kFrameStep = 1.0f / 60.0f;
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options) {
-    std::cerr << error << "\n";
+    std::cerr << Varnok::Printable(error) << "\n";
     return 2;
   }
   Varnok::Runner runner(std::move(*options));

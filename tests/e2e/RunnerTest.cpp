@@ -66,6 +66,20 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--script", "-"}, "wait 1\njump 3\n", "line 2: unknown command \"jump\""},
       {{"--script", "-"}, "wait later\n", "line 1: wait needs a number"},
       {{"--script", "-"}, "expect frame 3\n", "line 1: expect needs a JSON pointer"},
+      // Values that would overflow, wrap or be read as something else.
+      {{"--seconds", "1e300"}, "", "--seconds needs a number of seconds from 0 to"},
+      {{"--script", "-"}, "wait 1e18\n", "line 1: wait needs a number of seconds from 0 to"},
+      {{"--seed", "99999999999999999999"}, "", "--seed needs a whole number"},
+      {{"--seed", " -1"}, "", "--seed needs a whole number"},
+      {{"--clock", "2026-1-1 1:1:1"}, "", "--clock needs"},
+      {{"--data-dir", ""}, "", "--data-dir needs a folder"},
+      {{"--assets", data.path() + "/no-such-folder"}, "", "--assets needs a content folder"},
+      {{"--script", data.path()}, "", "--script needs a file"},
+      {{"--dump-state", data.path()}, "", "--dump-state needs a file"},
+      {{"--script", "-"}, "drag-flag 99999999999 0\n", "line 1: drag-flag needs a row and a column"},
+      {{"--script", "-"}, "expect /a " + std::string(100000, '[') + "\n", "line 1: expect: the value nests deeper"},
+      // Control bytes from the script come back escaped, never raw.
+      {{"--script", "-"}, "\x1b[2Jboom\n", "unknown command \"\\x1b[2Jboom\""},
   };
   for (auto& c : cases) {
     std::vector<std::string> args = {"--headless", "--data-dir", data.path()};
@@ -73,8 +87,18 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
     auto r = RunGame(args, c.script);
     EXPECT_EQ(r.exitCode, 2) << c.says;
     EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// A flag dropped where the game does not take it is refused the way a tap on a covered control is.
+TEST(RunnerTest, AFlagDroppedOutOfReachStopsTheScript) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
+                   "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 3 0\n");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("line 5: drag-flag 3 0: the flag was not placed"), std::string::npos) << r.err;
 }
 
 TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
