@@ -1,6 +1,9 @@
 // Script commands for screens: `open NAME` opens a screen with no parameters, `tap
 // SCREEN/CHILD/PATH` taps a control of an open screen the way a finger would (a press and a
-// release at the control's centre, one frame each) and checks that the control took it.
+// release at the control's centre, one frame each) and checks that the control took it;
+// `select SCREEN/PATH INDEX` opens a dropdown with a tap and taps its option INDEX; `type TEXT`
+// types into the focused text input and `key escape|enter|backspace` presses a key, each for
+// one frame.
 #include <string>
 
 #include "app/Runner.h"
@@ -9,6 +12,8 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/screens/UIMgr.h"
@@ -28,32 +33,41 @@ Result Open(Runner& r, const ScriptLine& l) {
   return std::nullopt;
 }
 
-Result Tap(Runner& r, const ScriptLine& l) {
-  const std::string& target = l.rest;
+// The control at SCREEN/CHILD/PATH of an open screen, or the reason there is none.
+eng::Node* FindControl(Runner& r, const std::string& command, const std::string& target, std::string& why) {
   size_t slash = target.find('/');
   std::string screen = target.substr(0, slash);
   std::string path = slash == std::string::npos ? "" : target.substr(slash + 1);
-  if (screen.empty() || target.find_first_of(" \t") != std::string::npos)
-    return Fail("tap needs SCREEN/CHILD/PATH");
-  auto& ui = UIMgr::Instance();
+  if (screen.empty() || target.find_first_of(" \t") != std::string::npos) {
+    why = command + " needs SCREEN/CHILD/PATH";
+    return nullptr;
+  }
   // The topmost open screen of that name, else an overlay of the engine's own (the ad service's
   // privacy dialog) shown at the scene's top level.
   eng::Node* root = nullptr;
-  for (auto& e : ui.OpenScreens())
+  for (auto& e : UIMgr::Instance().OpenScreens())
     if (e.name == screen) root = e.node;
   for (size_t i = 0; !root && i < r.world().rootCount(); ++i)
     if (eng::Node* n = r.world().GetRoot(i); n->name() == screen && n->activeSelf() && n->GetComponent<eng::Canvas>())
       root = n;
-  if (!root) return Fail("tap " + target + ": the screen " + screen + " is not open");
+  if (!root) {
+    why = command + " " + target + ": the screen " + screen + " is not open";
+    return nullptr;
+  }
   eng::Node* control = path.empty() ? root : root->Find(path);
-  if (!control) return Fail("tap " + target + ": the screen has no " + path);
-  if (!control->activeInHierarchy()) return Fail("tap " + target + ": the control is hidden");
+  if (!control) why = command + " " + target + ": the screen has no " + path;
+  return control;
+}
+
+// Taps `control` where a finger would, after checking that the tap would reach it.
+Result TapControl(Runner& r, eng::Node* control, const std::string& what) {
+  if (!control->activeInHierarchy()) return Fail(what + ": the control is hidden");
   if (auto* sel = control->GetComponent<eng::Selectable>(); sel && !sel->IsInteractable())
-    return Fail("tap " + target + ": the control is not interactable");
+    return Fail(what + ": the control is not interactable");
   if (!eng::EventSystem::GetEventHandler<eng::IPointerClickHandler>(control))
-    return Fail("tap " + target + ": nothing there takes a tap");
+    return Fail(what + ": nothing there takes a tap");
   auto* rt = control->GetComponent<eng::RectTransform>();
-  if (!rt || !rt->rootCanvas()) return Fail("tap " + target + ": the control has no place on a canvas");
+  if (!rt || !rt->rootCanvas()) return Fail(what + ": the control has no place on a canvas");
 
   eng::World& w = r.world();
   eng::Vec2 at = rt->ScreenCenter();
@@ -65,7 +79,7 @@ Result Tap(Runner& r, const ScriptLine& l) {
   if (!taker) taker = eng::EventSystem::GetEventHandler<eng::IPointerClickHandler>(hit);
   bool mine = taker && (taker == control || control->IsChildOf(taker) || taker->IsChildOf(control));
   if (!mine)
-    return Fail("tap " + target + ": the control is covered by " + (hit ? hit->PathFrom(nullptr) : std::string("nothing")));
+    return Fail(what + ": the control is covered by " + (hit ? hit->PathFrom(nullptr) : std::string("nothing")));
   w.input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Began}});
   r.RunFrames(1);
   w.input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Ended}});
@@ -74,11 +88,70 @@ Result Tap(Runner& r, const ScriptLine& l) {
   return std::nullopt;
 }
 
+Result Tap(Runner& r, const ScriptLine& l) {
+  std::string why;
+  eng::Node* control = FindControl(r, "tap", l.rest, why);
+  if (!control) return Fail(why);
+  return TapControl(r, control, "tap " + l.rest);
+}
+
+Result Select(Runner& r, const ScriptLine& l) {
+  size_t sp = l.rest.find_last_of(" \t");
+  std::string target = l.rest.substr(0, sp), indexText = l.rest.substr(sp + 1);
+  std::string why;
+  eng::Node* control = FindControl(r, "select", target, why);
+  if (!control) return Fail(why);
+  std::string what = "select " + target;
+  auto* dropdown = control->GetComponent<eng::Dropdown>();
+  if (!dropdown) return Fail(what + ": the control is not a dropdown");
+  int index = std::stoi(indexText);
+  if (index < 0 || index >= static_cast<int>(dropdown->options().size()))
+    return Fail(what + ": no option " + indexText + " (it has " + std::to_string(dropdown->options().size()) + ")");
+  if (!dropdown->expanded())
+    if (auto failed = TapControl(r, control, what)) return failed;
+  if (!dropdown->expanded()) return Fail(what + ": the list did not open");
+  return TapControl(r, dropdown->Item(index), what + " option " + indexText);
+}
+
+Result Type(Runner& r, const ScriptLine& l) {
+  eng::World& w = r.world();
+  if (!eng::InputField::Focused(w)) return Fail("type: no text input has the focus (tap one first)");
+  w.input().SetTypedText(l.rest);
+  r.RunFrames(1);
+  w.input().ClearKeys();
+  return std::nullopt;
+}
+
+Result Key(Runner& r, const ScriptLine& l) {
+  eng::World& w = r.world();
+  if (l.rest == "escape") {
+    w.input().SetKeysDown({"Escape"});
+    w.input().SetBackKeyDown(true);
+  } else {
+    w.input().SetKeysDown({l.rest == "enter" ? "Return" : "Backspace"});
+  }
+  r.RunFrames(1);
+  w.input().ClearKeys();
+  return std::nullopt;
+}
+
 }  // namespace
 
 void AddScreenCommands(Runner& r) {
   r.AddCommand("open", Open);
   r.AddCommand("tap", Tap);
+  r.AddCommand("select", Select, [](const ScriptLine& l) -> std::string {
+    size_t sp = l.rest.find_last_of(" \t");
+    if (sp == std::string::npos) return "select needs SCREEN/PATH INDEX";
+    std::string n = l.rest.substr(sp + 1);
+    if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+      return "select needs an option number, not \"" + n + "\"";
+    return "";
+  });
+  r.AddCommand("type", Type, [](const ScriptLine& l) -> std::string { return l.rest.empty() ? "type needs the text" : ""; });
+  r.AddCommand("key", Key, [](const ScriptLine& l) -> std::string {
+    return l.rest == "escape" || l.rest == "enter" || l.rest == "backspace" ? "" : "key needs escape, enter or backspace";
+  });
 }
 
 }  // namespace Varnok

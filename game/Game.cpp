@@ -9,6 +9,9 @@
 #include "engine/scene/Template.h"
 #include "engine/ads/AdService.h"
 #include "engine/ads/AdStandInView.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
@@ -35,6 +38,7 @@
 #include "game/controls/UVAnimation.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/screens/AddrMgr.h"
+#include "game/screens/ControlsTestUI.h"
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
@@ -72,6 +76,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Rewards>("Rewards");
   r.Register<Notify>("Notify");
   r.Register<SettingMain>("SettingMain");
+  r.Register<ControlsTestUI>(ControlsTestUI::kName);
   r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
   r.Register<::ImgCircle>("ImgCircle");
@@ -150,6 +155,26 @@ nlohmann::json BoardSnapshot() {
   return {{"rows", rows}, {"cols", cols}, {"endless", inf.isInInfinite}, {"showBombs", bm.isShowBomb}, {"tiles", tiles}};
 }
 
+// "SCREEN/CHILD/PATH" of a node inside an open screen (the form `tap` takes), or its path from
+// the scene root when no open screen holds it.
+std::string ControlPath(eng::Node* n) {
+  for (auto& e : UIMgr::Instance().OpenScreens())
+    if (n == e.node || n->IsChildOf(e.node)) return n == e.node ? e.name : e.name + "/" + n->PathFrom(e.node);
+  return n->PathFrom(nullptr);
+}
+
+// The text input that has the focus (its path and text) and the dropdown whose list is open.
+nlohmann::json InputSnapshot(eng::World& world) {
+  nlohmann::json in;
+  eng::InputField* f = eng::InputField::Focused(world);
+  in["focused"] = f ? nlohmann::json(ControlPath(f->node())) : nlohmann::json(nullptr);
+  in["text"] = f ? nlohmann::json(f->text()) : nlohmann::json(nullptr);
+  in["keyboard"] = world.device().keyboardVisible();
+  eng::Dropdown* d = eng::Dropdown::Expanded(world);
+  in["dropdownOpen"] = d ? nlohmann::json(ControlPath(d->node())) : nlohmann::json(nullptr);
+  return in;
+}
+
 }  // namespace
 
 nlohmann::json StateSnapshot(eng::World& world) {
@@ -197,6 +222,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
   auto* settings = UIMgr::Instance().GetUI<SettingMain>(EnumsUI::SettingMain);
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
+  s["input"] = InputSnapshot(world);
+  if (auto* controls = UIMgr::Instance().GetUI<ControlsTestUI>(ControlsTestUI::kName)) s["controlsTest"] = controls->Shown();
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},
               {"banner", ads.bannerVisible()},

@@ -61,6 +61,8 @@ struct DesktopFrontEnd::Impl {
   bool pointerTouched = false;
   std::vector<std::string> keys;
   std::string typed;
+  bool back = false;
+  bool keysFed = false;  // keys or text went to the world last frame
   World* world = nullptr;
   PictureRect picture;
   int fbW = 0, fbH = 0;
@@ -109,7 +111,10 @@ struct DesktopFrontEnd::Impl {
       default: break;
     }
     if (name) s->keys.push_back(name);
-    if ((swipe.x != 0 || swipe.y != 0) && action == GLFW_PRESS) s->pointer.Swipe(swipe, screen);
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) s->back = true;
+    // While a text input has the focus the letters are text, not steps.
+    bool typing = s->world && s->world->device().keyboardVisible();
+    if ((swipe.x != 0 || swipe.y != 0) && action == GLFW_PRESS && !typing) s->pointer.Swipe(swipe, screen);
   }
   static void OnChar(GLFWwindow* w, unsigned int cp) { AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp)); }
 };
@@ -183,6 +188,7 @@ void DesktopFrontEnd::Attach(World& world) {
   world.AddSystem(Phase::Input, [s](float) {
     s->keys.clear();
     s->typed.clear();
+    s->back = false;
     glfwPollEvents();
     s->UpdatePicture();
     Input& in = s->world->input();
@@ -192,8 +198,14 @@ void DesktopFrontEnd::Attach(World& world) {
     auto touches = s->pointer.Next();
     if (!touches.empty() || s->pointerTouched) in.SetTouches(touches);
     s->pointerTouched = !touches.empty();
-    in.SetKeysDown(s->keys);
-    in.SetTypedText(s->typed);
+    // Likewise the keys: a script's keys and text stay intact unless the keyboard made some.
+    bool anyKeys = !s->keys.empty() || !s->typed.empty() || s->back;
+    if (anyKeys || s->keysFed) {
+      in.SetKeysDown(s->keys);
+      in.SetTypedText(s->typed);
+      in.SetBackKeyDown(s->back);
+    }
+    s->keysFed = anyKeys;
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {

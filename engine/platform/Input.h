@@ -34,22 +34,42 @@ class Input {
   // UTF-8 text typed this frame, for the focused text input.
   const std::string& typedText() const { return typed_; }
   void SetTypedText(std::string t) { typed_ = std::move(t); }
+  // The back key was pressed this frame: Escape on the desktop (the browser's back button and a
+  // phone's back gesture later).
+  bool backKeyDown() const { return back_; }
+  void SetBackKeyDown(bool b) { back_ = b; }
+  // Front-end side: forgets the keys, the typed text and the back key after their frame.
+  void ClearKeys() {
+    keys_.clear();
+    typed_.clear();
+    back_ = false;
+  }
 
  private:
   std::vector<Touch> touches_;
   std::vector<std::string> keys_;
   std::string typed_;
+  bool back_ = false;
   Vec2 screen_{1080, 1920};
 };
 
-// Vibration, web pages and quitting. The headless device writes one log line for each.
+// Vibration, web pages, quitting and the on-screen keyboard. The headless device writes one log
+// line for each vibration and web page.
 class Device {
  public:
   virtual ~Device() = default;
   virtual void Vibrate();
   virtual void OpenURL(const std::string& url);
+  // A text input asks for the keyboard while it has the focus and lets it go after. A phone's
+  // browser shows its keyboard; the desktop has a real one and meanwhile stops turning letter and
+  // arrow keys into swipes.
+  virtual void SetKeyboardVisible(bool visible) { keyboardVisible_ = visible; }
+  bool keyboardVisible() const { return keyboardVisible_; }
   int vibrations = 0;
   std::vector<std::string> openedUrls;
+
+ private:
+  bool keyboardVisible_ = false;
 };
 
 }  // namespace eng

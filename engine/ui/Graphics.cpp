@@ -11,6 +11,8 @@
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 
 namespace eng {
 
@@ -164,6 +166,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
   r.Register<RawImage>("RawImage");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  r.Register<InputField>("InputField");
+  r.Register<Dropdown>("Dropdown");
 }
 
 }  // namespace eng

@@ -52,3 +52,34 @@ TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlsTest, ScriptTypesANameAndChoosesAnOption) {
+  TempDir data;
+  std::string script = ReadScript("controls.script");
+  ASSERT_FALSE(script.empty());
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
+  struct Case {
+    std::string script, says;
+  } cases[] = {
+      {"type Ann\n", "type: no text input has the focus"},
+      {"key tab\n", "key needs escape, enter or backspace"},
+      {"select ControlsTestUI/panel/choice x\n", "select needs an option number"},
+      {"open ControlsTestUI\nselect ControlsTestUI/panel/choice 4\n", "no option 4 (it has 4)"},
+      {"open ControlsTestUI\nselect ControlsTestUI/panel/nameInput 0\n", "not a dropdown"},
+      {"select ControlsTestUI/panel/choice 0\n", "the screen ControlsTestUI is not open"},
+  };
+  for (auto& c : cases) {
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace

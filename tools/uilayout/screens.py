@@ -284,6 +284,46 @@ def setting_row(name, caption, y, control, width=760):
     ])
 
 
+def input_field(name, at, box, pos, placeholder, limit=0, size=48):
+    """A text input: a dark well that takes the tap, the typed text and a dimmer placeholder.
+    `at` is the input's path from the template's root, which its references start from."""
+    pad = (-48, -16)
+    return node(name, rt(box, pos), image([0.06, 0.1, 0.14, 1], hit=True),
+                {"type": "InputField", "textComponent": at + "/Text", "placeholder": at + "/Placeholder",
+                 "characterLimit": limit},
+                children=[
+        node("Placeholder", rt(pad, anchor=(0, 0), anchor_max=(1, 1)), text(placeholder, size, [0.6, 0.66, 0.72, 1], "MiddleLeft")),
+        node("Text", rt(pad, anchor=(0, 0), anchor_max=(1, 1)), text("", size, WHITE, "MiddleLeft")),
+    ])
+
+
+def dropdown(name, at, box, pos, options, size=48):
+    """A dropdown: the chosen option's caption and a down arrow; the list opens over everything.
+    `at` is the dropdown's path from the template's root."""
+    return node(name, rt(box, pos), image([0.06, 0.1, 0.14, 1], hit=True),
+                {"type": "Dropdown", "captionText": at + "/Label", "options": options}, children=[
+        node("Label", rt((-120, 0), (-36, 0), anchor=(0, 0), anchor_max=(1, 1)), text("", size, WHITE, "MiddleLeft")),
+        label("Arrow", "▼", int(size * 1.1), [0.75, 0.82, 0.9, 1], (80, box[1]), (-50, 0), anchor=(1, 0.5)),
+    ])
+
+
+def controls_test_ui():
+    """A test aid opened with the runner's `open ControlsTestUI`: one text input and one dropdown."""
+    return screen("ControlsTestUI", {"type": "ControlsTestUI", "bg": "bg", "btnClose": "panel/btnClose",
+                                     "nameInput": "panel/nameInput", "choice": "panel/choice"}, [
+        node("bg", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
+        node("panel", rt((900, 900), (0, 100)), image(PANEL, hit=True), children=[
+            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+            label("title", "控件测试", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
+            label("nameLabel", "名字", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, 180), align="MiddleLeft"),
+            input_field("nameInput", "panel/nameInput", (760, 120), (0, 90), "点击输入名字", limit=12),
+            label("choiceLabel", "语言", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, -40), align="MiddleLeft"),
+            dropdown("choice", "panel/choice", (760, 120), (0, -130), ["中文", "English", "日本語", "한국어"]),
+            button("btnClose", "关闭", GREEN, (500, 130), (0, -330), size=54),
+        ]),
+    ])
+
+
 def setting_main():
     def info_row(name, caption, y, content, button_name=None):
         kids = [label("label", caption, 44, [0.75, 0.82, 0.9, 1], (200, 90), (-280, 0), align="MiddleLeft"), content]
@@ -343,5 +383,5 @@ def write(t):
 
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
-              gold(), drag_pic(), setting_main()]:
+              gold(), drag_pic(), setting_main(), controls_test_ui()]:
         write(t)
