@@ -120,14 +120,37 @@ AssetCatalogue::~AssetCatalogue() {
   tracked_.clear();
 }
 
+void AssetCatalogue::IndexSheet(const std::string& path) {
+  static const std::string kSuffix = ".sheet.json";
+  if (path.size() <= kSuffix.size() || path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return;
+  std::string picture = path.substr(0, path.size() - kSuffix.size()) + ".png";
+  if (!fs::exists(picture)) throw std::runtime_error("sprite sheet " + path + ": no picture " + picture);
+  std::string sheet = fs::path(picture).stem().string();
+  auto j = ParseJsonFile(path);
+  try {
+    for (auto& [address, r] : j.at("sprites").items()) {
+      auto v = r.get<std::vector<int>>();
+      if (v.size() != 4 || v[2] <= 0 || v[3] <= 0) throw std::runtime_error(address + ": expected [x, y, width, height]");
+      auto& idx = index_[static_cast<int>(AssetKind::Sprite)];
+      if (idx.count(address)) continue;  // an earlier root or a picture of its own wins
+      idx[address] = picture;
+      sheetCells_[address] = {sheet, v[0], v[1], v[2], v[3]};
+    }
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error("sprite sheet " + path + ": " + e.what());
+  }
+}
+
 AsyncOp& AssetCatalogue::InitializeAsync() {
   for (auto& idx : index_) idx.clear();
+  sheetCells_.clear();
   for (const auto& root : roots_) {
     for (const auto& kf : kFolders) {
       fs::path dir = fs::path(root) / "catalogue" / kf.folder;
       std::error_code ec;
       if (!fs::is_directory(dir, ec)) continue;
       for (auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+        if (kf.kind == AssetKind::Sprite && entry.is_regular_file()) IndexSheet(entry.path().string());
         if (!entry.is_regular_file() || entry.path().extension() != kf.ext) continue;
         std::string address = entry.path().stem().string();
         auto& idx = index_[static_cast<int>(kf.kind)];
@@ -218,7 +241,23 @@ std::shared_ptr<Sprite> AssetCatalogue::LoadSprite(const std::string& address, L
   auto s = std::make_shared<Sprite>();
   s->name = address;
   s->file = path;
+  s->texture = address;
   if (!PngSize(path, s->width, s->height)) throw std::runtime_error("sprite " + path + ": not a PNG image");
+  if (auto cell = sheetCells_.find(address); cell != sheetCells_.end()) {
+    const SheetCell& c = cell->second;
+    if (c.x < 0 || c.y < 0 || c.x + c.w > s->width || c.y + c.h > s->height)
+      throw std::runtime_error("sprite " + address + ": its rectangle lies outside the sheet " + path);
+    float W = static_cast<float>(s->width), H = static_cast<float>(s->height);
+    s->texture = c.sheet;
+    s->uv[0] = static_cast<float>(c.x) / W;
+    s->uv[1] = 1 - static_cast<float>(c.y + c.h) / H;
+    s->uv[2] = static_cast<float>(c.x + c.w) / W;
+    s->uv[3] = 1 - static_cast<float>(c.y) / H;
+    s->width = c.w;
+    s->height = c.h;
+    sprites_[address] = s;
+    return s;
+  }
   fs::path meta = fs::path(path).replace_extension(".json");
   if (fs::exists(meta)) {
     auto j = ParseJsonFile(meta.string());

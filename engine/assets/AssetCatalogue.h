@@ -5,6 +5,10 @@
 // Folder layout under each root: catalogue/templates/<address>.json, catalogue/materials/
 // <address>.json, catalogue/sprites/<address>.png (+ optional <address>.json with pivot and
 // borders), catalogue/audio/<address>.wav, catalogue/rendertextures/<address>.json.
+//
+// Sprite sheets: catalogue/sprites/<sheet>.png with <sheet>.sheet.json, {"sprites": {"<address>":
+// [x, y, width, height], ...}} in pixels from the top left, gives each named rectangle of the
+// sheet its own sprite address; all of them draw from the one texture of the sheet.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -62,6 +66,8 @@ class AssetCatalogue {
 
  private:
   std::string PathOf(AssetKind kind, const std::string& address) const;
+  // Adds the sprites of a sheet description (a "*.sheet.json" file) to the index.
+  void IndexSheet(const std::string& path);
   LoadHandle NewHandle(AssetKind kind, const std::string& address);
 
   World& world_;
@@ -71,6 +77,11 @@ class AssetCatalogue {
   std::map<std::string, std::shared_ptr<const Template>> templates_;
   std::map<std::string, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
+  struct SheetCell {
+    std::string sheet;  // the sheet picture's address
+    int x, y, w, h;
+  };
+  std::map<std::string, SheetCell> sheetCells_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
   std::map<std::string, std::shared_ptr<RenderTexture>> renderTextures_;
   int loads_[static_cast<int>(AssetKind::Count)] = {};

@@ -20,9 +20,13 @@ struct Material {
 };
 
 // A picture: a rectangle of an image file, with a pivot (0..1) and nine-slice borders in pixels.
+// A sprite of a sheet shares its sheet's texture: `texture` names the picture to bind and `uv`
+// the sprite's part of it.
 struct Sprite {
   std::string name;
-  std::string file;  // image file path
+  std::string file;     // image file path
+  std::string texture;  // address of the picture bound for drawing: the sprite itself or its sheet
+  float uv[4] = {0, 0, 1, 1};  // u0, v0, u1, v1 within that picture, v running up from the bottom
   int width = 0, height = 0;
   Vec2 pivot{0.5f, 0.5f};
   float border[4] = {0, 0, 0, 0};  // left, bottom, right, top

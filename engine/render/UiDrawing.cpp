@@ -25,7 +25,18 @@ struct Builder {
   Font& font;
   UiMesh& mesh;
 
+  // Where the current picture lies in its texture (u0, v0, u1, v1): the part of a sheet, or null
+  // for a whole texture.
+  const float* uvMap = nullptr;
+
+  // A draw of a sprite binds the texture that holds it, so sprites of one sheet share a batch.
+  void BeginSprite(const Sprite* sprite) {
+    if (!sprite) return Begin(UiTexture::White, std::string(), nullptr);
+    Begin(UiTexture::Sprite, sprite->texture.empty() ? sprite->name : sprite->texture, nullptr);
+    uvMap = sprite->uv;
+  }
   void Begin(UiTexture kind, const std::string& sprite, const RenderTexture* target) {
+    uvMap = nullptr;
     if (!out.draws.empty()) {
       UiDraw& last = out.draws.back();
       if (last.kind == kind && last.sprite == sprite && last.target == target) return;
@@ -39,6 +50,7 @@ struct Builder {
   }
   void Vertex(const Mat4& m, Vec2 p, Vec2 uv, Color c) {
     Vec3 q = m.MultiplyPoint({p.x, p.y, 0});
+    if (uvMap) uv = {uvMap[0] + uv.x * (uvMap[2] - uvMap[0]), uvMap[1] + uv.y * (uvMap[3] - uvMap[1])};
     out.vertices.push_back({q.x, q.y, uv.x, uv.y, c});
     ++out.draws.back().vertexCount;
   }
@@ -57,8 +69,7 @@ struct Builder {
   }
 
   void DrawImage(const Image& img, const Mat4& m, const Rect& r) {
-    const auto& sprite = img.sprite();
-    Begin(sprite ? UiTexture::Sprite : UiTexture::White, sprite ? sprite->name : std::string(), nullptr);
+    BeginSprite(img.sprite().get());
     Vec2 lo = r.min(), hi = r.max(), uvLo{0, 0}, uvHi{1, 1};
     if (img.type == ImageType::Filled) {
       float f = img.fillAmount();
@@ -108,7 +119,7 @@ struct Builder {
     if (img.renderTexture)
       Begin(UiTexture::RenderTarget, "", img.renderTexture.get());
     else
-      Begin(img.texture ? UiTexture::Sprite : UiTexture::White, img.texture ? img.texture->name : std::string(), nullptr);
+      BeginSprite(img.texture.get());
     const Rect& uv = img.uvRect;
     Quad(m, r.min(), r.max(), {uv.x, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}, img.color);
   }
@@ -144,8 +155,7 @@ struct Builder {
     mesh.Clear();
     if (!g.PopulateMesh(mesh)) return false;
     const auto* img = dynamic_cast<const Image*>(&g);
-    const Sprite* sprite = img ? img->sprite().get() : nullptr;
-    Begin(sprite ? UiTexture::Sprite : UiTexture::White, sprite ? sprite->name : std::string(), nullptr);
+    BeginSprite(img ? img->sprite().get() : nullptr);
     const auto n = static_cast<uint32_t>(mesh.vertices.size());
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
