@@ -163,7 +163,7 @@ void SettingMain::UpdateCountry() {
   std::string c = DbMgr::Instance().ReadMyCountry();
   _countryName = c.size() >= 2 ? c.substr(1, c.size() - 2) : c;
   if (!_country) return;
-  // Without the flag picture in the build the drawn stand-in flag stays.
+  // A flag name the catalogue lacks (one log line) leaves the picture shown before.
   if (auto sprite = ResMgr::Instance().GetImgLoadRes(_countryName)) _country->SetSprite(sprite);
 }
 

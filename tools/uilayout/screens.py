@@ -331,8 +331,7 @@ def setting_main():
             kids.append(button(button_name, "修改", BLUE, (150, 76), (300, 0), size=38))
         return node(name, rt((760, 90), (0, y)), children=kids)
 
-    flag = flag_icon("content", (110, 80), (-60, 0), (0.5, 0.5))
-    flag["components"][1]["raycastTarget"] = False
+    flag = node("content", rt((120, 80), (-60, 0)), image(WHITE, sprite="flag (218)"))
     names = node("nameGroup", rt((900, 300), (0, 415)), children=[
         info_row("name", "昵称", 95, label("content", "", 48, WHITE, (340, 90), (10, 0), align="MiddleLeft"),
                  "btnModifyName"),
