@@ -69,6 +69,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string ToValidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  char32_t cp;
+  while (NextCodepoint(s, i, cp)) AppendUtf8(out, cp);
+  return out;
+}
+
 size_t Utf16Length(std::string_view s) {
   size_t n = 0, i = 0;
   char32_t cp;

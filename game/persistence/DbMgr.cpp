@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/text/Utf8.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/MissionConfig.h"
@@ -139,14 +140,16 @@ std::string DbMgr::ReadMyName() {
   std::optional<std::string> name;
   while (r && r->Read()) name = r->GetString(0);
   if (r) r->Close();
-  return name ? *name : defaultName;
+  // A name stored by an older build may hold broken bytes; every reader (the screens, the state
+  // snapshot) gets text it can show.
+  return name ? eng::ToValidUtf8(*name) : defaultName;
 }
 
 void DbMgr::SetMyName(const std::string& name) {
   SqliteHelper* h = sql();
   if (!h) return;
   SqlTransaction t(*h);  // the record and the leaderboard change together
-  h->UpdateInfo(roleTable, myRoleId, {"NAME"}, {SqlValue::Bound(name)});
+  h->UpdateInfo(roleTable, myRoleId, {"NAME"}, {SqlValue::Bound(eng::ToValidUtf8(name))});
   UpdateMyInfoIntoRobot();
   t.Commit();
 }

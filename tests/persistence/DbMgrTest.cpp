@@ -168,6 +168,19 @@ TEST(DbMgr, TypedNamesAreStoredExactly) {
   EXPECT_EQ(s.Query("SELECT count(*) FROM Robot"), Rows{"101"});
 }
 
+// Broken bytes never reach the record or a reader: they would break every state snapshot.
+TEST(DbMgr, NamesAreKeptAsValidUtf8) {
+  Started s;
+  auto& db = DbMgr::Instance();
+  db.SetMyName("ab\xFF\xC3");
+  EXPECT_EQ(db.ReadMyName(), "ab\uFFFD\uFFFD");
+  RankInfo mine;
+  db.ReadMyRankData(mine);
+  EXPECT_EQ(mine.NAME, "ab\uFFFD\uFFFD");
+  SqliteHelper::Instance()->ExecuteQuery("UPDATE Role SET NAME = CAST(X'61FE62' AS TEXT)")->Close();  // an older build's
+  EXPECT_EQ(db.ReadMyName(), "a\uFFFDb");
+}
+
 TEST(DbMgr, MissionRowsRoundTripAndRowsThatNoLongerFitAreNoMission) {
   Started s;
   auto& db = DbMgr::Instance();
