@@ -42,8 +42,10 @@
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
+#include "game/screens/ModifyNameUI.h"
 #include "game/screens/SettingMain.h"
 #include "game/screens/SummaryUI.h"
+#include "game/controls/InputFieldExt.h"
 #include "game/controls/SliderExt.h"
 #include "game/screens/TopUI.h"
 #include "game/core/Scheduler.h"
@@ -76,6 +78,8 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Rewards>("Rewards");
   r.Register<Notify>("Notify");
   r.Register<SettingMain>("SettingMain");
+  r.Register<ModifyNameUI>("ModifyNameUI");
+  r.Register<InputFieldExt>("InputFieldExt");
   r.Register<ControlsTestUI>(ControlsTestUI::kName);
   r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
@@ -222,6 +226,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
   auto* settings = UIMgr::Instance().GetUI<SettingMain>(EnumsUI::SettingMain);
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
+  auto* nameDialog = UIMgr::Instance().GetUI<ModifyNameUI>(EnumsUI::ModifyNameUI);
+  s["nameDialog"] = nameDialog ? nameDialog->Shown() : nlohmann::json(nullptr);
   s["input"] = InputSnapshot(world);
   if (auto* controls = UIMgr::Instance().GetUI<ControlsTestUI>(ControlsTestUI::kName)) s["controlsTest"] = controls->Shown();
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};

@@ -7,6 +7,7 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/SdkMgr.h"
 #include "game/board/BlockMgr.h"
@@ -26,9 +27,9 @@
 namespace Varnok {
 
 namespace {
-// The handle's colours where its sprite is not in the build.
+// The switch track's colours (and the knob's where its sprite is missing).
 constexpr float kCaptionShift = 50;
-constexpr eng::Color kOnColor{0.3f, 0.72f, 0.36f, 1}, kOffColor{0.55f, 0.58f, 0.62f, 1};
+constexpr eng::Color kOnColor{0.09f, 0.5f, 0.23f, 1}, kOffColor{0.37f, 0.4f, 0.44f, 1};
 
 eng::Text* TextAt(eng::Node* parent, const char* path) {
   eng::Node* n = parent ? parent->Find(path) : nullptr;
@@ -62,6 +63,7 @@ void SettingMain::Fields(eng::FieldVisitor& v) {
   v.Ref("sliderMusic", sliderMusic);
   v.Ref("sliderShake", sliderShake);
   v.Ref("nameGroup", nameGroup);
+  v.Ref("options", options);
   v.Ref("bg", bg);
 }
 
@@ -86,7 +88,18 @@ void SettingMain::OnInit() {
     _title1 = bg->Find("title");
     _title2 = bg->Find("title1");
   }
+  InitOptions();
   InitEvent();
+}
+
+void SettingMain::InitOptions() {
+  if (!options) return;
+  options->ClearOptions();
+  options->AddOptions(_listNames);
+  // The caption shows the language in use rather than staying blank.
+  options->SetValueWithoutNotify(0);
+  options->RefreshShownValue();
+  options->onValueChanged.AddListener([](int index) { eng::Log("language:", index); });
 }
 
 void SettingMain::InitEvent() {
@@ -169,6 +182,9 @@ void SettingMain::UpdateCountry() {
 
 void SettingMain::UpdateSwitch(const SliderExt* ext, eng::Text* label, eng::Image* handle) {
   bool on = ext && ext->value() == 1;
+  // The track is green while on and grey while off, under the knob.
+  if (ext)
+    if (auto* track = ext->node()->GetComponent<eng::Image>()) track->color = on ? kOnColor : kOffColor;
   if (label) {
     label->SetText(on ? "ON" : "OFF");
     // The caption stands in the half of the track the handle leaves free.

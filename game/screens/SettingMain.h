@@ -14,6 +14,7 @@
 #include "game/screens/BaseUI.h"
 
 namespace eng {
+class Dropdown;
 class RectTransform;
 }
 
@@ -44,6 +45,7 @@ class SettingMain : public BaseUI {
               *btnRestart = nullptr, *btnHome = nullptr, *btnUserProto = nullptr, *btnPrivacyProto = nullptr,
               *btnContact = nullptr, *btnAdPrivacy = nullptr;
   eng::Button *sliderMusic = nullptr, *sliderShake = nullptr;
+  eng::Dropdown* options = nullptr;  // the language list
   eng::Node* nameGroup = nullptr;
   eng::Node* bg = nullptr;
 
@@ -65,6 +67,7 @@ class SettingMain : public BaseUI {
   void ChangedMusic();
   // Opens a dialog this build may not have yet; until then the tap is logged.
   void OpenDialog(const char* screen);
+  void InitOptions();
   static void UpdateSwitch(const SliderExt* ext, eng::Text* label, eng::Image* handle);
 
   SliderExt *_musicExt = nullptr, *_shakeExt = nullptr;

@@ -22,6 +22,15 @@ std::string ReadScript(const std::string& name) {
   return s.str();
 }
 
+// Runs a script of this folder from a first start on seed 1; its expectations must all hold.
+void ExpectScriptPasses(const std::string& name) {
+  TempDir data;
+  std::string script = ReadScript(name);
+  ASSERT_FALSE(script.empty()) << name;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+}
+
 TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
   TempDir data;
   std::string script = ReadScript("screens.script");
@@ -55,13 +64,7 @@ TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
 
 namespace {
 
-TEST(ControlsTest, ScriptTypesANameAndChoosesAnOption) {
-  TempDir data;
-  std::string script = ReadScript("controls.script");
-  ASSERT_FALSE(script.empty());
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-}
+TEST(ControlsTest, ScriptTypesANameAndChoosesAnOption) { ExpectScriptPasses("controls.script"); }
 
 TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
   struct Case {
@@ -80,6 +83,14 @@ TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NameDialog, ScriptRefusesLongAndEmptyNamesMasksForbiddenWordsAndStoresTheRest) {
+  ExpectScriptPasses("name.script");
 }
 
 }  // namespace

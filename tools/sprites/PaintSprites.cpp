@@ -118,6 +118,15 @@ void Fragment(Canvas& c) {
   c.Triangle(0.5f, 0.85f, 0.38f, 0.6f, 0.5f, 0.6f, {0.9f, 0.85f, 1, 0.8f});
 }
 
+// The knob of an on/off switch: a round button with a soft shadow below it and a light rim; the
+// "off" knob is a shade greyer.
+void Knob(Canvas& c, RGBA face) {
+  c.Circle(0.5f, 0.46f, 0.45f, {0, 0, 0, 0.22f});
+  c.Circle(0.5f, 0.52f, 0.42f, {0.82f, 0.84f, 0.87f, 1});
+  c.Circle(0.5f, 0.53f, 0.39f, face);
+  c.Circle(0.46f, 0.62f, 0.22f, {1, 1, 1, 0.35f});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
       {"tool_sword", Sword},
       {"dil_jb 1", Coin},
       {"dl_sp", Fragment},
+      {"dil_kdlsn", [](Canvas& c) { Knob(c, {1, 1, 1, 1}); }},
+      {"dil_hdanh", [](Canvas& c) { Knob(c, {0.9f, 0.91f, 0.93f, 1}); }},
   };
   bool ok = true;
   for (auto& it : items) {

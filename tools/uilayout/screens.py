@@ -272,7 +272,7 @@ def switch(name, pos):
     return node(name, rt((260, 96), pos), image([0.06, 0.1, 0.14, 1], hit=True), {"type": "Button"},
                 {"type": "SliderExt"}, children=[
         node("Handle Slide Area", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), children=[
-            node("Handle", rt((100, 88), anchor=(1, 0.5), pivot=(1, 0.5)), image(GREEN))]),
+            node("Handle", rt((88, 88), anchor=(1, 0.5), pivot=(1, 0.5)), image(WHITE))]),
         label("state", "ON", 44, WHITE, (260, 96)),
     ])
 
@@ -346,7 +346,8 @@ def setting_main():
     controls = node("controls", rt((900, 1100), (0, 0)), children=[
         setting_row("music", "音乐音效", 420, switch("sliderMusic", (240, 0))),
         setting_row("shake", "震动", 300, switch("sliderShake", (240, 0))),
-        setting_row("language", "语言", 180, label("options", "中文", 50, WHITE, (260, 100), (240, 0))),
+        setting_row("language", "语言", 180, dropdown("options", "bg/controls/language/options", (260, 96), (240, 0),
+                                                      ["中文"], size=44)),
         links,
         # The answer given to the ad service's privacy dialog, and the way to change it.
         node("btnAdPrivacy", rt((820, 70), (0, -105)), image(CLEAR, hit=True), {"type": "Button"},
@@ -374,6 +375,35 @@ def setting_main():
     ])
 
 
+def dialog(name, comp, title, body, height=760):
+    """A dialog over a dimmed screen: a panel with a title band, its body, and cancel and confirm
+    buttons at the bottom. The dim layer is the `bg` button (a tap beside the panel cancels)."""
+    return screen(name, comp, [
+        node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
+        node("panel", rt((920, height), (0, 60)), image(PANEL, hit=True), children=[
+            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+            label("title", title, 76, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
+            *body,
+            button("btnCancel", "取消", [0.3, 0.38, 0.47, 1], (360, 130), (-200, 110), anchor=(0.5, 0), size=54),
+            button("btnConfirm", "确定", GREEN, (360, 130), (200, 110), anchor=(0.5, 0), size=54),
+        ]),
+    ])
+
+
+def modify_name_ui():
+    at = "panel/inputField"
+    field = input_field("inputField", at, (780, 130), (0, 0), "请输入昵称", limit=24, size=52)
+    field["components"].append({"type": "InputFieldExt"})
+    hint = label("hint", "", 40, RED, (780, 60), (0, -95))
+    hint["components"][1]["raycastTarget"] = False
+    field["children"].append(hint)
+    return dialog("ModifyNameUI", {"type": "ModifyNameUI", "bg": "bg", "btnCancel": "panel/btnCancel",
+                                   "btnConfirm": "panel/btnConfirm", "inputField": at}, "修改昵称", [
+        label("tip", "最多6个汉字或12个字母", 40, [0.75, 0.82, 0.9, 1], (780, 60), (0, 115)),
+        field,
+    ], height=680)
+
+
 def write(t):
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
@@ -382,5 +412,5 @@ def write(t):
 
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
-              gold(), drag_pic(), setting_main(), controls_test_ui()]:
+              gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui()]:
         write(t)
