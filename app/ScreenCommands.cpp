@@ -64,7 +64,9 @@ Result TapControl(Runner& r, eng::Node* control, const std::string& what) {
   if (!control->activeInHierarchy()) return Fail(what + ": the control is hidden");
   if (auto* sel = control->GetComponent<eng::Selectable>(); sel && !sel->IsInteractable())
     return Fail(what + ": the control is not interactable");
-  if (!eng::EventSystem::GetEventHandler<eng::IPointerClickHandler>(control))
+  // A button takes the click; a touch panel (a list entry) takes the press and the release.
+  if (!eng::EventSystem::GetEventHandler<eng::IPointerClickHandler>(control) &&
+      !eng::EventSystem::GetEventHandler<eng::IPointerUpHandler>(control))
     return Fail(what + ": nothing there takes a tap");
   auto* rt = control->GetComponent<eng::RectTransform>();
   if (!rt || !rt->rootCanvas()) return Fail(what + ": the control has no place on a canvas");

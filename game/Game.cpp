@@ -36,6 +36,7 @@
 #include "game/controls/ImgCircle.h"
 #include "game/controls/ImgTriangle.h"
 #include "game/controls/UVAnimation.h"
+#include "game/outfits/DressMain.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/screens/AddrMgr.h"
 #include "game/screens/ControlsTestUI.h"
@@ -81,6 +82,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<ModifyNameUI>("ModifyNameUI");
   r.Register<InputFieldExt>("InputFieldExt");
   r.Register<ControlsTestUI>(ControlsTestUI::kName);
+  r.Register<DressMain>("DressMain");
   r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
   r.Register<::ImgCircle>("ImgCircle");
@@ -230,6 +232,15 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["nameDialog"] = nameDialog ? nameDialog->Shown() : nlohmann::json(nullptr);
   s["input"] = InputSnapshot(world);
   if (auto* controls = UIMgr::Instance().GetUI<ControlsTestUI>(ControlsTestUI::kName)) s["controlsTest"] = controls->Shown();
+  // The text of the notice on screen, if one is.
+  auto* notice = UIMgr::Instance().GetUI<Notify>(EnumsUI::Notify);
+  s["notice"] = notice && notice->desc ? nlohmann::json(notice->desc->text()) : nlohmann::json(nullptr);
+  auto* shop = UIMgr::Instance().GetUI<DressMain>(EnumsUI::DressMain);
+  s["shop"] = shop ? shop->Shown() : nlohmann::json(nullptr);
+  // The outfit as the database row holds it (what the next start dresses the character in).
+  nlohmann::json stored = nlohmann::json::object();
+  for (auto& [part, id] : db.ReadMyRoleDressIds()) stored[std::string(ToString(part))] = id;
+  s["storedOutfit"] = stored;
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},
               {"banner", ads.bannerVisible()},

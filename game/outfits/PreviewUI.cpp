@@ -13,6 +13,7 @@
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/outfits/SkinConfig.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
@@ -37,7 +38,7 @@ void PreviewUI::OnInit() {
   // made again later (after a disposal) finds both in place.
   if (RoleMgr::Instance().GetMyRole()) return;
   BlockMgr::Instance().GenBlockMap();
-  auto ids = DbMgr::Instance().ReadMyRoleDressIds();
+  auto ids = WearableDressIds(DbMgr::Instance().ReadMyRoleDressIds());
   std::string key = "role" + std::to_string(ids[EnumDressPart::Charac]);
   auto path = Enums::Instance().GetValue(key);
   RoleMgr::Instance().InitRoles(path ? *path : std::string("Dog"), true);
@@ -61,8 +62,8 @@ void PreviewUI::InitEvent() {
   on(btnRank, [this] { OpenLater(EnumsUI::RankUI); });
   on(btnSetting, [this] { OpenLater(EnumsUI::SettingMain); });
   on(btnDress, [this] {
-    OpenLater(EnumsUI::DressMain, {eng::Value(static_cast<eng::Object*>(this)), eng::Value(_cameraHeight),
-                                   eng::Value(_cameraDegree)});
+    UIMgr::Instance().Open(EnumsUI::DressMain, {eng::Value(static_cast<eng::Object*>(this)), eng::Value(_cameraHeight),
+                                                eng::Value(_cameraDegree)});
   });
   on(btnInfinite, [this] { ClickInfinite(); });
   on(bg, [this] { ClickBg(); });

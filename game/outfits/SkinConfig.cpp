@@ -1,5 +1,8 @@
 #include "game/outfits/SkinConfig.h"
 
+#include <cctype>
+
+#include "engine/core/Log.h"
 #include "game/core/ConfigRead.h"
 
 namespace Varnok {
@@ -77,5 +80,28 @@ const std::vector<AccessorySub>* AccessoryConfig::GetItems(EnumDressPart key) {
 }
 
 const AccessorySub* AccessoryConfig::GetItem(EnumDressPart key, int id) { return ItemAt(GetItems(key), id); }
+
+std::map<EnumDressPart, int> WearableDressIds(std::map<EnumDressPart, int> ids) {
+  auto mend = [&ids](EnumDressPart part, size_t count, bool noneAllowed) {
+    auto it = ids.find(part);
+    if (it == ids.end()) return;
+    int id = it->second;
+    if ((id == -1 && noneAllowed) || (id >= 0 && static_cast<size_t>(id) < count)) return;
+    eng::Log("stored outfit: ", ToString(part), " ", id, " is not in the catalogue; worn as ", ToString(part), " 0");
+    it->second = 0;
+  };
+  constexpr size_t kCharacters = 3;  // role0..role2: the dog, the frog, the monkey
+  mend(EnumDressPart::Charac, kCharacters, false);
+  int charac = ids.count(EnumDressPart::Charac) ? ids[EnumDressPart::Charac] : 0;
+  std::string name = Enums::Instance().GetValue("role" + std::to_string(charac)).value_or("Dog");
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto size = [](const auto* list) { return list ? list->size() : size_t{0}; };
+  mend(EnumDressPart::skin, size(SkinConfig::GetItems(name)), true);
+  mend(EnumDressPart::face, size(SkinConfig::GetItems(EnumDressPart::face)), true);
+  mend(EnumDressPart::head, size(AccessoryConfig::GetItems(EnumDressPart::head)), true);
+  mend(EnumDressPart::neck, size(AccessoryConfig::GetItems(EnumDressPart::neck)), true);
+  mend(EnumDressPart::weaponR, size(AccessoryConfig::GetItems(EnumDressPart::weapon)), true);
+  return ids;
+}
 
 }  // namespace Varnok

@@ -41,6 +41,12 @@ class SkinConfig {
   static const SkinSub* GetItem(const std::string& key, int id);
 };
 
+// The outfit read from the database, made wearable: a character id other than 0, 1 or 2 reads
+// as 0 (the dog), and an item id beyond its catalogue list (or below -1) as item 0; each such
+// slot writes one log line. -1 (nothing worn) stays. The stored row is not touched: it changes
+// when the player next wears something.
+std::map<EnumDressPart, int> WearableDressIds(std::map<EnumDressPart, int> ids);
+
 class AccessoryConfig {
  public:
   static void updateConfig(const std::string& jsonPath);

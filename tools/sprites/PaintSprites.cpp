@@ -1,6 +1,8 @@
 // Paints the game's small pictures into the generated catalogue: the HUD's flag-slot pictures
-// of the hand items and the prize pictures of the reward pop-up. Shapes are filled with 4 x 4
+// of the hand items, the prize pictures of the reward pop-up, and the outfit shop's slot
+// pictures and wear-button faces (nine-sliced, with their borders in a .json beside the .png). Shapes are filled with 4 x 4
 // supersampling so that their edges are smooth. Usage: fernlock_sprites OUTPUT_FOLDER
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,23 +19,25 @@ struct RGBA {
 
 class Canvas {
  public:
-  explicit Canvas(int size) : n_(size) {
-    img_.width = img_.height = size;
-    img_.pixels.assign(static_cast<size_t>(size * size * 4), 0);
+  explicit Canvas(int size) : Canvas(size, size) {}
+  Canvas(int width, int height) : w_(width), h_(height) {
+    img_.width = width;
+    img_.height = height;
+    img_.pixels.assign(static_cast<size_t>(width * height * 4), 0);
   }
   // Fills the points (x, y in 0..1, y up) for which `inside` holds.
   void Fill(const std::function<bool(float, float)>& inside, RGBA c) {
-    for (int py = 0; py < n_; ++py)
-      for (int px = 0; px < n_; ++px) {
+    for (int py = 0; py < h_; ++py)
+      for (int px = 0; px < w_; ++px) {
         int hits = 0;
         for (int sy = 0; sy < 4; ++sy)
           for (int sx = 0; sx < 4; ++sx) {
-            float x = (px + (sx + 0.5f) / 4) / n_, y = 1 - (py + (sy + 0.5f) / 4) / n_;
+            float x = (px + (sx + 0.5f) / 4) / w_, y = 1 - (py + (sy + 0.5f) / 4) / h_;
             hits += inside(x, y) ? 1 : 0;
           }
         if (!hits) continue;
         float cover = hits / 16.0f * c.a;
-        uint8_t* p = &img_.pixels[static_cast<size_t>((py * n_ + px) * 4)];
+        uint8_t* p = &img_.pixels[static_cast<size_t>((py * w_ + px) * 4)];
         float da = p[3] / 255.0f, oa = cover + da * (1 - cover);
         auto mix = [&](int i, float v) {
           float d = p[i] / 255.0f;
@@ -47,6 +51,19 @@ class Canvas {
   }
   void Rect(float x0, float y0, float x1, float y1, RGBA c) {
     Fill([=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }, c);
+  }
+  // Whether (x, y) in 0..1 lies in the rectangle x0..y1 with corners rounded by `r` pixels
+  // (pixels, so that corners stay round on a non-square canvas).
+  bool InRoundRect(float x, float y, float x0, float y0, float x1, float y1, float r) const {
+    float W = static_cast<float>(w_), H = static_cast<float>(h_);
+    float px = x * W, py = y * H;
+    if (px < x0 * W || px > x1 * W || py < y0 * H || py > y1 * H) return false;
+    float qx = std::max(std::max(x0 * W + r - px, px - (x1 * W - r)), 0.0f);
+    float qy = std::max(std::max(y0 * H + r - py, py - (y1 * H - r)), 0.0f);
+    return qx * qx + qy * qy <= r * r;
+  }
+  void RoundRect(float x0, float y0, float x1, float y1, float r, RGBA c) {
+    Fill([=, this](float x, float y) { return InRoundRect(x, y, x0, y0, x1, y1, r); }, c);
   }
   void Circle(float cx, float cy, float r, RGBA c) {
     Fill([=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, c);
@@ -73,7 +90,7 @@ class Canvas {
   }
 
  private:
-  int n_;
+  int w_, h_;
   eng::Bitmap img_;
 };
 
@@ -127,6 +144,87 @@ void Knob(Canvas& c, RGBA face) {
   c.Circle(0.46f, 0.62f, 0.22f, {1, 1, 1, 0.35f});
 }
 
+// ---- the outfit shop ----
+
+constexpr RGBA kInk{0.1f, 0.14f, 0.2f, 1};
+
+// The slot pictures: a round badge with the slot's item drawn on it.
+void Badge(Canvas& c, RGBA ring) {
+  c.Circle(0.5f, 0.5f, 0.48f, {ring.r * 0.7f, ring.g * 0.7f, ring.b * 0.7f, 1});
+  c.Circle(0.5f, 0.52f, 0.44f, ring);
+  c.Circle(0.5f, 0.52f, 0.37f, {1, 0.98f, 0.93f, 1});
+}
+
+void SkinBadge(Canvas& c) {  // a paint drop: the animal's coat
+  Badge(c, {0.3f, 0.7f, 0.45f, 1});
+  c.Circle(0.5f, 0.43f, 0.17f, {0.35f, 0.62f, 0.95f, 1});
+  c.Triangle(0.34f, 0.47f, 0.66f, 0.47f, 0.5f, 0.78f, {0.35f, 0.62f, 0.95f, 1});
+  c.Circle(0.44f, 0.4f, 0.05f, {0.85f, 0.93f, 1, 1});
+}
+
+void FaceBadge(Canvas& c) {  // a smiling face
+  Badge(c, {0.98f, 0.62f, 0.2f, 1});
+  c.Circle(0.5f, 0.52f, 0.25f, {1, 0.82f, 0.3f, 1});
+  c.Circle(0.41f, 0.58f, 0.04f, kInk);
+  c.Circle(0.59f, 0.58f, 0.04f, kInk);
+  c.Fill([](float x, float y) {
+    float dx = x - 0.5f, dy = y - 0.5f;
+    float d = std::sqrt(dx * dx + dy * dy);
+    return dy < -0.02f && d > 0.1f && d < 0.145f;
+  }, kInk);
+}
+
+void HandBadge(Canvas& c) {  // the flag the character holds
+  Badge(c, {0.86f, 0.3f, 0.28f, 1});
+  c.Rect(0.37f, 0.26f, 0.42f, 0.76f, kPole);
+  c.Triangle(0.42f, 0.75f, 0.42f, 0.5f, 0.7f, 0.625f, {0.9f, 0.2f, 0.2f, 1});
+  c.Circle(0.395f, 0.77f, 0.035f, kGold);
+}
+
+void NeckBadge(Canvas& c) {  // a bow tie
+  Badge(c, {0.55f, 0.35f, 0.85f, 1});
+  RGBA tie{0.6f, 0.25f, 0.8f, 1};
+  c.Triangle(0.5f, 0.52f, 0.25f, 0.68f, 0.25f, 0.36f, tie);
+  c.Triangle(0.5f, 0.52f, 0.75f, 0.68f, 0.75f, 0.36f, tie);
+  c.Circle(0.5f, 0.52f, 0.07f, {0.45f, 0.15f, 0.62f, 1});
+}
+
+void HeadBadge(Canvas& c) {  // a party hat with a pompom
+  Badge(c, {0.25f, 0.52f, 0.86f, 1});
+  c.Triangle(0.3f, 0.3f, 0.7f, 0.3f, 0.5f, 0.74f, {0.95f, 0.35f, 0.65f, 1});
+  c.Rect(0.3f, 0.27f, 0.7f, 0.33f, {1, 0.85f, 0.3f, 1});
+  c.Circle(0.5f, 0.76f, 0.06f, {1, 0.85f, 0.3f, 1});
+  c.Circle(0.45f, 0.46f, 0.035f, {1, 1, 1, 0.9f});
+  c.Circle(0.56f, 0.57f, 0.03f, {1, 1, 1, 0.9f});
+}
+
+// A wear-button face: a pill with a darker lower lip and a soft top shine; nine-sliced.
+void Pill(Canvas& c, RGBA face) {
+  RGBA lip{face.r * 0.68f, face.g * 0.68f, face.b * 0.68f, 1};
+  c.RoundRect(0.0f, 0.0f, 1.0f, 0.94f, 44, lip);
+  c.RoundRect(0.0f, 0.1f, 1.0f, 1.0f, 44, face);
+  c.RoundRect(0.06f, 0.62f, 0.94f, 0.9f, 20, {1, 1, 1, 0.18f});
+}
+
+// The video icon of a button that asks for a rewarded video: a white camera body and lens.
+void Video(Canvas& c) {
+  c.RoundRect(0.08f, 0.24f, 0.7f, 0.76f, 16, kWhite);
+  c.Triangle(0.66f, 0.5f, 0.94f, 0.72f, 0.94f, 0.28f, kWhite);
+  c.Triangle(0.3f, 0.36f, 0.3f, 0.64f, 0.52f, 0.5f, {0.77f, 0.34f, 0.04f, 1});
+}
+
+// The selection frame around a list entry: a gold rounded outline with a soft glow inside;
+// nine-sliced so that it fits any card.
+void SelectedFrame(Canvas& c) {
+  auto ring = [&c](float in, float outR, float inR) {
+    return [&c, in, outR, inR](float x, float y) {
+      return c.InRoundRect(x, y, 0, 0, 1, 1, outR) && !c.InRoundRect(x, y, in, in, 1 - in, 1 - in, inR);
+    };
+  };
+  c.Fill(ring(0.16f, 36, 22), {1, 0.86f, 0.4f, 0.35f});  // the glow just inside
+  c.Fill(ring(0.08f, 36, 28), {1, 0.79f, 0.24f, 1});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +236,8 @@ int main(int argc, char** argv) {
   struct Item {
     const char* name;
     std::function<void(Canvas&)> paint;
+    int width = 128, height = 128;
+    const char* meta = nullptr;  // nine-slice borders, when the picture stretches
   } items[] = {
       {"tool_flag_red", [](Canvas& c) { Flag(c, {0.9f, 0.2f, 0.2f, 1}); }},
       {"tool_flag_blue", [](Canvas& c) { Flag(c, {0.2f, 0.45f, 0.95f, 1}); }},
@@ -148,12 +248,33 @@ int main(int argc, char** argv) {
       {"dl_sp", Fragment},
       {"dil_kdlsn", [](Canvas& c) { Knob(c, {1, 1, 1, 1}); }},
       {"dil_hdanh", [](Canvas& c) { Knob(c, {0.9f, 0.91f, 0.93f, 1}); }},
+      {"dil_pf", SkinBadge},
+      {"dil_bq", FaceBadge},
+      {"dil_sc", HandBadge},
+      {"dil_jb", NeckBadge},
+      {"dil_tb", HeadBadge},
+      // Locked: the primary orange; may be worn: the secondary teal.
+      {"dil_kspdann", [](Canvas& c) { Pill(c, {0.77f, 0.34f, 0.04f, 1}); }, 256, 128,
+       "{ \"border\": [56, 56, 56, 56] }\n"},
+      {"dil_vedio", Video},
+      {"dil_xz", SelectedFrame, 128, 128, "{ \"border\": [40, 40, 40, 40] }\n"},
+      {"dil_zbanls", [](Canvas& c) { Pill(c, {0.07f, 0.52f, 0.48f, 1}); }, 256, 128,
+       "{ \"border\": [56, 56, 56, 56] }\n"},
   };
   bool ok = true;
   for (auto& it : items) {
-    Canvas c(128);
+    Canvas c(it.width, it.height);
     it.paint(c);
-    ok = c.Save((std::filesystem::path(argv[1]) / (std::string(it.name) + ".png")).string()) && ok;
+    auto base = std::filesystem::path(argv[1]) / it.name;
+    ok = c.Save(base.string() + ".png") && ok;
+    if (it.meta) {
+      if (std::FILE* f = std::fopen((base.string() + ".json").c_str(), "w")) {
+        std::fputs(it.meta, f);
+        std::fclose(f);
+      } else {
+        ok = false;
+      }
+    }
   }
   return ok ? 0 : 1;
 }

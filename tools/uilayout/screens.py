@@ -402,6 +402,74 @@ def modify_name_ui():
         label("tip", "最多6个汉字或12个字母", 40, [0.75, 0.82, 0.9, 1], (780, 60), (0, 115)),
         field,
     ], height=680)
+TAB_OFF = [0.2, 0.29, 0.4, 1]
+TEAL = [0.07, 0.52, 0.48, 1]
+
+
+def tab_button(name, caption, box, pos, size=44, anchor=(0.5, 0.5)):
+    """A tab: its colour tells whether it is the selected one (the shop paints it)."""
+    return node(name, rt(box, pos, anchor), image(TAB_OFF, hit=True), {"type": "Button"},
+                children=[label("label", caption, size, WHITE, box)])
+
+
+def cross(name, box, pos, anchor, color):
+    """A close button: a round button with a cross of two turned bars."""
+    w, h = box
+    b = node(name, rt(box, pos, anchor, pivot=(0, 1)), image(color, hit=True), {"type": "Button"}, children=[
+        node("edge", rt((w, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([c * 0.7 for c in color[:3]] + [1])),
+    ])
+    for n, r in (("barA", 45), ("barB", -45)):
+        bar = node(n, rt((w * 0.56, 18)), image(WHITE))
+        bar["rot"] = [0, 0, r]
+        b["children"].append(bar)
+    return b
+
+
+def dress_main():
+    """The outfit shop over the 3D scene: the character stands in the middle of the screen (the
+    camera moves in to it); the tabs sit above, the list of small dressed characters, the slot
+    tabs and the wear button on a panel below. The banner is gone while the shop is open."""
+    B, T, R = (0.5, 0), (0.5, 1), (1, 1)
+    slots = [("btnHead", "头饰"), ("btnFace", "表情"), ("btnNeck", "颈饰"), ("btnSkin", "皮肤"), ("btnWeapon", "手持")]
+    wear = node("btnWear", rt((560, 150), (0, 270), B), image(WHITE, hit=True, sprite="dil_zbanls", imageType="Sliced"),
+                {"type": "Button"}, children=[
+        node("desc", rt((980, 70), (0, -150)), text("", 40, [0.85, 0.9, 0.95, 1]), children=[
+            node("btnDesc", rt((420, 120), (0, 170)), text("", 60, WHITE)),
+            node("icon", rt((84, 84), (-120, 170)), image(WHITE, sprite="dil_jb 1")),
+        ]),
+        node("vedio", rt((84, 84), (-200, 0)), image(WHITE, sprite="dil_vedio")),
+    ])
+    return screen("DressMain", {
+        "type": "DressMain", "numGold": "gold/numGold", "btnDress": "btnDress", "btnRole": "btnRole",
+        "btnHead": "btnDresses/btnHead", "btnFace": "btnDresses/btnFace", "btnNeck": "btnDresses/btnNeck",
+        "btnSkin": "btnDresses/btnSkin", "btnWeapon": "btnDresses/btnWeapon", "btnDresses": "btnDresses",
+        "list": "list", "desc": "desc", "btnClose": "btnClose", "btnWear": "btnWear",
+        "btnWearing": "btnWearing"}, [
+        node("panel", rt((1040, 930), (0, 20), B, pivot=(0.5, 0)), image(PANEL)),
+        cross("btnClose", (130, 130), (40, -60), (0, 1), RED),
+        node("gold", rt((340, 110), (-40, -60), R, pivot=(1, 1)), image(INK), children=[
+            coin("coin", 80, (-115, 0)),
+            label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
+        ]),
+        tab_button("btnDress", "装扮", (300, 110), (-160, -230), 52, anchor=T),
+        tab_button("btnRole", "角色", (300, 110), (160, -230), 52, anchor=T),
+        node("desc", rt((150, 150), (-420, 1030), B), image(WHITE, sprite="dil_tb")),
+        node("btnDresses", rt((1000, 110), (0, 880), B), children=[
+            tab_button(n, c, (184, 100), (-408 + i * 204, 0)) for i, (n, c) in enumerate(slots)]),
+        node("list", rt((1000, 420), (0, 400), B, pivot=(0.5, 0)), image(INK, hit=True), children=[
+            node("Viewport", stretch(), children=[
+                node("Content", rt(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5))),
+            ]),
+        ]),
+        button("btnWearing", "使用中", [0.36, 0.44, 0.52, 1], (560, 150), (0, 270), anchor=B, size=60),
+        wear,
+    ])
+
+
+def dress_selected():
+    """The selection frame around the chosen list entry (a UI object pooled inside its panel)."""
+    return {"name": "DressSelected", "components": [stretch(), image(WHITE, sprite="dil_xz", imageType="Sliced")],
+            "children": []}
 
 
 def write(t):
@@ -412,5 +480,6 @@ def write(t):
 
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
-              gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui()]:
+              gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
+              dress_selected()]:
         write(t)

@@ -1,0 +1,538 @@
+#include "game/outfits/DressMain.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ads/SdkMgr.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
+#include "game/controls/PanelExt.h"
+#include "game/controls/Utils.h"
+#include "game/core/EventMgr.h"
+#include "game/core/ObjPool.h"
+#include "game/outfits/PreviewUI.h"
+#include "game/outfits/SkinConfig.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/progression/MissionMgr.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+namespace {
+
+// The entry cards: a dark card a little lighter than the shop's panel, the selected one framed.
+constexpr eng::Color kCard{0.2f, 0.29f, 0.4f, 1};
+constexpr eng::Color kTabOn{1.0f, 0.7f, 0.25f, 1};
+constexpr eng::Color kTabOff{0.2f, 0.29f, 0.4f, 1};
+
+eng::RectTransform* RectOf(eng::Node* n) { return n ? n->GetComponent<eng::RectTransform>() : nullptr; }
+
+}  // namespace
+
+void DressMain::Fields(eng::FieldVisitor& v) {
+  v.Ref("numGold", numGold);
+  v.Ref("btnDress", btnDress);
+  v.Ref("btnRole", btnRole);
+  v.Ref("btnHead", btnHead);
+  v.Ref("btnFace", btnFace);
+  v.Ref("btnNeck", btnNeck);
+  v.Ref("btnSkin", btnSkin);
+  v.Ref("btnWeapon", btnWeapon);
+  v.Ref("btnDresses", btnDresses);
+  v.Ref("list", list_);
+  v.Ref("desc", desc);
+  v.Ref("btnClose", btnClose);
+  v.Ref("btnWear", btnWear);
+  v.Ref("btnWearing", btnWearing);
+}
+
+void DressMain::OnInit() {
+  // Drawn above everything: the shop covers the home screen's buttons but not the 3D scene.
+  if (_canvas) _canvas->renderMode = eng::CanvasRenderMode::ScreenSpaceOverlay;
+  if (btnWear) {
+    eng::Node* w = btnWear->node();
+    if (eng::Node* d = w->Find("desc")) {
+      _btnDesc = d->GetComponent<eng::Text>();
+      if (eng::Node* t = d->Find("btnDesc")) _btnText = t->GetComponent<eng::Text>();
+      for (size_t i = 0; i < d->childCount() && !_btnImg; ++i)
+        _btnImg = d->GetChild(i)->GetComponentInChildren<eng::Image>(true);
+    }
+    _vedio = w->Find("vedio");
+  }
+  InitEvent();
+  if (CameraMgr* cam = CameraMgr::Instance()) cam->InitRoleCamera();
+}
+
+void DressMain::InitEvent() {
+  auto on = [](eng::Button* b, std::function<void()> f) {
+    if (b) b->onClick.AddListener(std::move(f));
+  };
+  on(btnDress, [this] { ClickMainTab(EnumDressPart::dress); });
+  on(btnRole, [this] { ClickMainTab(EnumDressPart::Charac); });
+  on(btnHead, [this] { ClickSubTab(EnumDressPart::head); });
+  on(btnFace, [this] { ClickSubTab(EnumDressPart::face); });
+  on(btnNeck, [this] { ClickSubTab(EnumDressPart::neck); });
+  on(btnSkin, [this] { ClickSubTab(EnumDressPart::skin); });
+  on(btnWeapon, [this] { ClickSubTab(EnumDressPart::weaponR); });
+  on(btnWearing, [this] { Notice("使用中"); });
+  BindClose(btnClose, "btnClose");
+  on(btnWear, [this] {
+    // The action may rebuild the list and replace itself: run a copy.
+    if (auto f = btnWearFunc) f();
+  });
+  EventMgr::Instance().AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
+    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+  });
+}
+
+void DressMain::OnOpen(const eng::Params& param) {
+  Role* me = RoleMgr::Instance().GetMyRole();
+  if (!_lastRole) _lastRole = ObjPool::Instance().PopItem<Role>("Dog");
+  if (me) RoleMgr::Instance().ChangeRole(me, _lastRole, false);
+  // The hidden character stands far away and is switched off, so that it neither shows nor
+  // stretches the light's shadow box across the world.
+  _lastRole->GetTransform()->SetLocalPosition(_hidePos);
+  _lastRole->GetObject()->SetActive(false);
+  if (CameraMgr* cam = CameraMgr::Instance(); cam && me)
+    cam->TweenCameraPos(me->GetTransform()->position() + eng::Vec3{0, 0, 12}, _cameraHeight, _cameraDegree,
+                        Consts::cameraMoveTime);
+  if (param.size() >= 3) {
+    _preCameraHeight = param[1].AsInt();
+    _preCameraDegree = param[2].AsInt();
+  }
+  ui = param.empty() ? nullptr : dynamic_cast<PreviewUI*>(param[0].AsObject());
+  if (ui) ui->node()->SetActive(false);
+  btnSelected = {true, false};
+  ClickMainTab(EnumDressPart::dress);
+  RefreshGold();
+  AdBanner::DestroyBanner();
+}
+
+void DressMain::OnClose() {
+  BaseUI::OnClose();
+  if (_lastRole) RoleMgr::Instance().ChangeRole(_lastRole, true);
+  if (_lastRole) _lastRole->GetObject()->SetActive(false);
+  if (CameraMgr* cam = CameraMgr::Instance())
+    if (Role* me = RoleMgr::Instance().GetMyRole())
+      cam->TweenCameraPos(me->GetTransform()->position() + eng::Vec3{0, 0, 6}, _preCameraHeight, _preCameraDegree,
+                          Consts::cameraMoveTime);
+  if (ui) ui->node()->SetActive(true);
+  ui = nullptr;
+  _lastTypeName = EnumDressPart::skin;
+  AdBanner::RequestBanner();
+}
+
+void DressMain::OnDispose() {
+  BaseUI::OnDispose();
+  _lastTypeName = EnumDressPart::skin;
+  RecycleList();
+}
+
+void DressMain::RefreshGold() {
+  if (numGold) numGold->SetText(std::to_string(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD)));
+}
+
+void DressMain::ClickMainTab(EnumDressPart mainType) {
+  _mainType = mainType;
+  btnSelected = {mainType == EnumDressPart::dress, mainType == EnumDressPart::Charac};
+  CheckRefreshList(mainType, false);
+}
+
+void DressMain::ClickSubTab(EnumDressPart subType) {
+  _subType = subType;
+  CheckRefreshList(subType, false);
+}
+
+void DressMain::CheckRefreshList(EnumDressPart typeName, bool isForce) {
+  if (typeName == _lastTypeName && !isForce) return;
+  if (!_firstLogin && _lastRole) RoleMgr::Instance().ChangeRole(_lastRole, true);
+  if (_lastRole) _lastRole->GetObject()->SetActive(false);
+  OnRefreshList();
+  UpdateWearingBtn();
+  _firstLogin = false;
+  _lastTypeName = typeName;
+  ShowTabs();
+}
+
+void DressMain::OnRefreshList() {
+  if (_mainType == EnumDressPart::Charac)
+    OnRefreshRoleList();
+  else
+    OnRefreshDressList();
+}
+
+void DressMain::OnRefreshDressList() {
+  if (btnDresses) btnDresses->SetActive(true);
+  RecycleList();
+  if (_subType == EnumDressPart::skin || _subType == EnumDressPart::face)
+    OnRefreshMaterial();
+  else
+    OnRefreshPrefab();
+  UpdateDesc();
+}
+
+void DressMain::UpdateDesc() {
+  if (!desc) return;
+  desc->node()->SetActive(true);
+  if (auto name = Enums::Instance().GetValue(ToString(_subType)))
+    if (auto sprite = ResMgr::Instance().GetImgLoadRes(*name)) desc->SetSprite(sprite);
+}
+
+void DressMain::OnRefreshMaterial() {
+  if (!_lastRole) return;
+  const auto* items = SkinConfig::GetItems(_subType);
+  if (!items) items = SkinConfig::GetItems(_lastRole->GetName());
+  if (!items) return;
+  int worn = _lastRole->GetDressId(_subType);
+  for (int id = 0; id < static_cast<int>(items->size()); ++id) {
+    Role* entry = UIMgr::Instance().PopUIObj<Role>(_lastRole->GetPath());
+    if (_subType == EnumDressPart::face)
+      entry->UpdateFace(id, false);
+    else
+      entry->UpdateSkin(id, false);
+    InitListUIObj(entry);
+    if (id == worn) GenSelectedEffect(entry);
+  }
+}
+
+void DressMain::OnRefreshPrefab() {
+  if (!_lastRole) return;
+  EnumDressPart listKey = _subType == EnumDressPart::weaponR ? EnumDressPart::weapon : _subType;
+  const auto* items = AccessoryConfig::GetItems(listKey);
+  if (!items) return;
+  int worn = _lastRole->GetDressId(_subType);
+  for (int id = 0; id < static_cast<int>(items->size()); ++id) {
+    Role* entry = UIMgr::Instance().PopUIObj<Role>(_lastRole->GetPath());
+    switch (_subType) {
+      case EnumDressPart::weaponR: entry->UpdateWeaponR(id, false); break;
+      case EnumDressPart::neck: entry->UpdateNeck(id, false); break;
+      default: entry->UpdateHead(id, false); break;
+    }
+    InitListUIObj(entry);
+    if (id == worn) GenSelectedEffect(entry);
+  }
+}
+
+void DressMain::OnRefreshRoleList() {
+  if (btnDresses) btnDresses->SetActive(false);
+  RecycleList();
+  int worn = _lastRole ? _lastRole->GetDressId(EnumDressPart::Charac) : 0;
+  for (int i = 0; i < 3; ++i) {
+    auto path = Enums::Instance().GetValue("role" + std::to_string(i));
+    if (!path) continue;
+    Role* entry = UIMgr::Instance().PopUIObj<Role>(*path);
+    // A character is chosen in its default outfit: every slot at 0.
+    RoleMgr::Instance().SetAsDefaultDressId(entry->GetDressIds());
+    entry->SetDressId(EnumDressPart::Charac, i);
+    InitListUIObj(entry);
+    if (i == worn) GenSelectedEffect(entry);
+  }
+  if (desc) desc->node()->SetActive(false);
+}
+
+eng::Node* DressMain::Content() const {
+  if (!list_) return nullptr;
+  eng::Node* viewport = list_->Find("Viewport");
+  return viewport && viewport->childCount() ? viewport->GetChild(0) : nullptr;
+}
+
+void DressMain::LayoutEntry(eng::Node* panel, size_t index) {
+  // One row, left to right; the content grows to hold it and the scroll view moves it.
+  if (auto* rt = RectOf(panel)) {
+    rt->SetAnchorMin({0, 0.5f});
+    rt->SetAnchorMax({0, 0.5f});
+    rt->SetPivot({0.5f, 0.2f});
+    rt->SetSizeDelta({kEntryWidth, kEntryHeight});
+    rt->SetAnchoredPosition(
+        {kEntryGap + kEntryWidth * 0.5f + static_cast<float>(index) * (kEntryWidth + kEntryGap), -kEntryHeight * 0.3f});
+  }
+  if (auto* content = RectOf(Content())) {
+    float width = kEntryGap + static_cast<float>(index + 1) * (kEntryWidth + kEntryGap);
+    content->SetSizeDelta({width, content->sizeDelta().y});
+  }
+}
+
+void DressMain::InitListUIObj(Role* roleCls) {
+  eng::Node* panel = roleCls->GetPannel();
+  if (!panel) return;
+  panel->SetParent(Content(), false);
+  panel->SetName(std::to_string(_list.size()));
+  // The card behind the character is what a finger hits.
+  auto* card = panel->GetComponent<eng::Image>();
+  if (!card) card = panel->AddComponent<eng::Image>();
+  card->color = kCard;
+  card->raycastTarget = true;
+  LayoutEntry(panel, _list.size());
+  InitRoleUIObj(roleCls);
+  roleCls->GetTransform()->SetLocalPosition({0, 0, 0});
+  roleCls->GetTransform()->SetLocalScale({450, 450, 450});
+  roleCls->SetPannelScale({0.8f, 0.8f, 0.8f});
+  roleCls->SetPointerDown(nullptr);
+  size_t index = _list.size();
+  roleCls->SetPointerUp([this, index] { SelectEntry(index); });
+  _list.push_back(roleCls);
+}
+
+void DressMain::InitRoleUIObj(Role* roleCls) {
+  roleCls->SetRotation(_startAngle);
+  roleCls->SetPannelScale({1, 1, 1});
+}
+
+int DressMain::EntryId(Role* entry) const {
+  return entry->GetDressId(_mainType == EnumDressPart::Charac ? EnumDressPart::Charac : _subType);
+}
+
+void DressMain::SelectEntry(size_t index) {
+  if (index >= _list.size()) return;
+  Role* entry = _list[index];
+  entry->SetPannelScale({1, 1, 1});
+  if (_mainType == EnumDressPart::Charac) {
+    RoleMgr::Instance().ChangeRole(entry, false);
+  } else if (Role* me = RoleMgr::Instance().GetMyRole()) {
+    me->ExcuteDressFunc(_subType, EntryId(entry), false);
+  }
+  GenSelectedEffect(entry);
+  UpdateWearingBtn();
+}
+
+void DressMain::GenSelectedEffect(Role* roleCls) {
+  if (!_curSelected) {
+    eng::Node* frame = UIMgr::Instance().PopUIObj(EnumsUIAnim::DressSelected);
+    _curSelected = frame ? frame->parent() : nullptr;
+    if (!_curSelected) return;
+    _curSelected->SetName("effect");
+  }
+  eng::Node* panel = roleCls->GetPannel();
+  if (!panel) return;
+  _curSelected->SetActive(true);
+  _curSelected->SetParent(panel, false);
+  _curSelected->SetLocalScale({1, 1, 1});
+  if (auto* rt = RectOf(_curSelected)) {
+    // Framing the whole card, whatever the card's pivot.
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    rt->SetAnchoredPosition({0, 0});
+  }
+  // The frame is drawn behind the character, over the card.
+  _curSelected->SetSiblingIndex(0);
+  if (_lastClickRole && _lastClickRole != roleCls) _lastClickRole->SetPannelScale({0.8f, 0.8f, 0.8f});
+  roleCls->SetPannelScale({1, 1, 1});
+  _lastClickRole = roleCls;
+}
+
+void DressMain::RecycleList() {
+  // The frame leaves the entry it sits on before that entry goes back to its pool.
+  if (_curSelected) {
+    _curSelected->SetActive(false);
+    _curSelected->SetParent(node(), false);
+  }
+  for (auto it = _list.rbegin(); it != _list.rend(); ++it) UIMgr::Instance().PushUIObj(*it);
+  _list.clear();
+  _lastClickRole = nullptr;
+  if (auto* content = RectOf(Content())) {
+    content->SetSizeDelta({0, content->sizeDelta().y});
+    content->SetAnchoredPosition({0, content->anchoredPosition().y});
+  }
+}
+
+void DressMain::UpdateWearingBtn() {
+  Role* me = RoleMgr::Instance().GetMyRole();
+  if (!me || !_lastRole) return;
+  EnumDressPart slot = _mainType == EnumDressPart::Charac ? EnumDressPart::Charac : _subType;
+  int tried = me->GetDressId(slot), worn = _lastRole->GetDressId(slot);
+  if (btnWear) btnWear->node()->SetActive(worn == -1 || tried != worn);
+  if (btnWearing) btnWearing->node()->SetActive(worn != -1 && tried == worn);
+  UpdateBtnFuncAndImg(slot, tried);
+}
+
+void DressMain::UpdateWear(EnumDressPart subType, int id) {
+  ApplyLook(WearLook());
+  btnWearFunc = [this, subType] {
+    RoleMgr::Instance().ChangeRole(RoleMgr::Instance().GetMyRole(), _lastRole, false);
+    _lastRole->GetTransform()->SetLocalPosition(_hidePos);
+    CheckRefreshList(subType, true);
+  };
+}
+
+// ---- unlocking ----
+
+void DressMain::UpdateBtnFuncAndImg(EnumDressPart subType, int id) {
+  int state = SimpleStorage::Instance().GetInt(DressStateKey(subType, id));
+  if (state == static_cast<int>(EnumDressState::Unlock) || subType == EnumDressPart::Charac) {
+    if (subType != EnumDressPart::Charac) MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
+    UpdateWear(subType, id);
+    return;
+  }
+  int cost = 0;
+  switch (GetItemType(subType, id, cost)) {
+    case EnumUnlockType::Default: UpdateWear(subType, id); break;
+    case EnumUnlockType::Vedio: UpdateVedio(subType, id, cost); break;
+    case EnumUnlockType::Gold: UpdateGold(subType, id, cost); break;
+    case EnumUnlockType::Level: UpdateLevel(subType, id, cost); break;
+    case EnumUnlockType::Login: UpdateLogin(subType, id, cost); break;
+    case EnumUnlockType::Fragment: UpdateFragment(subType, id, cost); break;
+    default:
+      // Not an unlock kind the game knows (or no such item): the button offers nothing.
+      ApplyLook(WearBtnLook{"dil_kspdann"});
+      btnWearFunc = nullptr;
+      break;
+  }
+}
+
+EnumUnlockType DressMain::GetItemType(EnumDressPart subType, int id, int& cost) {
+  Role* me = RoleMgr::Instance().GetMyRole();
+  auto u = FindItemUnlock(subType, id, me ? me->GetName() : std::string("dog"));
+  if (!u) {
+    cost = 0;
+    return static_cast<EnumUnlockType>(-1);
+  }
+  cost = u->cost;
+  return u->type;
+}
+
+UnlockValues DressMain::ReadValues(EnumDressPart subType, int id) const {
+  auto& prefs = SimpleStorage::Instance();
+  UnlockValues v;
+  v.gold = DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD);
+  v.level = std::atoi(DbMgr::Instance().GetCurLv().c_str());
+  v.loginDays = prefs.GetInt(prefName::accumulateDay);
+  v.fragments = prefs.GetInt(prefName::fragment1);
+  v.videosWatched = prefs.GetInt(VedioStateKey(subType, id));
+  return v;
+}
+
+void DressMain::Unlock(EnumDressPart subType, int id) {
+  SimpleStorage::Instance().SetInt(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
+  UpdateWearingBtn();
+}
+
+void DressMain::UpdateVedio(EnumDressPart subType, int id, int cost) {
+  UnlockValues v = ReadValues(subType, id);
+  if (auto look = LockedLook(EnumUnlockType::Vedio, cost, v)) ApplyLook(*look);
+  btnWearFunc = [this, subType, id, cost] {
+    AdReward::RequestReward([this, subType, id, cost] {
+      auto& prefs = SimpleStorage::Instance();
+      VideoCount c = AfterVideo(prefs.GetInt(VedioStateKey(subType, id)), cost);
+      if (c.unlock) prefs.SetInt(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
+      prefs.SetInt(VedioStateKey(subType, id), c.watched);
+      UpdateWearingBtn();
+    });
+  };
+}
+
+// Gold, level, login days and fragments share one shape: show the look, and on a press unlock
+// or name what is missing, judged by the values read when the button was refreshed.
+void DressMain::UpdateGated(EnumUnlockType kind, EnumDressPart subType, int id, int cost) {
+  UnlockValues v = ReadValues(subType, id);
+  if (auto look = LockedLook(kind, cost, v)) ApplyLook(*look);
+  btnWearFunc = [this, kind, subType, id, cost, v] {
+    UnlockPress p = PressLocked(kind, cost, v);
+    if (!p.unlock) {
+      Notice(p.notice);
+      return;
+    }
+    if (p.goldAfter) {
+      DbMgr::Instance().SetMyRoleData(EnumRoleData::GOLD, *p.goldAfter);
+      EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(v.gold)});
+    }
+    Unlock(subType, id);
+  };
+}
+
+void DressMain::UpdateGold(EnumDressPart subType, int id, int cost) { UpdateGated(EnumUnlockType::Gold, subType, id, cost); }
+void DressMain::UpdateLevel(EnumDressPart subType, int id, int cost) {
+  UpdateGated(EnumUnlockType::Level, subType, id, cost);
+}
+void DressMain::UpdateLogin(EnumDressPart subType, int id, int cost) {
+  UpdateGated(EnumUnlockType::Login, subType, id, cost);
+}
+void DressMain::UpdateFragment(EnumDressPart subType, int id, int cost) {
+  UpdateGated(EnumUnlockType::Fragment, subType, id, cost);
+}
+
+void DressMain::ApplyLook(const WearBtnLook& look) {
+  _look = look;
+  if (btnWear)
+    if (auto* img = btnWear->node()->GetComponent<eng::Image>())
+      if (auto sprite = ResMgr::Instance().GetImgLoadRes(look.sprite)) {
+        img->SetSprite(sprite);
+        img->color = {1, 1, 1, 1};
+      }
+  // "Hidden" hides the description's own text only: the main text is its child and stays.
+  if (_btnDesc) {
+    _btnDesc->SetEnabled(look.descShown);
+    _btnDesc->SetText(look.descShown ? look.desc : std::string());
+  }
+  if (_btnText) {
+    _btnText->SetText(look.text);
+    if (auto* rt = RectOf(_btnText->node())) rt->SetAnchoredPosition(look.textPos);
+  }
+  if (_btnImg) {
+    _btnImg->node()->SetActive(!look.priceIcon.empty());
+    if (!look.priceIcon.empty())
+      if (auto sprite = ResMgr::Instance().GetImgLoadRes(look.priceIcon)) _btnImg->SetSprite(sprite);
+  }
+  if (_vedio) _vedio->SetActive(look.videoIcon);
+}
+
+void DressMain::Notice(const std::string& text) { UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value(text)}); }
+
+void DressMain::ShowTabs() {
+  auto paint = [](eng::Button* b, bool on) {
+    if (!b) return;
+    if (auto* img = b->node()->GetComponent<eng::Image>()) img->color = on ? kTabOn : kTabOff;
+  };
+  paint(btnDress, btnSelected[0]);
+  paint(btnRole, btnSelected[1]);
+  bool dress = _mainType == EnumDressPart::dress;
+  paint(btnHead, dress && _subType == EnumDressPart::head);
+  paint(btnFace, dress && _subType == EnumDressPart::face);
+  paint(btnNeck, dress && _subType == EnumDressPart::neck);
+  paint(btnSkin, dress && _subType == EnumDressPart::skin);
+  paint(btnWeapon, dress && _subType == EnumDressPart::weaponR);
+}
+
+nlohmann::json DressMain::Shown() const {
+  auto outfit = [](Role* r) -> nlohmann::json {
+    if (!r) return nullptr;
+    nlohmann::json o = nlohmann::json::object();
+    for (auto& [part, id] : r->GetDressIds()) o[std::string(ToString(part))] = id;
+    return o;
+  };
+  nlohmann::json entries = nlohmann::json::array(), unlocked = nlohmann::json::array();
+  int selected = -1;
+  EnumDressPart slot = _mainType == EnumDressPart::Charac ? EnumDressPart::Charac : _subType;
+  for (size_t i = 0; i < _list.size(); ++i) {
+    entries.push_back(EntryId(_list[i]));
+    unlocked.push_back(SimpleStorage::Instance().GetInt(DressStateKey(slot, EntryId(_list[i]))) == 1);
+    if (_list[i] == _lastClickRole) selected = static_cast<int>(i);
+  }
+  bool wearShown = btnWear && btnWear->node()->activeSelf();
+  return {{"tab", std::string(ToString(_mainType))},
+          {"slot", std::string(ToString(_subType))},
+          {"entries", entries},
+          {"unlocked", unlocked},  // by "dressState"; free items are never marked
+          {"selected", selected},
+          {"triedOn", outfit(RoleMgr::Instance().GetMyRole())},
+          {"worn", outfit(_lastRole)},
+          {"gold", numGold ? numGold->text() : std::string()},
+          {"wear",
+           {{"shown", wearShown},
+            {"sprite", _look.sprite},
+            {"desc", _look.descShown ? nlohmann::json(_look.desc) : nlohmann::json(nullptr)},
+            {"text", _look.text},
+            {"priceIcon", _look.priceIcon.empty() ? nlohmann::json(nullptr) : nlohmann::json(_look.priceIcon)},
+            {"video", _look.videoIcon}}},
+          {"wearing", btnWearing && btnWearing->node()->activeSelf()}};
+}
+
+}  // namespace Varnok

@@ -1,0 +1,87 @@
+// The outfit shop played from launch through the runner, each script on a data folder seeded by
+// a first start and then given the gold, outfit and preferences it needs: buying, refusing,
+// trying on and taking back, choosing a character, videos, and the level, login and fragment
+// gates. Also a stored outfit that the catalogue does not hold.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/PrefStore.h"
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ScriptPath(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "shop" / (name + ".script")).string();
+}
+
+// A first start writes the database and the preferences (and shows the help page once); then
+// `sql` runs on the database and `prefs` are stored.
+void Seed(const TempDir& data, const std::string& sql, const std::map<std::string, int>& prefs = {}) {
+  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--seconds", "7"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data.path() + "/Fernlock.db").c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string message = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+  eng::PrefStore store(data.path() + "/prefs.json");
+  for (auto& [key, value] : prefs) ASSERT_TRUE(store.SetInt(key, value));
+}
+
+TEST(ShopTest, ScriptsFromLaunch) {
+  struct Case {
+    std::string script, ads, sql;
+    std::map<std::string, int> prefs;
+  } cases[] = {
+      {"gold_refused", "reward", "UPDATE Role SET GOLD = 150", {}},
+      {"gold_bought", "reward", "UPDATE Role SET GOLD = 250", {}},
+      {"tryon", "reward", "UPDATE Role SET GOLD = 0", {}},
+      {"frog", "reward", "UPDATE Role SET SKIN = 2, HEAD = 3, FACE = 1", {}},
+      {"video", "reward", "UPDATE Role SET GOLD = 0", {}},
+      {"video_none", "none", "UPDATE Role SET GOLD = 0", {}},
+      {"gates", "reward", "UPDATE Role SET GOLD = 0", {{"accumulateDay", 2}, {"fragment1", 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script + " with --ads " + c.ads);
+    TempDir data;
+    Seed(data, c.sql, c.prefs);
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--script",
+                      ScriptPath(c.script)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+}
+
+TEST(ShopTest, AStoredOutfitBeyondTheCatalogueStartsAsTheDefault) {
+  TempDir data;
+  // Skin 7 of five, head piece 3 of the monkey.
+  Seed(data, "UPDATE Role SET CHARAC = 2, SKIN = 7, HEAD = 3");
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                   "wait 6\nexpect /role/template \"Monkey\"\nexpect /role/outfit/skin 0\n"
+                   "expect /role/outfit/head 3\nexpect /storedOutfit/skin 7\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  size_t first = r.err.find("stored outfit: skin 7");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("stored outfit", first + 1), std::string::npos) << "logged once";
+
+  // An unknown character is the dog.
+  Seed(data, "UPDATE Role SET CHARAC = 9, SKIN = 1");
+  r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+              "wait 6\nexpect /role/template \"Dog\"\nexpect /role/outfit/skin 1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+}  // namespace
