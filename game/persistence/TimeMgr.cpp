@@ -1,5 +1,7 @@
 #include "game/persistence/TimeMgr.h"
 
+#include <cstdio>
+
 #include "engine/core/World.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
@@ -14,6 +16,16 @@ struct MidnightJob {
   TaskHandle task;
 };
 MidnightJob& midnight() { return eng::World::Current().Single<MidnightJob>(); }
+
+// One day's rollover while the game runs. The new day's midnight is stored as the last start's
+// day too, so that a start later that day does not count the same day again.
+// The holiday service's answer for one date; false until this build can send the request.
+bool AskHolidayService(const std::string&, const std::string&) { return false; }
+
+void MidnightRollover() {
+  TimeMgr::CrossDay(1);
+  SimpleStorage::Instance().SetInt(TimeMgr::loginTimePref(), TimeMgr::GetCurStamp(true));
+}
 }  // namespace
 
 const std::string& TimeMgr::loginTimePref() {
@@ -37,7 +49,10 @@ void TimeMgr::CheckCrossDay() {
   }
   int days = (today - last) / dayLength;
   if (prefs.GetInt(prefName::crossDay) == 0) ++days;  // the very first start is a new day
-  if (days >= 1) CrossDay(days);
+  if (days >= 1)
+    CrossDay(days);
+  else
+    MissionMgr::Instance().GetMissions();  // the same day again: today's missions from the table
   prefs.SetInt(loginTimePref(), today);
   Schedule(today);
 }
@@ -61,9 +76,9 @@ void TimeMgr::Schedule(int dayTime) {
   // comes one interval after it is made, so the midnight job rolls over before arming it.
   midnight().task = scheduler->Schedule(
       [] {
-        CrossDay(1);
+        MidnightRollover();
         if (Scheduler* s = Scheduler::Instance())
-          midnight().task = s->Schedule([] { CrossDay(1); }, static_cast<float>(dayLength), -1, nullptr);
+          midnight().task = s->Schedule([] { MidnightRollover(); }, static_cast<float>(dayLength), -1, nullptr);
       },
       0.0f, delay > 0 ? delay : 0.001f, 1, nullptr);
 }
@@ -73,5 +88,42 @@ void TimeMgr::EnsureScheduled() {
 }
 
 bool TimeMgr::IsScheduled() { return static_cast<bool>(midnight().task); }
+
+// ---- holidays and the minors' play window ----
+
+namespace {
+struct HolidaySetting {
+  std::string baseUrl;
+};
+}  // namespace
+
+void TimeMgr::SetHolidayService(std::string baseUrl) {
+  eng::World::Current().Single<HolidaySetting>().baseUrl = std::move(baseUrl);
+}
+
+const std::string& TimeMgr::HolidayService() { return eng::World::Current().Single<HolidaySetting>().baseUrl; }
+
+std::string TimeMgr::HolidayDate(const eng::DateTime& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+  return text;
+}
+
+bool TimeMgr::IsHolidayByDate(const eng::DateTime& date) {
+  // The weekday from the date itself, whatever the caller put in dayOfWeek.
+  eng::DateTime day = date;
+  day.hour = day.minute = day.second = 0;
+  int weekday = eng::LocalClock::FromSeconds(eng::LocalClock::ToSeconds(day)).dayOfWeek;  // 0 Sunday
+  if (weekday == 5 || weekday == 6 || weekday == 0) return true;
+  const std::string& base = HolidayService();
+  if (base.empty()) return false;
+  return AskHolidayService(base, HolidayDate(date));
+}
+
+bool TimeMgr::IsTeenagerTime() {
+  eng::DateTime now = eng::World::Current().clock().Now();
+  if (!IsHolidayByDate(now)) return false;
+  return now.hour == teenagerHour;
+}
 
 }  // namespace Varnok

@@ -1,9 +1,12 @@
 // The game's notion of days: whole-second stamps of the local wall clock, the day check at
 // start-up, the day rollover (new missions, wheel spins refilled, a login day counted) and the
-// rollover armed for each coming local midnight.
+// rollover armed for each coming local midnight; and whether minors may play now, which asks a
+// public-holiday lookup service whether today is a rest day.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "engine/core/Time.h"
 
 namespace Varnok {
 
@@ -27,6 +30,24 @@ class TimeMgr {
   static void EnsureScheduled();
   // The midnight rollover is armed.
   static bool IsScheduled();
+
+  // Whether `date` is a rest day. Friday, Saturday and Sunday are, without asking anyone; on the
+  // other days the holiday service is asked (a form POST of the field "d" = yyyyMMdd, and nothing
+  // else, to its path "/jiari/") and "2" means a rest day. No service address configured, any
+  // failure or any other answer means not. Blocks for at most holidayTimeout seconds.
+  static bool IsHolidayByDate(const eng::DateTime& date);
+  // Whether a minor may play now: on a rest day, during the hour teenagerHour (20:00 to 20:59 of
+  // the local clock). The holiday check comes first; the hour is looked at only on a rest day.
+  static bool IsTeenagerTime();
+  // The date as the holiday service reads it: "20240316".
+  static std::string HolidayDate(const eng::DateTime& date);
+
+  static constexpr int teenagerHour = 20;
+  static constexpr double holidayTimeout = 3.0;
+  // The holiday service's base address ("https://host[:port]"), a setting of this run; empty
+  // (the default) makes no request at all.
+  static void SetHolidayService(std::string baseUrl);
+  static const std::string& HolidayService();
 };
 
 }  // namespace Varnok

@@ -31,6 +31,17 @@ bool Mission::IsAchieved() const {
   return static_cast<float>(progress) / scale >= static_cast<float>(condition);
 }
 
+int Mission::ShownTarget() const {
+  float scale = missionScale::GetScale("mission" + std::to_string(index));
+  return scale > 0 ? static_cast<int>(static_cast<float>(condition) * scale + 0.5f) : condition;
+}
+
+std::string Mission::ShownDesc() const {
+  std::string text = desc;
+  if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(ShownTarget()));
+  return text;
+}
+
 void Mission::SetProgress(int progress_) {
   progress = progress_;
   if (IsAchieved()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission0, 1);

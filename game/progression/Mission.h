@@ -18,6 +18,12 @@ class Mission {
   // is achieved by any progress above zero.
   bool IsAchieved() const;
   int GetProgress() const { return progress; }
+  // The target in the unit the progress counts: the play-time kind counts minutes against a
+  // target in hours, so its target of 1 is shown as 60 (minutes). A kind without a scale shows
+  // its target as it is.
+  int ShownTarget() const;
+  // The description with the shown target in its placeholder.
+  std::string ShownDesc() const;
   // Stores and writes the progress; the push that achieves the mission also counts one for the
   // "all missions" kind.
   void SetProgress(int progress);

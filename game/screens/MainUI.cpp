@@ -67,6 +67,9 @@ void MainUI::InitEvent() {
 }
 
 void MainUI::OnOpen(const eng::Params&) {
+  // Play time counts from here to the close, in either mode and across the levels played
+  // meanwhile (the summary refreshes the strip without closing the HUD).
+  curTime = TimeMgr::GetCurStamp(false);
   isInInfinite = InfiniteChanllenge::Instance().isInInfinite;
   if (levels) levels->node()->SetActive(!isInInfinite);
   RefreshGold();
@@ -86,7 +89,6 @@ void MainUI::RefreshNormal() {
   if (lastLevel) lastLevel->SetText(lv - 1 < 0 ? "" : std::to_string(lv - 1));
   if (nextLevel) nextLevel->SetText(std::to_string(lv + 1));
   if (levels && levels->node()->parent()) levels->node()->parent()->SetActive(true);
-  curTime = TimeMgr::GetCurStamp(false);
 }
 
 void MainUI::RefreshGold() {
@@ -159,6 +161,11 @@ void MainUI::EndShowBomb() {
   if (_bombText) _bombText->node()->SetActive(false);
 }
 
+int MainUI::PlayedMinutes() const {
+  int64_t seconds = TimeMgr::GetCurStamp(false) - curTime;
+  return seconds > 0 ? static_cast<int>(seconds / 60) : 0;  // a clock set back counts nothing
+}
+
 nlohmann::json MainUI::Shown() const {
   auto textOf = [](const eng::Text* t) { return t ? nlohmann::json(t->text()) : nlohmann::json(nullptr); };
   auto shown = [](const eng::Node* n) { return n && n->activeInHierarchy(); };
@@ -176,9 +183,7 @@ nlohmann::json MainUI::Shown() const {
 
 void MainUI::OnClose() {
   BaseUI::OnClose();
-  if (!InfiniteChanllenge::Instance().isInInfinite)
-    MissionMgr::Instance().PushMissionProgress(missionIndex::mission6,
-                                               static_cast<int>((TimeMgr::GetCurStamp(false) - curTime) / 60));
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission6, PlayedMinutes());
   if (_task) Scheduler::Instance()->UnSchedule(_task, false);
   _task.Reset();
 }

@@ -41,7 +41,9 @@ class MainUI : public BaseUI {
   eng::Text* lastLevel = nullptr;
   eng::Text* nextLevel = nullptr;
   bool isInInfinite = false;
-  int64_t curTime = 0;
+  int64_t curTime = 0;  // clock stamp of the opening: play time counts from here
+  // Whole minutes since the HUD opened.
+  int PlayedMinutes() const;
 
   // What the HUD shows now, for the state snapshot.
   nlohmann::json Shown() const;

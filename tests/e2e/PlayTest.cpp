@@ -77,6 +77,20 @@ TEST(PlayTest, MissionsCountPlayAndTheDayRollsOverAtMidnight) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
   EXPECT_EQ(s["missions"].size(), 12u);
+  // Started again the next morning: no second rollover for the same day.
+  auto morning = RunGame({"--headless", "--data-dir", data.path(), "--seed", "4", "--clock", "2026-03-02 08:30:00",
+                          "--script", ScriptPath("next_morning")});
+  EXPECT_EQ(morning.exitCode, 0) << morning.err;
+}
+
+TEST(PlayTest, ASameDayRestartKeepsTheMissionProgress) {
+  TempDir data;
+  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 10:00:00",
+                        "--script", ScriptPath("restart_flag")});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 15:00:00",
+                        "--script", ScriptPath("restart_again")});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 
 namespace testing_support {
 
-std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed) {
+std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed,
+                                          const std::string& clock) {
   eng::WorldConfig cfg;
   cfg.assetRoots = Varnok::DefaultAssetRoots();
   cfg.dataDir = dataDir;
   cfg.seed = seed;
-  cfg.clockStart = eng::DateTime::Parse("2026-05-01 10:00:00");
+  cfg.clockStart = eng::DateTime::Parse(clock);
   auto world = std::make_unique<eng::World>(cfg);
   Varnok::RegisterComponents(world->registry());
   // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.

@@ -11,7 +11,9 @@ namespace testing_support {
 
 // A world with the game's content and components on `dataDir`. With `start`, the first scene is
 // loaded, so the start-up sequence runs (SqliteHelper opens the database, the tables are made).
-std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed = 7);
+// The local clock starts at `clock` ("YYYY-MM-DD HH:MM:SS").
+std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed = 7,
+                                          const std::string& clock = "2026-05-01 10:00:00");
 
 // Every row of a query on a database file, each row's columns joined with "|", read with a
 // connection of its own.

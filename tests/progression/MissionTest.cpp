@@ -11,6 +11,7 @@
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/progression/MissionMgr.h"
+#include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
 #include "persistence/PersistenceFixture.h"
@@ -28,9 +29,9 @@ namespace {
 struct Started {
   explicit Started(uint64_t seed = 7) : world(MakeGameWorld(data.path(), true, seed)) {}
   Rows Query(const std::string& sql) const { return QueryFile(data.path() + "/Fernlock.db", sql); }
-  void Restart(uint64_t seed = 8) {
+  void Restart(uint64_t seed = 8, const std::string& clock = "2026-05-01 10:00:00") {
     world.reset();
-    world = MakeGameWorld(data.path(), true, seed);
+    world = MakeGameWorld(data.path(), true, seed, clock);
   }
   TempDir data;
   std::unique_ptr<eng::World> world;
@@ -137,14 +138,15 @@ TEST(Missions, SameDayRestartKeepsTheDrawALaterDayDrawsAfresh) {
   Rows before = s.Query("SELECT * FROM Mission ORDER BY ID");
 
   s.Restart();
-  EXPECT_TRUE(MissionMgr::Instance().missionsNow().empty());  // loaded on first use only
-  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);  // not counted yet
   EXPECT_EQ(s.Query("SELECT * FROM Mission ORDER BY ID"), before);
   EXPECT_EQ(Pref(prefName::crossDay), 1);
-  auto& list = MissionMgr::Instance().GetMissions();
+  // Loaded at start-up, so the first push of the run counts.
+  const auto& list = MissionMgr::Instance().missionsNow();
   ASSERT_EQ(list.size(), 12u);
   EXPECT_EQ(list[10].progress, 1);
   EXPECT_TRUE(list[1].isClaimed);
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);
+  EXPECT_EQ(s.Query("SELECT PROGRESS FROM Mission WHERE ID = 10"), Rows{"2"});
 
   // Three days later.
   auto& prefs = SimpleStorage::Instance();
@@ -183,6 +185,7 @@ TEST(TimeMgr, StampsAndTheMidnightRolloverThatOutlivesGoingHome) {
   EXPECT_EQ(Pref(prefName::crossDay), 2);
   EXPECT_EQ(Pref(prefName::accumulateDay), 2);
   EXPECT_EQ(Pref(prefName::drawTimes), 3);
+  EXPECT_EQ(Pref(prefName::loginTime), late + 86400);  // the new day is the last start's day
   // Going home sweeps the scheduler; the rollover is armed again.
   RoleMgr::Instance().ClickHome();
   EXPECT_TRUE(TimeMgr::IsScheduled());
@@ -190,6 +193,64 @@ TEST(TimeMgr, StampsAndTheMidnightRolloverThatOutlivesGoingHome) {
   for (int h = 0; h < 24; ++h) s.world->Frame(3600.0f);
   s.world->Frame(1.0f);
   EXPECT_EQ(Pref(prefName::crossDay), 3);
+}
+
+TEST(Missions, AStartTheMorningAfterARunAcrossMidnightRollsOverOnce) {
+  Started s;
+  s.Restart(8, "2026-05-01 23:59:50");  // the same day as the first start
+  RunSeconds(*s.world, 11);
+  EXPECT_EQ(Pref(prefName::crossDay), 2);
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);
+  s.Restart(9, "2026-05-02 08:30:00");
+  EXPECT_EQ(Pref(prefName::crossDay), 2);
+  EXPECT_EQ(Pref(prefName::accumulateDay), 2);
+  EXPECT_EQ(Kind(missionIndex::mission10).progress, 1);  // this morning's progress is kept
+}
+
+TEST(Missions, TheHudCountsTheMinutesSinceItOpenedInEitherMode) {
+  struct Case {
+    bool endless;
+    float seconds[2];  // played before and after the summary refreshes the level strip
+    int minutes;
+  } cases[] = {{false, {45, 30}, 1}, {false, {50, 5}, 0}, {true, {100, 30}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endless ? "endless" : "normal");
+    Started s;
+    RunSeconds(*s.world, 6);  // the loading screen gives way to the home screen
+    if (auto* help = UIMgr::Instance().GetUI(EnumsUI::HelpUI)) help->CloseSelf();
+    auto* preview = UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI);
+    ASSERT_NE(preview, nullptr);
+    c.endless ? preview->ClickInfinite() : preview->ClickBg();
+    auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
+    ASSERT_NE(hud, nullptr);
+    int before = Kind(missionIndex::mission6).progress;
+    s.world->Frame(c.seconds[0]);
+    if (!c.endless) hud->RefreshNormal();
+    s.world->Frame(c.seconds[1]);
+    RoleMgr::Instance().ClickHome();
+    EXPECT_EQ(Kind(missionIndex::mission6).progress, before + c.minutes);
+  }
+}
+
+TEST(Missions, EveryMissionNeedsWhatItsTextSays) {
+  Started s;
+  for (const MissionSub& entry : MissionConfig::GetList()) {
+    for (size_t v = 0; v < entry.condition.size(); ++v) {
+      Mission m(entry.index, entry, true);
+      m.condition = entry.condition[v];
+      SCOPED_TRACE(m.name + " variant " + std::to_string(v));
+      int shown = m.ShownTarget();
+      EXPECT_NE(m.ShownDesc().find(std::to_string(shown)), std::string::npos) << m.ShownDesc();
+      m.progress = shown - 1;
+      EXPECT_FALSE(m.IsAchieved());
+      m.progress = shown;
+      EXPECT_TRUE(m.IsAchieved());
+    }
+  }
+  // The play-time mission counts minutes: its text names the minutes it needs.
+  Mission& play = Kind(missionIndex::mission6);
+  play.condition = 2;
+  EXPECT_EQ(play.ShownDesc(), "游戏120分钟");
 }
 
 TEST(Missions, TheEndlessChallengeIsRefusedOnceWonToday) {
