@@ -32,8 +32,10 @@
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/progression/MissionMgr.h"
+#include "game/progression/Roulette.h"
 #include "game/board/DragMgr.h"
 #include "game/controls/ImgCircle.h"
+#include "game/controls/ImgSector.h"
 #include "game/controls/ImgTriangle.h"
 #include "game/controls/UVAnimation.h"
 #include "game/outfits/DressMain.h"
@@ -83,10 +85,13 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<InputFieldExt>("InputFieldExt");
   r.Register<ControlsTestUI>(ControlsTestUI::kName);
   r.Register<DressMain>("DressMain");
+  r.Register<Roulette>("Roulette");
+  r.Register<ItemRoulette>("ItemRoulette");
   r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
   r.Register<::ImgCircle>("ImgCircle");
   r.Register<::ImgTriangle>("ImgTriangle");
+  r.Register<ImgSector>("ImgSector");
 }
 
 void StartGame(eng::World& world) {
@@ -226,6 +231,9 @@ nlohmann::json StateSnapshot(eng::World& world) {
   // The HUD's shown values while it is open.
   auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
+  // The lucky wheel while it is open: spins left, a spin running, the angle and the drawn sector.
+  auto* wheel = UIMgr::Instance().GetUI<Roulette>(EnumsUI::Roulette);
+  s["roulette"] = wheel ? wheel->Shown() : nlohmann::json(nullptr);
   auto* settings = UIMgr::Instance().GetUI<SettingMain>(EnumsUI::SettingMain);
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
   auto* nameDialog = UIMgr::Instance().GetUI<ModifyNameUI>(EnumsUI::ModifyNameUI);

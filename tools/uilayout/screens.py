@@ -472,6 +472,81 @@ def dress_selected():
             "children": []}
 
 
+CREAM = [1.0, 0.97, 0.88, 1]
+AMBER = [1.0, 0.7, 0.25, 1]
+DARK_TEXT = [0.1, 0.1, 0.1, 1]
+RUST = [0.77, 0.34, 0.04, 1]
+GREY = [0.45, 0.48, 0.52, 1]
+
+
+def disc(name, diameter, color, pos=(0, 0), hit=False, comps=(), children=()):
+    """A filled circle (drawn by ImgCircle)."""
+    d = {"type": "ImgCircle", "color": color, "raycastTarget": hit}
+    return node(name, rt((diameter, diameter), pos), d, *comps, children=children)
+
+
+def lamp_states():
+    """The sectors' rim lamps: neighbours blink in turn ("light1" on even sectors, "light2" on
+    odd ones), 0.4 s on and 0.4 s off."""
+    def state(first):
+        return {"loop": True, "tracks": [{"path": "lamp/on", "property": "active",
+                                          "keys": [[0, first], [0.4, not first], [0.8, first]]}]}
+    return {"type": "Animator", "defaultState": "light1", "states": {"light1": state(True), "light2": state(False)}}
+
+
+def roulette_sector(i, radius, root):
+    """Sector i of the wheel, turned 36 degrees per sector counter-clockwise from the top: its
+    wedge, the prize picture and amount reading outward, and a lamp on the rim."""
+    path = f"{root}/itemRoulette{i + 1}"
+    return {"name": f"itemRoulette{i + 1}", "rot": [0, 0, 36 * i],
+            "components": [rt((radius * 2, radius * 2)), {"type": "ItemRoulette", "animator": path,
+                                                            "text": path + "/text", "img": path + "/img"},
+                           lamp_states()],
+            "children": [
+                node("wedge", rt((radius * 2 - 24, radius * 2 - 24)),
+                     {"type": "ImgSector", "color": AMBER if i % 2 == 0 else CREAM, "raycastTarget": False,
+                      "degrees": 35.2}),
+                node("img", rt((104, 104), (0, radius * 0.47)), image(WHITE)),
+                label("text", "0", 56, DARK_TEXT, (170, 70), (0, radius * 0.72)),
+                node("lamp", rt((34, 34), (0, radius - 4)), children=[
+                    disc("off", 30, [0.55, 0.3, 0.1, 1]),
+                    disc("on", 30, [1.0, 0.95, 0.6, 1]),
+                ]),
+            ]}
+
+
+def roulette():
+    radius = 400
+    start_caption = [label("label", "开始", 64, WHITE, (220, 100))]
+    return screen("Roulette", {
+        "type": "Roulette", "bg": "bg", "plane": "panel/wheel/plane", "btnStart": "panel/wheel/btnStart",
+        "btnStartGray": "panel/wheel/btnStartGray", "imgAd": "panel/wheel/btnStart/imgAd"}, [
+        node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
+        node("panel", rt((980, 1280), (0, 60)), image(PANEL, hit=True), children=[
+            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            label("title", "幸运转盘", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
+            node("wheel", rt((radius * 2 + 60, radius * 2 + 60), (0, 10)), children=[
+                disc("rim", radius * 2 + 56, RUST),
+                disc("rimShine", radius * 2 + 20, [0.9, 0.45, 0.1, 1]),
+                node("plane", rt((radius * 2, radius * 2)), children=[
+                    roulette_sector(i, radius, "panel/wheel/plane") for i in range(10)]),
+                disc("hubRing", 270, RUST),
+                disc("btnStart", 240, [0.2, 0.62, 0.3, 1], hit=True, comps=[{"type": "Button"}], children=[
+                    *start_caption,
+                    node("imgAd", rt((90, 60), (0, -70)), image([0.1, 0.1, 0.1, 0.75]), children=[
+                        label("play", "▶", 40, WHITE, (90, 60))]),
+                ]),
+                disc("btnStartGray", 240, GREY, hit=True, comps=[{"type": "Button"}], children=[
+                    label("label", "开始", 64, [0.85, 0.86, 0.88, 1], (220, 100))]),
+                label("pointer", "▼", 120, RED, (140, 130), (0, radius + 20)),
+            ]),
+            label("hint", "每天3次：第1次免费，之后看视频再转", 40, [0.85, 0.9, 0.95, 1], (900, 80), (0, 110),
+                  anchor=(0.5, 0)),
+            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 40), anchor=(0.5, 0)),
+        ]),
+    ])
+
+
 def write(t):
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
@@ -481,5 +556,5 @@ def write(t):
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
-              dress_selected()]:
+              dress_selected(), roulette()]:
         write(t)

@@ -1,0 +1,184 @@
+#include "game/progression/Roulette.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Node.h"
+#include "game/ads/SdkMgr.h"
+#include "game/core/EventMgr.h"
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/progression/LuckConfig.h"
+#include "game/screens/ResMgr.h"
+#include "game/screens/UIMgr.h"
+
+namespace Varnok {
+
+// ---- ItemRoulette ----
+
+void ItemRoulette::Fields(eng::FieldVisitor& v) {
+  v.Ref("animator", animator);
+  v.Ref("text", text);
+  v.Ref("img", img);
+}
+
+const char* ItemRoulette::Picture() const { return type != 0 ? "dl_sp" : "dil_jb 1"; }
+
+void ItemRoulette::Init(int index_) {
+  index = index_;
+  if (animator) animator->Play(index % 2 ? "light2" : "light1");
+  const LuckSub& entry = LuckConfig::GetItems(index);
+  num = entry.num;
+  type = entry.type;
+  if (text) text->SetText(std::to_string(num));
+  if (img) img->SetSprite(ResMgr::Instance().GetImgLoadRes(Picture()));
+}
+
+void ItemRoulette::GetRewards() { type == 1 ? GetFragment() : GetGold(); }
+
+void ItemRoulette::GetFragment() {
+  auto& prefs = SimpleStorage::Instance();
+  prefs.SetInt(prefName::fragment1, prefs.GetInt(prefName::fragment1) + num);
+}
+
+void ItemRoulette::GetGold() {
+  auto& db = DbMgr::Instance();
+  db.SetMyRoleData(EnumRoleData::GOLD, db.ReadMyRoleData(EnumRoleData::GOLD) + num);
+}
+
+void ItemRoulette::PlayEffect() {
+  if (type != 1)
+    EventMgr::Instance().Broadcast(EventDefines::UpdateGold,
+                                   {eng::Value(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD) - num)});
+  UIMgr::Instance().Open<BaseUI>(EnumsUI::Rewards,
+                                 {eng::Value(std::string(Picture())), eng::Value(num), eng::Value("恭喜获得")});
+}
+
+// ---- Roulette ----
+
+void Roulette::Fields(eng::FieldVisitor& v) {
+  v.Ref("bg", bg);
+  v.Ref("plane", plane);
+  v.Ref("btnStart", btnStart);
+  v.Ref("btnStartGray", btnStartGray);
+  v.Ref("imgAd", imgAd);
+}
+
+void Roulette::OnInit() {
+  InitEvent();
+  InitDrawRate();
+  _itemRoulettes.clear();
+  if (!plane) throw std::runtime_error("Roulette: the template has no wheel (\"plane\")");
+  for (int i = 1; i <= LuckyDraw::sectorCount; ++i) {
+    std::string path = "itemRoulette" + std::to_string(i);
+    eng::Node* n = plane->Find(path);
+    auto* item = n ? n->GetComponent<ItemRoulette>() : nullptr;
+    if (!item) throw std::runtime_error("Roulette: the wheel has no sector \"plane/" + path + "\"");
+    _itemRoulettes.push_back(item);
+  }
+}
+
+void Roulette::InitEvent() {
+  if (btnStartGray)
+    btnStartGray->onClick.AddListener(
+        [] { UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value("无转动次数")}); });
+  BindClose(bg, "bg");
+  if (btnStart) btnStart->onClick.AddListener([this] { ClickStart(); });
+}
+
+void Roulette::InitDrawRate() {
+  for (int i = 0; i < LuckyDraw::sectorCount; ++i) _rate[static_cast<size_t>(i)] = LuckConfig::GetItems(i).rate;
+}
+
+void Roulette::ShowButtons(int drawTimes) {
+  if (btnStartGray) btnStartGray->node()->SetActive(LuckyDraw::ShowsGrey(drawTimes));
+  if (imgAd) imgAd->SetActive(LuckyDraw::ShowsVideoMarker(drawTimes));
+}
+
+void Roulette::SetAngle(float a) {
+  _angle = a;
+  if (plane) plane->SetLocalEulerAngles({0, 0, a});
+}
+
+void Roulette::OnOpen(const eng::Params&) {
+  ShowButtons(SimpleStorage::Instance().GetInt(prefName::drawTimes));
+  SetAngle(0);
+  _drawn = -1;
+  for (size_t i = 0; i < _itemRoulettes.size(); ++i) _itemRoulettes[i]->Init(static_cast<int>(i));
+}
+
+void Roulette::ClickStart() {
+  int drawTimes = SimpleStorage::Instance().GetInt(prefName::drawTimes);
+  switch (LuckyDraw::ActionFor(drawTimes)) {
+    case LuckyDraw::StartAction::None: break;
+    case LuckyDraw::StartAction::Free: Draw(); break;
+    case LuckyDraw::StartAction::Video: AdReward::RequestReward([this] { Draw(); }); break;
+  }
+}
+
+int Roulette::GetRandomIndex() {
+  return LuckyDraw::SectorForDraw(_rate, world().random().Range(1, 101));
+}
+
+int Roulette::GetRandomRotation(int index) {
+  int r = world().random().Range(perAngle * index, perAngle * index + perAngle);
+  return LuckyDraw::StopAngleForDraw(r);
+}
+
+void Roulette::Draw() {
+  if (_isRotating) return;
+  if (btnStartGray) btnStartGray->node()->SetActive(true);
+  if (imgAd) imgAd->SetActive(false);
+  auto& tweens = eng::TweenMgr::Of(world());
+  tweens.Kill(plane);
+  _isRotating = true;
+
+  int index = GetRandomIndex();
+  int stop = GetRandomRotation(index);
+  _drawn = index;
+  _itemRoulettes[static_cast<size_t>(index)]->GetRewards();  // paid at once: closing early loses nothing
+  auto& prefs = SimpleStorage::Instance();
+  _leftAfter = prefs.GetInt(prefName::drawTimes) - 1;
+  prefs.SetInt(prefName::drawTimes, _leftAfter);
+
+  // The full angle, ten turns and the stop, through every degree: a shortest-path turn would
+  // drop the ten turns and creep to the stop.
+  _turn = LuckyDraw::WheelTurn::For(_angle, stop);
+  SetAngle(_turn.from);
+  tweens.Custom(plane, _turn.duration, [this](float k) { SetAngle(_turn.AngleAtProgress(k)); })
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete([this] { EndSpin(); });
+}
+
+void Roulette::EndSpin() {
+  SetAngle(_turn.to);
+  ShowButtons(_leftAfter);
+  _isRotating = false;
+  _itemRoulettes[static_cast<size_t>(_drawn)]->PlayEffect();
+}
+
+void Roulette::OnClose() {
+  BaseUI::OnClose();
+  eng::TweenMgr::Of(world()).Kill(plane);
+  _isRotating = false;
+}
+
+nlohmann::json Roulette::Shown() const {
+  auto shown = [](const eng::Node* n) { return n && n->activeInHierarchy(); };
+  nlohmann::json sectors = nlohmann::json::array();
+  for (const ItemRoulette* item : _itemRoulettes)
+    sectors.push_back({{"num", item->num}, {"type", item->type == 1 ? "fragments" : "gold"}});
+  return {{"spinsLeft", SimpleStorage::Instance().GetInt(prefName::drawTimes)},
+          {"spinning", _isRotating},
+          {"angle", _angle},
+          {"sector", _drawn < 0 ? nlohmann::json(nullptr) : nlohmann::json(_drawn)},
+          {"grey", shown(btnStartGray ? btnStartGray->node() : nullptr)},
+          {"videoMarker", shown(imgAd)},
+          {"sectors", sectors}};
+}
+
+}  // namespace Varnok
