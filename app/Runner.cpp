@@ -22,6 +22,7 @@
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/text/Font.h"
 #include "game/Game.h"
+#include "game/persistence/TimeMgr.h"
 #include "game/core/ConfigRead.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,7 @@ std::string Printable(std::string_view text) {
 std::string UsageText() {
   return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
          "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n"
-         "                [--ads none|reward|cancel] [--consent yes|no|ask]\n";
+         "                [--ads none|reward|cancel] [--consent yes|no|ask] [--holiday-service URL]\n";
 }
 
 std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help) {
@@ -205,6 +206,12 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.ads)) return std::nullopt;
       if (!eng::ParseAdsMode(o.ads)) {
         error = "option --ads needs none, reward or cancel, not \"" + o.ads + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--holiday-service") {
+      if (!value(o.holidayService)) return std::nullopt;
+      if (o.holidayService.rfind("http://", 0) != 0 && o.holidayService.rfind("https://", 0) != 0) {
+        error = "option --holiday-service needs an http:// or https:// address, not \"" + o.holidayService + "\"";
         return std::nullopt;
       }
     } else if (a == "--consent") {
@@ -432,6 +439,7 @@ int Runner::Run() {
   try {
     world_ = std::make_unique<eng::World>(cfg);
     if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
+    TimeMgr::SetHolidayService(*world_, opt_.holidayService);
     if (desktop_) desktop_->Attach(*world_);
     auto& ads = eng::AdService::Of(*world_);
     ads.SetMode(*eng::ParseAdsMode(opt_.ads));

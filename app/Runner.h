@@ -36,6 +36,7 @@ struct RunnerOptions {
   std::string viewState;       // --state NAME: the animation state its animators play
   std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
   std::string fontPath;        // --font FILE: the font file instead of the default
+  std::string holidayService;  // --holiday-service URL: the holiday lookup's base address
   std::string ads = "reward";  // --ads none|reward|cancel: what the stand-in ad service does
   // --consent yes|no|ask: the answer to the ad service's privacy dialog for this run; "" picks
   // the default (yes headless, so scripts need not answer it; ask in a window).

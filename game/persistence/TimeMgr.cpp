@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Http.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
 #include "game/persistence/SimpleStorage.h"
@@ -19,8 +21,23 @@ MidnightJob& midnight() { return eng::World::Current().Single<MidnightJob>(); }
 
 // One day's rollover while the game runs. The new day's midnight is stored as the last start's
 // day too, so that a start later that day does not count the same day again.
-// The holiday service's answer for one date; false until this build can send the request.
-bool AskHolidayService(const std::string&, const std::string&) { return false; }
+// The holiday service's answer for one date: a form of the date alone, posted to "/jiari/" under
+// the base address; "2" in a 2xx reply is a rest day, anything else (another answer, an error
+// status, no answer within the time-out, no connection) is not.
+bool AskHolidayService(const std::string& base, const std::string& date) {
+  std::string url = base;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  url += "/jiari/";
+  eng::HttpResponse reply =
+      eng::Http::Of(eng::World::Current()).PostForm(url, {{"d", date}}, TimeMgr::holidayTimeout);
+  if (!reply.ok()) {
+    eng::Log("holiday lookup for ", date, ": ", reply.outcome == eng::HttpResponse::Outcome::Answered
+                                                    ? "status " + std::to_string(reply.status)
+                                                    : reply.error);
+    return false;
+  }
+  return reply.body == "2";
+}
 
 void MidnightRollover() {
   TimeMgr::CrossDay(1);
@@ -97,8 +114,8 @@ struct HolidaySetting {
 };
 }  // namespace
 
-void TimeMgr::SetHolidayService(std::string baseUrl) {
-  eng::World::Current().Single<HolidaySetting>().baseUrl = std::move(baseUrl);
+void TimeMgr::SetHolidayService(eng::World& world, std::string baseUrl) {
+  world.Single<HolidaySetting>().baseUrl = std::move(baseUrl);
 }
 
 const std::string& TimeMgr::HolidayService() { return eng::World::Current().Single<HolidaySetting>().baseUrl; }

@@ -8,6 +8,10 @@
 
 #include "engine/core/Time.h"
 
+namespace eng {
+class World;
+}
+
 namespace Varnok {
 
 class TimeMgr {
@@ -46,7 +50,7 @@ class TimeMgr {
   static constexpr double holidayTimeout = 3.0;
   // The holiday service's base address ("https://host[:port]"), a setting of this run; empty
   // (the default) makes no request at all.
-  static void SetHolidayService(std::string baseUrl);
+  static void SetHolidayService(eng::World& world, std::string baseUrl);
   static const std::string& HolidayService();
 };
 

@@ -61,6 +61,7 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--seconds", "soon"}, "", "--seconds"},
       {{"--seed"}, "", "needs a value"},
       {{"--ads", "always"}, "", "--ads needs none, reward or cancel"},
+      {{"--holiday-service", "ftp://127.0.0.1/"}, "", "--holiday-service needs an http:// or https:// address"},
       {{"--clock", "2026-02-30 10:00:00"}, "", "--clock"},
       {{"--script", data.path() + "/missing.txt"}, "", "missing.txt"},
       {{"--script", "-"}, "wait 1\njump 3\n", "line 2: unknown command \"jump\""},
