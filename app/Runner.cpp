@@ -316,6 +316,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
   });
   AddScreenCommands(*this);
   AddBoardCommands(*this);
+  AddScrollCommand(*this);
 }
 
 Runner::~Runner() = default;

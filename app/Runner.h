@@ -56,6 +56,8 @@ class Runner;
 void AddScreenCommands(Runner& r);
 // drag-flag (board play).
 void AddBoardCommands(Runner& r);
+// scroll (app/ScrollCommand.cpp).
+void AddScrollCommand(Runner& r);
 
 struct ScriptLine {
   int number = 0;

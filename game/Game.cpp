@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -7,6 +8,9 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ads/AdService.h"
 #include "engine/ads/AdStandInView.h"
 #include "engine/platform/Input.h"
@@ -22,6 +26,7 @@
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
 #include "game/controls/PanelExt.h"
+#include "game/controls/VirtualList.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
@@ -53,6 +58,7 @@
 #include "game/screens/TopUI.h"
 #include "game/core/Scheduler.h"
 #include "game/screens/HelpUI.h"
+#include "game/screens/ListTestUI.h"
 #include "game/screens/Template.h"
 #include "game/screens/UIMgr.h"
 
@@ -69,9 +75,11 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Block>("Block");
   r.Register<DragExt>("DragExt");
   r.Register<PanelExt>("PanelExt");
+  r.Register<VirtualList>("VirtualList");
   r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");
   r.Register<Template>("Template");
+  r.Register<ListTestUI>("ListTestUI");
   r.Register<AudioMgr>("AudioMgr");
   r.Register<LoadUI>("LoadUI");
   r.Register<TopUI>("TopUI");
@@ -186,6 +194,43 @@ nlohmann::json InputSnapshot(eng::World& world) {
   return in;
 }
 
+// The recycling lists of the open screens: which elements their rows show, top to bottom, and
+// the first and last element that can be seen in the view.
+nlohmann::json ListsSnapshot() {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& e : UIMgr::Instance().OpenScreens()) {
+    std::vector<VirtualList*> lists;
+    e.node->GetComponentsInChildren(lists);
+    for (VirtualList* l : lists) {
+      nlohmann::json rows = nlohmann::json::array();
+      int first = -1, last = -1;
+      eng::Rect view{};
+      bool clipped = eng::ClipRectOf(l->Content ? l->Content->node() : l->node(), view);
+      for (VirtualListItem* r : l->virtualListItems) {
+        int index = r->Data ? r->Data->index : -1;
+        rows.push_back(index);
+        eng::Vec2 c[4];
+        r->curRectTransform->GetCanvasCorners(c);
+        bool seen = !clipped || (c[2].y > view.y && c[0].y < view.y + view.height);
+        if (seen && index >= 0) {
+          if (first < 0 || index < first) first = index;
+          last = std::max(last, index);
+        }
+      }
+      nlohmann::json pos = nullptr;
+      if (l->scrollRect) pos = std::round(static_cast<double>(l->scrollRect->normalizedPosition().y) * 1000) / 1000;  // 0 bottom, 1 top
+      out.push_back({{"screen", e.name},
+                     {"path", l->node()->PathFrom(e.node)},
+                     {"elements", l->DataList.size()},
+                     {"rows", rows},
+                     {"shown", {first, last}},
+                     {"position", pos},
+                     {"recycledMost", l->recycledMost()}});
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 nlohmann::json StateSnapshot(eng::World& world) {
@@ -249,6 +294,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
   nlohmann::json stored = nlohmann::json::object();
   for (auto& [part, id] : db.ReadMyRoleDressIds()) stored[std::string(ToString(part))] = id;
   s["storedOutfit"] = stored;
+  s["lists"] = ListsSnapshot();
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},
               {"banner", ads.bannerVisible()},

@@ -63,6 +63,7 @@ struct DesktopFrontEnd::Impl {
   std::string typed;
   bool back = false;
   bool keysFed = false;  // keys or text went to the world last frame
+  Vec2 wheel{};
   World* world = nullptr;
   PictureRect picture;
   int fbW = 0, fbH = 0;
@@ -116,6 +117,11 @@ struct DesktopFrontEnd::Impl {
     bool typing = s->world && s->world->device().keyboardVisible();
     if ((swipe.x != 0 || swipe.y != 0) && action == GLFW_PRESS && !typing) s->pointer.Swipe(swipe, screen);
   }
+  static void OnWheel(GLFWwindow* w, double dx, double dy) {
+    Impl* s = Of(w);
+    s->wheel.x += static_cast<float>(dx);
+    s->wheel.y += static_cast<float>(dy);
+  }
   static void OnChar(GLFWwindow* w, unsigned int cp) { AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp)); }
 };
 
@@ -168,6 +174,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetMouseButtonCallback(w, Impl::OnMouse);
   glfwSetKeyCallback(w, Impl::OnKey);
   glfwSetCharCallback(w, Impl::OnChar);
+  glfwSetScrollCallback(w, Impl::OnWheel);
   if (!impl_->renderer->Init(gles, error)) {
     error = "cannot draw with this GL: " + error;
     return false;
@@ -189,6 +196,7 @@ void DesktopFrontEnd::Attach(World& world) {
     s->keys.clear();
     s->typed.clear();
     s->back = false;
+    s->wheel = {};
     glfwPollEvents();
     s->UpdatePicture();
     Input& in = s->world->input();
@@ -206,6 +214,8 @@ void DesktopFrontEnd::Attach(World& world) {
       in.SetBackKeyDown(s->back);
     }
     s->keysFed = anyKeys;
+    in.SetScrollDelta(s->wheel);
+    in.SetPointerPosition(s->Cursor());
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {

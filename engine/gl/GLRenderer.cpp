@@ -413,8 +413,10 @@ void GLRenderer::UploadInstances(const RenderFrame& frame) {
   for (const auto& b : frame.batches) add(b);
   for (const auto& v : frame.views)
     for (const auto& b : v.transparent) add(b);
-  for (const auto& c : frame.canvases)
+  for (const auto& c : frame.canvases) {
+    for (const auto& b : c.meshesUnder) add(b);
     for (const auto& b : c.meshes) add(b);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t bytes = instanceData_.size() * sizeof(float);
   if (bytes > instanceCapacity_) {
@@ -542,51 +544,79 @@ void GLRenderer::SyncGlyphAtlas(GlyphAtlas& atlas) {
   }
 }
 
-void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture) {
-  Mat4 vp = c.proj * c.view;
-  if (!c.meshes.empty()) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    DrawBatches(world, c.meshes, vp, false);
-  }
-  if (c.draws.empty()) return;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui_.id);
-  Uniform(ui_.viewProj, c.proj);  // UI vertices are in the canvas's own units
-  glUniform1i(ui_.tex, 0);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  size_t bytes = c.vertices.size() * sizeof(UiVertex);
-  if (bytes > uiCapacity_) {
-    uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), c.vertices.data());
-  glActiveTexture(GL_TEXTURE0);
-  for (const auto& d : c.draws) {
-    int mode = 0;
-    switch (d.kind) {
-      case UiTexture::White: glBindTexture(GL_TEXTURE_2D, white_); break;
-      case UiTexture::Sprite: glBindTexture(GL_TEXTURE_2D, TextureFor(world, d.sprite)); break;
-      case UiTexture::Glyphs:
-        SyncGlyphAtlas(world.Single<Fonts>().Default().atlas());
-        glBindTexture(GL_TEXTURE_2D, glyphTex_);
-        mode = 1;
-        break;
-      case UiTexture::RenderTarget: glBindTexture(GL_TEXTURE_2D, TargetTexture(d.target)); break;
-    }
-    glUniform1i(ui_.mode, mode);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.firstVertex), static_cast<GLsizei>(d.vertexCount));
-    ++stats_.drawCalls;
-    stats_.triangles += d.vertexCount / 3;
-  }
-  glDisable(GL_BLEND);
+void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::vector<eng::DrawBatch>& batches,
+                                  const PictureRect& picture) {
+  if (batches.empty()) return;
+  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
-  (void)picture;
+  SetLitUniforms(lit_, c.proj * c.view);
+  int clip = -1;
+  for (const auto& b : batches) {
+    if (b.key.clip != clip) {
+      clip = b.key.clip;
+      PictureRect s = picture;
+      if (clip >= 0 && clip < static_cast<int>(c.clips.size())) {
+        // The clip rectangle from canvas units through the canvas projection into the picture.
+        const Rect& r = c.clips[static_cast<size_t>(clip)];
+        Vec3 lo = c.proj.MultiplyPoint({r.x, r.y, 0}), hi = c.proj.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+        auto px = [](float ndc, int origin, int size) {
+          return origin + static_cast<int>(std::lround((ndc * 0.5f + 0.5f) * static_cast<float>(size)));
+        };
+        int x0 = std::max(picture.x, px(std::min(lo.x, hi.x), picture.x, picture.width));
+        int x1 = std::min(picture.x + picture.width, px(std::max(lo.x, hi.x), picture.x, picture.width));
+        int y0 = std::max(picture.y, px(std::min(lo.y, hi.y), picture.y, picture.height));
+        int y1 = std::min(picture.y + picture.height, px(std::max(lo.y, hi.y), picture.y, picture.height));
+        s = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+      }
+      glScissor(s.x, s.y, s.width, s.height);
+    }
+    DrawBatch(world, lit_, b, instanceOffset_[&b]);
+  }
+  glScissor(picture.x, picture.y, picture.width, picture.height);
+}
+
+void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture) {
+  DrawCanvasMeshes(world, c, c.meshesUnder, picture);
+  if (!c.draws.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_.id);
+    Uniform(ui_.viewProj, c.proj);  // UI vertices are in the canvas's own units
+    glUniform1i(ui_.tex, 0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    size_t bytes = c.vertices.size() * sizeof(UiVertex);
+    if (bytes > uiCapacity_) {
+      uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), c.vertices.data());
+    glActiveTexture(GL_TEXTURE0);
+    for (const auto& d : c.draws) {
+      int mode = 0;
+      switch (d.kind) {
+        case UiTexture::White: glBindTexture(GL_TEXTURE_2D, white_); break;
+        case UiTexture::Sprite: glBindTexture(GL_TEXTURE_2D, TextureFor(world, d.sprite)); break;
+        case UiTexture::Glyphs:
+          SyncGlyphAtlas(world.Single<Fonts>().Default().atlas());
+          glBindTexture(GL_TEXTURE_2D, glyphTex_);
+          mode = 1;
+          break;
+        case UiTexture::RenderTarget: glBindTexture(GL_TEXTURE_2D, TargetTexture(d.target)); break;
+      }
+      glUniform1i(ui_.mode, mode);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.firstVertex), static_cast<GLsizei>(d.vertexCount));
+      ++stats_.drawCalls;
+      stats_.triangles += d.vertexCount / 3;
+    }
+    glDisable(GL_BLEND);
+  }
+  DrawCanvasMeshes(world, c, c.meshes, picture);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture) {

@@ -62,6 +62,9 @@ class GLRenderer {
   void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
   void ShadowPass(const RenderFrame& frame);
   void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
+  // A canvas's models, each batch cut by the scissor to its clip rectangle.
+  void DrawCanvasMeshes(World& world, const CanvasView& c, const std::vector<eng::DrawBatch>& batches,
+                        const PictureRect& picture);
   void SyncGlyphAtlas(GlyphAtlas& atlas);
   void SetLitUniforms(const Program& p, const Mat4& viewProj);
 

@@ -44,12 +44,20 @@ class Input {
     typed_.clear();
     back_ = false;
   }
+  // Mouse wheel turned this frame, in notches (y > 0 away from the player, x > 0 right), and
+  // where the mouse pointer stands (pixels, origin bottom left) whether or not a button is held.
+  // Touch screens leave both at zero.
+  Vec2 scrollDelta() const { return scroll_; }
+  void SetScrollDelta(Vec2 d) { scroll_ = d; }
+  Vec2 pointerPosition() const { return pointer_; }
+  void SetPointerPosition(Vec2 p) { pointer_ = p; }
 
  private:
   std::vector<Touch> touches_;
   std::vector<std::string> keys_;
   std::string typed_;
   bool back_ = false;
+  Vec2 scroll_{}, pointer_{};
   Vec2 screen_{1080, 1920};
 };
 

@@ -8,6 +8,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/RectMask.h"
 
 namespace eng {
 
@@ -48,15 +49,16 @@ bool Drawable(const MeshRenderer* r) {
   return r->enabled() && r->mesh() && r->sharedMaterial() && !r->mesh()->indices.empty();
 }
 
-void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r) {
+void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip = -1) {
   BatchKey k = KeyOf(r);
+  k.clip = clip;
   if (out.empty() || !(out.back().key == k)) out.push_back(DrawBatch{k, {}});
   out.back().instances.push_back(InstanceOf(r, r.node()->localToWorldMatrix()));
 }
 }  // namespace
 
 bool BatchKey::operator==(const BatchKey& o) const {
-  return mesh == o.mesh && lit == o.lit && transparent == o.transparent && castShadows == o.castShadows &&
+  return mesh == o.mesh && clip == o.clip && lit == o.lit && transparent == o.transparent && castShadows == o.castShadows &&
          SameTexture(texture, o.texture);
 }
 
@@ -76,6 +78,7 @@ FrameStats RenderFrame::Stats() const {
     for (const auto& b : v.transparent) add(b);
   }
   for (const auto& c : canvases) {
+    for (const auto& b : c.meshesUnder) add(b);
     for (const auto& b : c.meshes) add(b);
     s.drawCalls += static_cast<int>(c.draws.size());
     for (const auto& d : c.draws) s.triangles += d.vertexCount / 3;
@@ -227,14 +230,26 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     cv.proj = CanvasProjection(*c);
     cv.view = c->node()->localToWorldMatrix().Inverse();
     cv.eye = c->node()->position() + c->node()->rotation() * Vec3{0, 0, -1000};
+    // The UI first: it lays the canvas out, which places the models inside it and their masks.
+    BuildCanvasUi(world, *c, cv);
     canvasScratch_.clear();
     for (size_t i = 0; i < c->node()->childCount(); ++i)
       c->node()->GetChild(i)->GetComponentsInChildren(canvasScratch_, false);
     std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(),
                      [](const MeshRenderer* a, const MeshRenderer* b) { return a->sortingOrder < b->sortingOrder; });
-    for (MeshRenderer* r : canvasScratch_)
-      if (Drawable(r)) AppendMerged(cv.meshes, *r);
-    BuildCanvasUi(world, *c, cv);
+    for (MeshRenderer* r : canvasScratch_) {
+      if (!Drawable(r)) continue;
+      int clip = -1;
+      if (Rect rect; ClipRectOf(r->node(), rect)) {
+        auto same = [&rect](const Rect& o) {
+          return o.x == rect.x && o.y == rect.y && o.width == rect.width && o.height == rect.height;
+        };
+        auto it = std::find_if(cv.clips.begin(), cv.clips.end(), same);
+        clip = static_cast<int>(it - cv.clips.begin());
+        if (it == cv.clips.end()) cv.clips.push_back(rect);
+      }
+      AppendMerged(r->sortingOrder < 0 ? cv.meshesUnder : cv.meshes, *r, clip);
+    }
     out.canvases.push_back(std::move(cv));
   }
   frame_ = nullptr;

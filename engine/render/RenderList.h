@@ -12,6 +12,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/RectTransform.h"
 
 namespace eng {
 
@@ -35,6 +36,7 @@ struct BatchKey {
   bool lit = true;
   bool transparent = false;
   bool castShadows = true;
+  int clip = -1;  // inside a canvas: the index of the clip rectangle it is cut to, -1 none
   bool operator==(const BatchKey& o) const;
 };
 
@@ -68,11 +70,16 @@ struct RenderView {
   std::vector<DrawBatch> transparent;     // back to front
 };
 
+// A canvas's 3D models draw over its UI (a character standing on the panel of a list row), or
+// under it when their renderer's sortingOrder is negative. Models below a RectMask are cut to
+// its rectangle by the scissor: their batch names the rectangle in `clips`.
 struct CanvasView {
   int sortingOrder = 0;
   Mat4 view, proj;
   Vec3 eye;
-  std::vector<DrawBatch> meshes;   // 3D models inside the canvas
+  std::vector<DrawBatch> meshes;       // 3D models inside the canvas, drawn after its UI
+  std::vector<DrawBatch> meshesUnder;  // those drawn before it
+  std::vector<Rect> clips;             // clip rectangles of the meshes, canvas units
   std::vector<UiVertex> vertices;
   std::vector<UiDraw> draws;
 };

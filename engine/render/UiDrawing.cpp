@@ -1,6 +1,7 @@
 #include "engine/render/UiDrawing.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
@@ -9,6 +10,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -25,6 +27,10 @@ struct Builder {
   Font& font;
   UiMesh& mesh;
 
+  // Clipping to the masks above the element being drawn (canvas space).
+  bool clipping = false;
+  Rect clip{};
+
   // Where the current picture lies in its texture (u0, v0, u1, v1): the part of a sheet, or null
   // for a whole texture.
   const float* uvMap = nullptr;
@@ -40,6 +46,12 @@ struct Builder {
     if (!out.draws.empty()) {
       UiDraw& last = out.draws.back();
       if (last.kind == kind && last.sprite == sprite && last.target == target) return;
+      if (last.vertexCount == 0) {  // everything of the last run was clipped away: reuse it
+        last.kind = kind;
+        last.sprite = sprite;
+        last.target = target;
+        return;
+      }
     }
     UiDraw d;
     d.kind = kind;
@@ -48,16 +60,68 @@ struct Builder {
     d.firstVertex = static_cast<uint32_t>(out.vertices.size());
     out.draws.push_back(std::move(d));
   }
-  void Vertex(const Mat4& m, Vec2 p, Vec2 uv, Color c) {
+  UiVertex At(const Mat4& m, Vec2 p, Vec2 uv, Color c) const {
     Vec3 q = m.MultiplyPoint({p.x, p.y, 0});
     if (uvMap) uv = {uvMap[0] + uv.x * (uvMap[2] - uvMap[0]), uvMap[1] + uv.y * (uvMap[3] - uvMap[1])};
-    out.vertices.push_back({q.x, q.y, uv.x, uv.y, c});
+    return {q.x, q.y, uv.x, uv.y, c};
+  }
+  void Push(const UiVertex& v) {
+    out.vertices.push_back(v);
     ++out.draws.back().vertexCount;
   }
+  // One triangle in canvas space, cut to the clip rectangle: whole when inside, dropped when
+  // outside, otherwise the part inside as a fan (positions, texture coordinates and colours
+  // interpolated along the cut edges).
+  void Emit(const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+    if (!clipping) {
+      Push(a), Push(b), Push(c);
+      return;
+    }
+    if (clip.width <= 0 || clip.height <= 0) return;  // masks that do not meet leave nothing
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.width, y1 = clip.y + clip.height;
+    auto inside = [&](const UiVertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
+    if (inside(a) && inside(b) && inside(c)) {
+      Push(a), Push(b), Push(c);
+      return;
+    }
+    if ((a.x < x0 && b.x < x0 && c.x < x0) || (a.x > x1 && b.x > x1 && c.x > x1) ||
+        (a.y < y0 && b.y < y0 && c.y < y0) || (a.y > y1 && b.y > y1 && c.y > y1))
+      return;
+    UiVertex bufA[9] = {a, b, c}, bufB[9];
+    UiVertex* in = bufA;
+    UiVertex* outv = bufB;
+    int n = 3;
+    // Each edge of the rectangle: a signed distance, positive inside.
+    for (int edge = 0; edge < 4 && n > 0; ++edge) {
+      auto dist = [&](const UiVertex& v) {
+        switch (edge) {
+          case 0: return v.x - x0;
+          case 1: return x1 - v.x;
+          case 2: return v.y - y0;
+          default: return y1 - v.y;
+        }
+      };
+      int m = 0;
+      for (int i = 0; i < n; ++i) {
+        const UiVertex& p = in[i];
+        const UiVertex& q = in[(i + 1) % n];
+        float dp = dist(p), dq = dist(q);
+        if (dp >= 0) outv[m++] = p;
+        if ((dp >= 0) != (dq >= 0)) {
+          float t = dp / (dp - dq);
+          auto lerp = [t](float u, float v) { return u + (v - u) * t; };
+          outv[m++] = {lerp(p.x, q.x), lerp(p.y, q.y), lerp(p.u, q.u), lerp(p.v, q.v),
+                       Color{lerp(p.color.r, q.color.r), lerp(p.color.g, q.color.g), lerp(p.color.b, q.color.b),
+                             lerp(p.color.a, q.color.a)}};
+        }
+      }
+      std::swap(in, outv);
+      n = m;
+    }
+    for (int i = 1; i + 1 < n; ++i) Push(in[0]), Push(in[i]), Push(in[i + 1]);
+  }
   void Triangle(const Mat4& m, Vec2 a, Vec2 ua, Vec2 b, Vec2 ub, Vec2 c, Vec2 uc, Color col) {
-    Vertex(m, a, ua, col);
-    Vertex(m, b, ub, col);
-    Vertex(m, c, uc, col);
+    Emit(At(m, a, ua, col), At(m, b, ub, col), At(m, c, uc, col));
   }
   // A rectangle from `lo` to `hi` (local units) with texture coordinates from `uvLo` to `uvHi`;
   // texture rows run from the top, so the top edge takes uvLo.y.
@@ -157,16 +221,25 @@ struct Builder {
     const auto* img = dynamic_cast<const Image*>(&g);
     BeginSprite(img ? img->sprite().get() : nullptr);
     const auto n = static_cast<uint32_t>(mesh.vertices.size());
+    auto at = [&](uint32_t k) { return At(m, mesh.vertices[k].position, mesh.vertices[k].uv, mesh.vertices[k].color); };
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
       if (a >= n || b >= n || c >= n) continue;  // a triangle past the vertices has nothing to draw
-      for (uint32_t k : {a, b, c}) Vertex(m, mesh.vertices[k].position, mesh.vertices[k].uv, mesh.vertices[k].color);
+      Emit(at(a), at(b), at(c));
     }
     return true;
   }
 
   void Walk(Node* n, TextLayoutResult& laid) {
     if (!n->activeInHierarchy()) return;
+    // A mask clips its own node's graphics and everything below it.
+    const bool wasClipping = clipping;
+    const Rect outer = clip;
+    if (auto* mask = n->GetComponent<RectMask>(); mask && mask->enabled()) {
+      Rect r = mask->CanvasRect();
+      clip = clipping ? Intersect(clip, r) : r;
+      clipping = true;
+    }
     if (auto* rt = n->GetComponent<RectTransform>()) {
       Rect r = rt->rect();
       Mat4 m = rt->LocalToCanvasMatrix();
@@ -179,6 +252,8 @@ struct Builder {
       }
     }
     for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), laid);
+    clipping = wasClipping;
+    clip = outer;
   }
 };
 
@@ -193,6 +268,7 @@ void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out) {
   Builder b{out, world.Single<Fonts>().Default(), world.Single<UiMeshScratch>().mesh};
   TextLayoutResult laid;
   b.Walk(canvas.node(), laid);
+  if (!out.draws.empty() && out.draws.back().vertexCount == 0) out.draws.pop_back();
 }
 
 }  // namespace eng

@@ -94,6 +94,9 @@ void EventSystem::Press(World& w, Vec2 pos) {
   data_.pointerPress = press;
   data_.pointerDrag = GetEventHandler<IDragHandler>(hit);
   if (!data_.pointerDrag) data_.pointerDrag = GetEventHandler<IBeginDragHandler>(hit);
+  if (data_.pointerDrag)
+    Execute<IInitializePotentialDragHandler>(
+        data_.pointerDrag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data_); });
   lastPressed_ = press;
 }
 
@@ -138,6 +141,16 @@ void EventSystem::Release(World& w, Vec2 pos, bool canceled) {
   held_ = false;
 }
 
+void EventSystem::Wheel(World& w, Vec2 pos, Vec2 notches) {
+  Node* taker = GetEventHandler<IScrollHandler>(Raycast(w, pos));
+  if (!taker) return;
+  PointerEventData e;
+  e.position = pos;
+  e.scrollDelta = notches;
+  e.pointerCurrentRaycast = taker;
+  Execute<IScrollHandler>(taker, [&](IScrollHandler& h) { h.OnScroll(e); });
+}
+
 void EventSystem::Process(World& w) {
   // Nodes destroyed this frame still exist until the end of it: drop them now.
   auto dropDead = [](Node*& p) {
@@ -153,6 +166,7 @@ void EventSystem::Process(World& w) {
   };
   sweep();
   const Input& in = w.input();
+  if (Vec2 wheel = in.scrollDelta(); wheel.x != 0 || wheel.y != 0) Wheel(w, in.pointerPosition(), wheel);
   if (in.touchCount() == 0) {
     if (held_) Release(w, data_.position, true);  // the touch vanished: no click
     sweep();

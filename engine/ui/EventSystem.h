@@ -23,6 +23,7 @@ struct PointerEventData {
   Vec2 position{};       // screen pixels, origin bottom left
   Vec2 delta{};          // movement since the previous frame, pixels
   Vec2 pressPosition{};  // where the press began
+  Vec2 scrollDelta{};    // wheel notches this frame (scroll events only)
   Node* pointerCurrentRaycast = nullptr;  // the graphic's node under the pointer now
   Node* rawPointerPress = nullptr;        // the graphic's node hit by the press
   Node* pointerPress = nullptr;           // the node that took the press (down or click handler)
@@ -60,6 +61,17 @@ class IEndDragHandler {
  public:
   virtual ~IEndDragHandler() = default;
   virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+
+class IInitializePotentialDragHandler {
+ public:
+  virtual ~IInitializePotentialDragHandler() = default;
+  virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
+};
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 struct RaycastHit {
@@ -102,6 +114,7 @@ class EventSystem {
   void Press(World& w, Vec2 pos);
   void Move(World& w, Vec2 pos);
   void Release(World& w, Vec2 pos, bool canceled);
+  void Wheel(World& w, Vec2 pos, Vec2 notches);
   float Threshold(World& w) const;
 
   PointerEventData data_;

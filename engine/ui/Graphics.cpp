@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace eng {
 
@@ -75,7 +77,10 @@ bool Graphic::HitTest(Vec2 screenPoint) const {
   if (!rt || !c) return false;
   Canvas* root = c->rootCanvas();
   if (root->renderMode == CanvasRenderMode::WorldSpace) return false;  // pointed at with rays, not yet
-  return rt->ContainsCanvasPoint(root->ScreenToCanvas(screenPoint));
+  Vec2 at = root->ScreenToCanvas(screenPoint);
+  // What a mask cuts away cannot be touched either.
+  if (Rect clip; ClipRectOf(node(), clip) && (clip.width <= 0 || clip.height <= 0 || !clip.Contains(at))) return false;
+  return rt->ContainsCanvasPoint(at);
 }
 
 // ---- Image ----
@@ -168,6 +173,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
   r.Register<Button>("Button");
   r.Register<InputField>("InputField");
   r.Register<Dropdown>("Dropdown");
+  r.Register<RectMask>("RectMask");
+  r.Register<ScrollRect>("ScrollRect");
 }
 
 }  // namespace eng

@@ -41,6 +41,33 @@ TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
   EXPECT_EQ(s["screens"].size(), 2u);  // the home screen and the top layer stay
 }
 
+TEST(ScreensTest, ScrollDragsAListToItsEndAndAFlingRecyclesSeveralRowsAtOnce) {
+  TempDir data;
+  std::string script = ReadScript("list.script");
+  ASSERT_FALSE(script.empty());
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-", "--dump-state", "-"}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto s = nlohmann::json::parse(r.out);
+  EXPECT_TRUE(s["lists"].empty());  // the list screen is closed again
+}
+
+TEST(ScreensTest, ScrollNeedsAnOpenUncoveredScrollView) {
+  struct Case {
+    std::string script, says;
+  } cases[] = {
+      {"scroll ListTestUI/list 300\n", "the screen ListTestUI is not open"},
+      {"open ListTestUI\nscroll ListTestUI/close 300\n", "not a scroll view"},
+      {"open ListTestUI\nopen Template\nscroll ListTestUI/list 300\n", "covered by"},
+      {"scroll ListTestUI/list far\n", "scroll needs SCREEN/PATH and a distance"},
+  };
+  for (auto& c : cases) {
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
   struct Case {
     std::string script, says;

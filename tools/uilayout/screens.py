@@ -547,6 +547,41 @@ def roulette():
     ])
 
 
+def scroll_view(name, box, pos, comps=(), anchor=(0.5, 0.5), horizontal=False):
+    """A scroll view: a masked viewport over a content that is anchored to its top edge (or, across,
+    to its left edge); rows go into "Viewport/Content"."""
+    content_rt = (rt((0, 0), anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5)) if horizontal else
+                  rt((0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)))
+    return node(name, rt(box, pos, anchor), image(CLEAR, hit=True),
+                {"type": "ScrollRect", "horizontal": horizontal, "vertical": not horizontal}, *comps,
+                children=[node("Viewport", stretch(), {"type": "RectMask"}, children=[node("Content", content_rt)])])
+
+
+ROW_W, ROW_H = 900, 150
+
+
+def list_test_item():
+    """One row of the list test screen: a panel with its number, a caption and a character standing
+    on its right."""
+    return node("ListTestItem", rt((ROW_W, ROW_H)), children=[
+        node("panel", rt((ROW_W - 20, ROW_H - 16)), image([0.17, 0.25, 0.35, 1])),
+        label("number", "0", 56, GOLD, (160, ROW_H), (-ROW_W / 2 + 100, 0)),
+        label("label", "", 52, WHITE, (440, ROW_H), (-60, 0), align="MiddleLeft"),
+        {"name": "model", "template": "Dog", "pos": [ROW_W / 2 - 120, -ROW_H / 2 + 14, -200],
+         "rot": [10, 200, 0], "scale": 120},
+    ])
+
+
+def list_test_ui():
+    return screen("ListTestUI", {"type": "ListTestUI", "_close": "close", "_list": "list"}, [
+        node("bg", stretch(), image([0.13, 0.2, 0.28, 1], hit=True)),
+        label("title", "列表测试", 84, GOLD, (900, 140), (0, -150), anchor=(0.5, 1)),
+        scroll_view("list", (ROW_W, 7 * ROW_H), (0, 40),
+                    comps=[{"type": "VirtualList", "ListItemPrefab": "ListTestItem"}]),
+        button("close", "关闭", BLUE, (420, 140), (0, 230), anchor=(0.5, 0), size=56),
+    ])
+
+
 def write(t):
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
@@ -556,5 +591,5 @@ def write(t):
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
-              dress_selected(), roulette()]:
+              dress_selected(), roulette(), list_test_item(), list_test_ui()]:
         write(t)
