@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/ContentRoots.h"
 #include "app/Viewer.h"
 #include "engine/ads/AdService.h"
 #include "engine/ads/AdStandInView.h"
@@ -18,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/text/Font.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/text/Font.h"
@@ -121,15 +123,53 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string UsageText() {
-  return "usage: fernlock [--headless] [--data-dir DIR] [--seed N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-         "                [--script FILE|-] [--dump-state FILE|-] [--seconds S] [--assets DIR]\n"
-         "                [--ads none|reward|cancel] [--consent yes|no|ask] [--holiday-service URL]\n";
+const std::vector<OptionHelp>& OptionHelpRows() {
+  static const std::vector<OptionHelp> rows = {
+      {"--headless", "", "no window, GPU or sound device; fixed 1/60 s frames as fast as the CPU allows"},
+      {"--data-dir", "DIR", "where the database and the preference store live"},
+      {"--seed", "N", "every random draw reproducible"},
+      {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the local clock starts there and advances with the frames"},
+      {"--script", "FILE|-", "script commands to run, one a line"},
+      {"--dump-state", "FILE|-", "a JSON snapshot at the end and at each dump"},
+      {"--seconds", "S", "run S seconds of game time (with a script, at least until it ends)"},
+      {"--assets", "DIR", "an extra content folder, searched first"},
+      {"--ads", "none|reward|cancel", "what the stand-in advertising service does"},
+      {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
+      {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
+      {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
+      {"--state", "NAME", "with --view: the animation state its animators play"},
+      {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
+      {"--font", "FILE", "another font file"},
+      {"--version", "", "print the version and exit"},
+      {"--help", "", "print this help and exit"},
+  };
+  return rows;
 }
 
-std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help) {
+std::string VersionText() { return std::string("fernlock ") + FERNLOCK_VERSION + "\n"; }
+
+std::string DataDirFor(const RunnerOptions& o) { return o.dataDir.empty() ? DefaultDataDir() : o.dataDir; }
+
+std::string UsageText(const RunnerOptions& o) {
+  std::string out = "usage: fernlock [OPTION]...\nFernlock, a puzzle game: guide an animal across a board of hidden bombs.\n\n";
+  for (const OptionHelp& row : OptionHelpRows()) {
+    std::string left = std::string("  ") + row.name + (*row.argument ? std::string(" ") + row.argument : "");
+    if (left.size() < 34) left.resize(34, ' ');
+    else left += "  ";
+    out += left + row.what + "\n";
+  }
+  out += "\nsaves: " + DataDirFor(o) + "\n";
+  ContentRoots content = FindContentRoots(eng::ExecutablePath());
+  out += "content: ";
+  if (content.roots.empty()) out += "none found";
+  for (size_t i = 0; i < content.roots.size(); ++i) out += (i ? ", " : "") + content.roots[i];
+  out += "\n";
+  return out;
+}
+
+std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, Request& request) {
   RunnerOptions o;
-  help = false;
+  request = Request::run;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -144,8 +184,9 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
-      help = true;
-      return o;
+      request = Request::help;
+    } else if (a == "--version") {
+      if (request == Request::run) request = Request::version;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
       if (o.dataDir.empty()) {
@@ -424,8 +465,15 @@ int Runner::Run() {
   }
   eng::WorldConfig cfg;
   cfg.assetRoots = opt_.extraAssetRoots;
-  for (auto& r : DefaultAssetRoots()) cfg.assetRoots.push_back(r);
-  cfg.dataDir = opt_.dataDir.empty() ? DefaultDataDir() : opt_.dataDir;
+  ContentRoots content = FindContentRoots(eng::ExecutablePath());
+  if (content.roots.empty()) {
+    std::string where;
+    for (auto& l : content.looked) where += (where.empty() ? "" : ", ") + l;
+    std::cerr << "cannot find the game's content; looked in " << where << "\n";
+    return 1;
+  }
+  for (auto& r : content.roots) cfg.assetRoots.push_back(r);
+  cfg.dataDir = DataDirFor(opt_);
   std::error_code ec;
   fs::create_directories(cfg.dataDir, ec);
   if (!fs::is_directory(cfg.dataDir)) {

@@ -43,10 +43,26 @@ struct RunnerOptions {
   std::string consent;
 };
 
+// What the command line asks for besides a run.
+enum class Request { run, help, version };
 // Parses argv. On a bad option returns nullopt and sets `error` to one line naming it; `--help`
-// sets `help`.
-std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, bool& help);
-std::string UsageText();
+// and `--version` set `request` (the other options are still read, so that help can name the
+// data folder a `--data-dir` before it chose).
+std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, std::string& error, Request& request);
+
+// One row of `--help`: the option, its argument ("" for none) and what it does. The README's
+// options table lists the same rows (a test compares them).
+struct OptionHelp {
+  const char* name;
+  const char* argument;
+  const char* what;
+};
+const std::vector<OptionHelp>& OptionHelpRows();
+// The whole `--help` text: usage, every option, and the folders this run would use.
+std::string UsageText(const RunnerOptions& o = {});
+std::string VersionText();
+// The folder that holds the database and the preference store for these options.
+std::string DataDirFor(const RunnerOptions& o);
 // The text with control bytes shown as \xNN, so that an error line that quotes a script or an
 // option never sends raw control bytes to the terminal.
 std::string Printable(std::string_view text);

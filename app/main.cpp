@@ -7,10 +7,14 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  bool help = false;
-  auto options = Varnok::ParseOptions(args, error, help);
-  if (help) {
-    std::cout << Varnok::UsageText();
+  Varnok::Request request = Varnok::Request::run;
+  auto options = Varnok::ParseOptions(args, error, request);
+  if (options && request == Varnok::Request::help) {
+    std::cout << Varnok::UsageText(*options);
+    return 0;
+  }
+  if (options && request == Varnok::Request::version) {
+    std::cout << Varnok::VersionText();
     return 0;
   }
   if (!options) {

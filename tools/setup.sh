@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libcurl4-openssl-dev xvfb xauth
+  desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

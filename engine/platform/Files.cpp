@@ -91,4 +91,10 @@ bool FileExists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+std::string ExecutablePath() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
 }  // namespace eng

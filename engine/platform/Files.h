@@ -21,6 +21,9 @@ std::string MoveAside(const std::string& path, const std::string& stamp);
 
 bool FileExists(const std::string& path);
 
+// The running program's own file, with links resolved; "" where the platform cannot tell.
+std::string ExecutablePath();
+
 // A moment as it appears in file names: "YYYYMMDD-HHMMSS".
 std::string FileStamp(const DateTime& t);
 

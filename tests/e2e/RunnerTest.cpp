@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <fstream>
+
+#include <sstream>
+
+#include <set>
+
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "support/RunGame.h"
@@ -116,3 +126,30 @@ TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
 }
 
 }  // namespace
+
+// --help lists every option the README's table lists, and no other; it names the folders in use.
+TEST(RunnerTest, HelpAndTheReadmeListTheSameOptions) {
+  auto help = RunGame({"--data-dir", "/tmp/fernlock-help-check", "--help"});
+  ASSERT_EQ(help.exitCode, 0) << help.err;
+  std::regex helpRow(R"(^  (--[a-z-]+))"), readmeRow(R"(^\| `(--[a-z-]+))");
+  auto optionsIn = [](const std::string& text, const std::regex& row) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);)
+      if (std::regex_search(line, m, row)) names.insert(m[1]);
+    return names;
+  };
+  std::ifstream readmeFile(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md");
+  std::stringstream readme;
+  readme << readmeFile.rdbuf();
+  auto documented = optionsIn(readme.str(), readmeRow), listed = optionsIn(help.out, helpRow);
+  EXPECT_GT(listed.size(), 10u);
+  EXPECT_EQ(documented, listed);
+  EXPECT_NE(help.out.find("\nsaves: /tmp/fernlock-help-check\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\ncontent: "), std::string::npos);
+
+  auto version = RunGame({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("fernlock [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
