@@ -270,6 +270,11 @@ void DressMain::InitListUIObj(Role* roleCls) {
   if (!card) card = panel->AddComponent<eng::Image>();
   card->color = kCard;
   card->raycastTarget = true;
+  if (!card->sprite())
+    if (auto rounded = ResMgr::Instance().GetImgLoadRes("dil_card")) {
+      card->SetSprite(rounded);
+      card->type = eng::ImageType::Sliced;
+    }
   LayoutEntry(panel, _list.size());
   InitRoleUIObj(roleCls);
   roleCls->GetTransform()->SetLocalPosition({0, 0, 0});

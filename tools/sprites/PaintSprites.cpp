@@ -213,6 +213,9 @@ void Video(Canvas& c) {
   c.Triangle(0.3f, 0.36f, 0.3f, 0.64f, 0.52f, 0.5f, {0.77f, 0.34f, 0.04f, 1});
 }
 
+// The card behind a list entry: a white rounded rectangle, tinted by the image's colour.
+void Card(Canvas& c) { c.RoundRect(0, 0, 1, 1, 30, kWhite); }
+
 // The selection frame around a list entry: a gold rounded outline with a soft glow inside;
 // nine-sliced so that it fits any card.
 void SelectedFrame(Canvas& c) {
@@ -221,8 +224,8 @@ void SelectedFrame(Canvas& c) {
       return c.InRoundRect(x, y, 0, 0, 1, 1, outR) && !c.InRoundRect(x, y, in, in, 1 - in, 1 - in, inR);
     };
   };
-  c.Fill(ring(0.16f, 36, 22), {1, 0.86f, 0.4f, 0.35f});  // the glow just inside
-  c.Fill(ring(0.08f, 36, 28), {1, 0.79f, 0.24f, 1});
+  c.Fill(ring(0.11f, 30, 20), {1, 0.86f, 0.4f, 0.35f});  // the glow just inside
+  c.Fill(ring(0.055f, 30, 25), {1, 0.79f, 0.24f, 1});
 }
 
 }  // namespace
@@ -257,7 +260,8 @@ int main(int argc, char** argv) {
       {"dil_kspdann", [](Canvas& c) { Pill(c, {0.77f, 0.34f, 0.04f, 1}); }, 256, 128,
        "{ \"border\": [56, 56, 56, 56] }\n"},
       {"dil_vedio", Video},
-      {"dil_xz", SelectedFrame, 128, 128, "{ \"border\": [40, 40, 40, 40] }\n"},
+      {"dil_card", Card, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
+      {"dil_xz", SelectedFrame, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
       {"dil_zbanls", [](Canvas& c) { Pill(c, {0.07f, 0.52f, 0.48f, 1}); }, 256, 128,
        "{ \"border\": [56, 56, 56, 56] }\n"},
   };
