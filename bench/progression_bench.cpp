@@ -1,0 +1,117 @@
+// The lucky wheel (and, once it has its screen, the missions list) over the home screen,
+// headless: opening it again with its pools warm (the nodes an opening creates: none), and a
+// frame of a spin (the time, and the heap allocations a turning frame makes: none).
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+#include "engine/render/RenderList.h"
+#include "engine/scene/Node.h"
+#include "game/outfits/PreviewUI.h"
+#include "game/persistence/SimpleStorage.h"
+#include "game/progression/Roulette.h"
+#include "game/screens/UIMgr.h"
+#include "support/AllocCounter.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+size_t CountNodes(const eng::Node* n) {
+  size_t c = 1;
+  for (size_t i = 0; i < n->childCount(); ++i) c += CountNodes(n->GetChild(i));
+  return c;
+}
+
+size_t CountNodes(eng::World& w) {
+  size_t c = 0;
+  for (size_t i = 0; i < w.rootCount(); ++i) c += CountNodes(w.GetRoot(i));
+  return c;
+}
+
+struct Home : bench_support::GameWorld {
+  Home() : GameWorld(true) {
+    Run(5.5f);
+    auto& ui = Varnok::UIMgr::Instance();
+    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
+    home = ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI);
+  }
+  Varnok::Roulette* OpenWheel() {
+    home->btnRoulette->Press();
+    return Varnok::UIMgr::Instance().GetUI<Varnok::Roulette>(Varnok::EnumsUI::Roulette);
+  }
+  Varnok::PreviewUI* home = nullptr;
+};
+
+// The wheel opened from the home screen's button and closed again.
+void BM_WheelOpen(benchmark::State& state) {
+  Home h;
+  if (!h.home || !h.OpenWheel()) {
+    state.SkipWithError("the wheel did not open");
+    return;
+  }
+  h.OpenWheel()->CloseSelf();  // the first opening made the screen; later ones reuse it
+  size_t nodesBefore = CountNodes(*h.world);
+  for (auto _ : state) h.OpenWheel()->CloseSelf();
+  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+}
+BENCHMARK(BM_WheelOpen)->Unit(benchmark::kMicrosecond);
+
+// One frame while the wheel turns (its lamps blinking, the home screen behind), render list
+// included. A new spin starts
+// whenever the last one ended, outside the measured frames.
+void BM_WheelSpinFrame(benchmark::State& state) {
+  Home h;
+  Varnok::Roulette* wheel = h.home ? h.OpenWheel() : nullptr;
+  if (!wheel) {
+    state.SkipWithError("the wheel did not open");
+    return;
+  }
+  // The render list is built every frame, as a window would draw it.
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  h.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*h.world, 9.0f / 16, frame); });
+  auto& prefs = Varnok::SimpleStorage::Instance();
+  long long turningAllocs = 0, turningFrames = 0;
+  for (auto _ : state) {
+    if (!wheel->isRotating()) {
+      state.PauseTiming();
+      auto& ui = Varnok::UIMgr::Instance();
+      while (auto* pop = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::Rewards)) pop->CloseSelf();
+      prefs.SetInt(Varnok::prefName::drawTimes, 1000);  // free spins without end
+      wheel->ClickStart();
+      h.world->Frame(1 / 60.f);  // the tween's first step
+      state.ResumeTiming();
+    }
+    long long before = bench_support::g_allocations.load();
+    h.world->Frame(1 / 60.f);
+    if (wheel->isRotating()) {  // the frame that ends a spin announces the prize: not counted
+      turningAllocs += bench_support::g_allocations.load() - before;
+      ++turningFrames;
+    }
+  }
+  state.counters["allocs_per_turning_frame"] =
+      turningFrames ? static_cast<double>(turningAllocs) / static_cast<double>(turningFrames) : 0;
+  state.counters["turning_frames"] = static_cast<double>(turningFrames);
+}
+BENCHMARK(BM_WheelSpinFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the wheel at rest: what drawing the open wheel costs without the turn.
+void BM_WheelRestFrame(benchmark::State& state) {
+  Home h;
+  if (!h.home || !h.OpenWheel()) {
+    state.SkipWithError("the wheel did not open");
+    return;
+  }
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  h.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*h.world, 9.0f / 16, frame); });
+  h.world->Frame(1 / 60.f);
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) h.world->Frame(1 / 60.f);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WheelRestFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+// The lucky wheel played from launch through the runner: the day's three spins, the angle of a
+// spin at several moments, and a given-up video that spends nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+std::string ScriptPath(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "wheel" / (name + ".script")).string();
+}
+
+std::vector<nlohmann::json> Dumps(const std::string& out) {
+  std::vector<nlohmann::json> dumps;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) dumps.push_back(nlohmann::json::parse(line));
+  return dumps;
+}
+
+TEST(WheelTest, ThreeSpinsFreeVideoVideoThenNoneLeft) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 18:00:00",
+                    "--script", ScriptPath("three_spins"), "--dump-state", "-"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto d = Dumps(r.out);
+  ASSERT_GE(d.size(), 6u);
+  // The first spin: 0.0, 0.5, 1.5 and 3 seconds in, then at rest.
+  std::vector<double> angle;
+  for (size_t i = 0; i < 5; ++i) angle.push_back(d[i]["roulette"]["angle"]);
+  for (size_t i = 1; i < angle.size(); ++i) EXPECT_LT(angle[i], angle[i - 1]) << i;  // always clockwise
+  // Out-circ over 5 s: the first half second already covers 44 % of the way.
+  double way = angle[0] - angle[4];
+  EXPECT_GE(way, 9.5 * 360);
+  EXPECT_NEAR((angle[0] - angle[1]) / way, std::sqrt(1 - 0.9 * 0.9), 0.01);
+  EXPECT_NEAR((angle[0] - angle[3]) / way, std::sqrt(1 - 0.4 * 0.4), 0.01);
+  int sector = d[4]["roulette"]["sector"];
+  EXPECT_LE(std::abs(angle[4] + 3600 + 36 * sector), 18);  // rests on the drawn sector
+  // Every spin paid: the three prizes make up the gold and fragments owned.
+  auto& last = d.back();
+  EXPECT_EQ(last["roulette"]["spinsLeft"], 0);
+  EXPECT_EQ(last["prefs"]["drawTimes"], 0);
+  EXPECT_EQ(last["ads"]["rewardedVideos"], 2);
+  EXPECT_GT(last["gold"].get<int>() + last["fragments"].get<int>(), 0);
+  bool notice = false;
+  for (auto& screen : last["screens"]) notice = notice || screen["name"] == "Notify";
+  EXPECT_TRUE(notice) << last["screens"];
+}
+
+TEST(WheelTest, AVideoGivenUpSpendsNothing) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--ads", "cancel", "--script",
+                    ScriptPath("cancel_spin"), "--dump-state", "-"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto d = Dumps(r.out);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[1]["gold"], d[0]["gold"]);
+  EXPECT_EQ(d[1]["fragments"], d[0]["fragments"]);
+  EXPECT_EQ(d[1]["ads"]["rewardedVideos"], 1);
+  EXPECT_EQ(d[1]["ads"]["rewards"], 0);
+}
+
+}  // namespace
