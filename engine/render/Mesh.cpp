@@ -43,6 +43,57 @@ void Box(Mesh& m) {
   AddQuad(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // +z
 }
 
+// A box of half-extents `h` whose edges are rounded with radius `r`: each face is a grid whose
+// outer rows lie on the rounding, pushed out from the inner box along smooth normals. With
+// `bevelSteps` grid rows per rounding the edge is that many facets of a quarter circle.
+void RoundedBox(Mesh& m, Vec3 h, float r, int bevelSteps) {
+  Vec3 e{h.x - r, h.y - r, h.z - r};
+  auto samples = [&](float half, float inner) {
+    std::vector<float> v;
+    for (int i = 0; i <= bevelSteps; ++i) v.push_back(-half + (half - inner) * i / static_cast<float>(bevelSteps));
+    for (int i = bevelSteps; i >= 0; --i) v.push_back(half - (half - inner) * i / static_cast<float>(bevelSteps));
+    return v;
+  };
+  std::vector<float> sx = samples(h.x, e.x), sy = samples(h.y, e.y), sz = samples(h.z, e.z);
+  auto clampTo = [](float v, float lim) { return std::max(-lim, std::min(lim, v)); };
+  // Faces as (axis of the normal, sign); the other two axes span the grid.
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign : {-1, 1}) {
+      int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+      const std::vector<float>& su = ua == 0 ? sx : (ua == 1 ? sy : sz);
+      const std::vector<float>& sv = va == 0 ? sx : (va == 1 ? sy : sz);
+      uint32_t base = static_cast<uint32_t>(m.positions.size());
+      for (float v : sv)
+        for (float u : su) {
+          float c[3], q[3];
+          c[axis] = sign * (axis == 0 ? h.x : (axis == 1 ? h.y : h.z));
+          c[ua] = u;
+          c[va] = v;
+          float lim[3] = {e.x, e.y, e.z};
+          for (int k = 0; k < 3; ++k) q[k] = clampTo(c[k], lim[k]);
+          Vec3 dir = Vec3{c[0] - q[0], c[1] - q[1], c[2] - q[2]}.Normalized();
+          Vec3 p = Vec3{q[0], q[1], q[2]} + dir * r;
+          m.positions.push_back(p);
+          m.normals.push_back(dir);
+          // Texture coordinates from the two grid axes, one repeat across the face.
+          float hu = ua == 0 ? h.x : (ua == 1 ? h.y : h.z), hv = va == 0 ? h.x : (va == 1 ? h.y : h.z);
+          m.uvs.push_back({0.5f + u / (2 * hu), 0.5f + v / (2 * hv)});
+        }
+      uint32_t nu = static_cast<uint32_t>(su.size()), nv = static_cast<uint32_t>(sv.size());
+      for (uint32_t j = 0; j + 1 < nv; ++j)
+        for (uint32_t i = 0; i + 1 < nu; ++i) {
+          uint32_t a = base + j * nu + i, b = a + 1, c = a + nu + 1, d = a + nu;
+          // Wound counter-clockwise seen from outside: compare the corner normal with the face's.
+          Vec3 n = Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+          Vec3 out = m.normals[a] + m.normals[c];
+          if (Dot(n, out) >= 0)
+            m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+          else
+            m.indices.insert(m.indices.end(), {a, c, b, a, d, c});
+        }
+    }
+}
+
 // A solid of revolution around y: `profile` gives (radius, y) from bottom to top.
 void Lathe(Mesh& m, const std::vector<Vec2>& profile, int segments) {
   uint32_t base = static_cast<uint32_t>(m.positions.size());
@@ -95,7 +146,14 @@ std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
   auto m = std::make_unique<Mesh>();
   m->name = name;
   const int seg = 20;
-  if (name == "box") {
+  if (name == "tile") {
+    // A board tile's cap: 1 x 0.12 x 1 with its top face at y = 0 and rounded edges.
+    RoundedBox(*m, {0.5f, 0.06f, 0.5f}, 0.045f, 1);
+    for (auto& p : m->positions) p.y -= 0.06f;
+  } else if (name == "roundbox") {
+    // A unit box with softly rounded edges (rocks, bases and other solid shapes).
+    RoundedBox(*m, {0.5f, 0.5f, 0.5f}, 0.12f, 2);
+  } else if (name == "box") {
     Box(*m);
   } else if (name == "quad") {
     AddQuad(*m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});

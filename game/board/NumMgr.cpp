@@ -9,16 +9,8 @@
 namespace Varnok {
 
 eng::Color Number::ColorFor(int num) {
-  if (num <= 2) return Consts::numGreen;
-  if (num <= 5) return Consts::numYellow;
-  return Consts::numRed;
-}
-
-Number::Number(eng::Node* node, int num) : obj(node), trans(node), id(num) {
-  if (auto* r = node->GetComponentInChildren<eng::MeshRenderer>(true)) {
-    material = &r->material();  // the digit's own copy, coloured once
-    material->color = ColorFor(num);
-  }
+  unsigned v = Consts::digitColors[num < 0 ? 0 : (num > 9 ? 9 : num)];
+  return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1};
 }
 
 Number* NumMgr::Pop(int num) {

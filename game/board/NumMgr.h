@@ -14,13 +14,12 @@ namespace Varnok {
 
 class Number {
  public:
-  // Takes the material of the first mesh renderer below `node` and colours it for `id`.
-  Number(eng::Node* node, int id);
+  // A digit's model; its decal already carries the digit's colour.
+  Number(eng::Node* node, int id) : obj(node), trans(node), id(id) {}
   eng::Node* obj = nullptr;
   eng::Node* trans = nullptr;
-  eng::Material* material = nullptr;
   int id = 0;
-  // The colour of a count: 0-2 green, 3-5 yellow, 6 and above red.
+  // The colour of a count from the palette (the decal's colour, and the help page's).
   static eng::Color ColorFor(int num);
 };
 

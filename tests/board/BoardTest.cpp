@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
+#include <string>
 
+#include "engine/image/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "game/board/AnimNextLevelMgr.h"
 #include "game/board/Block.h"
@@ -66,15 +71,43 @@ TEST(BoardTest, DigitsAreReplacedOnlyWhenTheCountChanges) {
   b->UpdateOutlook(3);
   EXPECT_EQ(b->ShownNumber(), 3);
   EXPECT_EQ(NumMgr::Instance().SpareCount(2), 1u);
-  struct Band {
-    int digit;
-    eng::Color color;
-  } bands[] = {{0, Consts::numGreen}, {2, Consts::numGreen}, {3, Consts::numYellow},
-               {5, Consts::numYellow}, {7, Consts::numRed},   {9, Consts::numRed}};
-  for (auto& band : bands) EXPECT_EQ(Number::ColorFor(band.digit), band.color) << band.digit;
-  Number* n = NumMgr::Instance().Pop(8);
-  ASSERT_NE(n->material, nullptr);
-  EXPECT_EQ(n->material->color, Consts::numRed);
+}
+
+// Each digit decal is painted in its palette colour, the one the help page uses too, inside a
+// light rim; the figure stays inside the middle of the tile and is at least 45 % of it tall.
+TEST(BoardTest, DigitDecalsCarryThePaletteColourAndFillTheTile) {
+  EXPECT_EQ(Number::ColorFor(1), (eng::Color{0x17 / 255.0f, 0x48 / 255.0f, 0xB8 / 255.0f, 1}));
+  for (int d = 1; d <= 8; ++d) {
+    SCOPED_TRACE(d);
+    eng::Bitmap img;
+    std::string error;
+    ASSERT_TRUE(eng::LoadImage(std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/sprites/digit_" +
+                                   std::to_string(d) + ".png", img, error)) << error;
+    std::map<uint32_t, int> opaque;
+    int top = img.height, bottom = -1, left = img.width, right = -1;
+    bool rimLight = true;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const uint8_t* p = &img.pixels[static_cast<size_t>((y * img.width + x) * 4)];
+        if (p[3] == 255) ++opaque[(p[0] << 16) | (p[1] << 8) | p[2]];
+        if (p[3] > 128) {
+          top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+          bool edge = x == 0 || img.pixels[static_cast<size_t>((y * img.width + x - 1) * 4 + 3)] < 64;
+          if (edge && p[0] + p[1] + p[2] < 600) rimLight = false;
+        }
+      }
+    auto most = std::max_element(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    ASSERT_NE(most, opaque.end());
+    eng::Color c = Number::ColorFor(d);
+    uint32_t want = (static_cast<uint32_t>(std::lround(c.r * 255)) << 16) |
+                    (static_cast<uint32_t>(std::lround(c.g * 255)) << 8) | static_cast<uint32_t>(std::lround(c.b * 255));
+    EXPECT_EQ(most->first, want);
+    EXPECT_TRUE(rimLight) << "the figure's outer edge is its light rim";
+    EXPECT_GE(bottom - top + 1, img.height * 45 / 100);
+    EXPECT_GT(left, img.width / 5);
+    EXPECT_LT(right, img.width * 4 / 5);
+    EXPECT_NEAR((top + bottom) * 0.5, img.height * 0.5, img.height * 0.03);
+  }
 }
 
 TEST(BoardTest, ObstaclesWalkedAndFlaggedTilesShowNoDigit) {

@@ -53,6 +53,10 @@ std::string Board(const std::string& name, int rows, int cols, const std::functi
   };
   s += strip("StartLine", startZ, "BoardStart");
   s += strip("GoalLine", goalZ, "BoardGoal");
+  // A slab of soil under every tile and both strips, so that no sky shows through the seams.
+  s += "    { \"name\": \"Base\", \"pos\": [" + Num(midX) + ", -0.42, " + Num((startZ + goalZ) * 0.5) +
+       "], \"scale\": [" + Num(cols + 0.04) + ", 0.5, " + Num(goalZ - startZ + 1) +
+       "], \"components\": [ { \"type\": \"MeshRenderer\", \"mesh\": \"box\", \"material\": \"BoardBase\" } ] },\n";
   s += "    { \"name\": \"node\", \"children\": [\n";
   for (int r = 0; r < rows; ++r) {
     s += "      { \"name\": \"row" + std::to_string(r) + "\", \"children\": [\n";

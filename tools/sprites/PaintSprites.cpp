@@ -1,12 +1,15 @@
 // Paints the game's small pictures into the generated catalogue: the HUD's flag-slot pictures
-// of the hand items, the prize pictures of the reward pop-up, and the outfit shop's slot
-// pictures and wear-button faces (nine-sliced, with their borders in a .json beside the .png). Shapes are filled with 4 x 4
-// supersampling so that their edges are smooth. Usage: fernlock_sprites OUTPUT_FOLDER
+// of the hand items, the prize pictures of the reward pop-up, the outfit shop's slot pictures and
+// wear-button faces (nine-sliced, with their borders in a .json beside the .png), the board's
+// digits and the tiles' surface textures. Shapes are filled with 4 x 4 supersampling and strokes
+// are drawn by their distance, so that every edge is smooth. Usage: fernlock_sprites OUTPUT_FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "engine/image/Image.h"
@@ -16,6 +19,14 @@ namespace {
 struct RGBA {
   float r, g, b, a;
 };
+
+float SegmentDistance(float x, float y, std::pair<float, float> a, std::pair<float, float> b) {
+  float dx = b.first - a.first, dy = b.second - a.second;
+  float len2 = dx * dx + dy * dy;
+  float t = len2 > 0 ? std::clamp(((x - a.first) * dx + (y - a.second) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+  float ex = a.first + t * dx - x, ey = a.second + t * dy - y;
+  return std::sqrt(ex * ex + ey * ey);
+}
 
 class Canvas {
  public:
@@ -79,6 +90,46 @@ class Canvas {
           return !(neg && pos);
         },
         c);
+  }
+  // Strokes of half-width `w` along polylines (x, y in 0..1, y up) with round ends, inside a
+  // light outline `outline` wide; coverage falls off over one pixel.
+  void Strokes(const std::vector<std::vector<std::pair<float, float>>>& lines, float w, float outline, RGBA fill,
+               RGBA rim) {
+    for (int py = 0; py < h_; ++py)
+      for (int px = 0; px < w_; ++px) {
+        float x = (px + 0.5f) / w_, y = 1 - (py + 0.5f) / h_;
+        float d = 1e9f;
+        for (const auto& l : lines)
+          for (size_t i = 0; i + 1 < l.size(); ++i) d = std::min(d, SegmentDistance(x, y, l[i], l[i + 1]));
+        float pxSize = 1.0f / std::max(w_, h_);
+        float aRim = std::clamp((w + outline - d) / pxSize + 0.5f, 0.0f, 1.0f);
+        float aFill = std::clamp((w - d) / pxSize + 0.5f, 0.0f, 1.0f);
+        uint8_t* p = &img_.pixels[static_cast<size_t>((py * w_ + px) * 4)];
+        if (aRim <= 0) {
+          // Clear pixels take the rim's colour, so that filtering never blends in black.
+          if (p[3] == 0) p[0] = static_cast<uint8_t>(255 * rim.r), p[1] = static_cast<uint8_t>(255 * rim.g),
+                         p[2] = static_cast<uint8_t>(255 * rim.b);
+          continue;
+        }
+        float k = aFill / aRim;
+        p[0] = static_cast<uint8_t>(std::lround(255 * (rim.r + (fill.r - rim.r) * k)));
+        p[1] = static_cast<uint8_t>(std::lround(255 * (rim.g + (fill.g - rim.g) * k)));
+        p[2] = static_cast<uint8_t>(std::lround(255 * (rim.b + (fill.b - rim.b) * k)));
+        p[3] = static_cast<uint8_t>(std::lround(255 * aRim * (rim.a + (fill.a - rim.a) * k)));
+      }
+  }
+  // Multiplies the picture's grey level at a point by `k` (for surface textures).
+  void Shade(float x, float y, float radius, float k) {
+    Fill([=](float fx, float fy) { return (fx - x) * (fx - x) + (fy - y) * (fy - y) <= radius * radius; },
+         {k, k, k, 1});
+  }
+  void Clear(RGBA c) {
+    for (size_t i = 0; i < img_.pixels.size(); i += 4) {
+      img_.pixels[i] = static_cast<uint8_t>(255 * c.r);
+      img_.pixels[i + 1] = static_cast<uint8_t>(255 * c.g);
+      img_.pixels[i + 2] = static_cast<uint8_t>(255 * c.b);
+      img_.pixels[i + 3] = static_cast<uint8_t>(255 * c.a);
+    }
   }
   bool Save(const std::string& path) const {
     std::string error;
@@ -228,6 +279,99 @@ void SelectedFrame(Canvas& c) {
   c.Fill(ring(0.055f, 30, 25), {1, 0.79f, 0.24f, 1});
 }
 
+// ---- the board's digits: rounded bold figures drawn as thick strokes with round ends ----
+
+using Polyline = std::vector<std::pair<float, float>>;
+
+// An elliptic arc around (cx, cy) from angle a0 to a1 (degrees, counter-clockwise positive).
+Polyline Arc(float cx, float cy, float rx, float ry, float a0, float a1) {
+  Polyline p;
+  const int steps = 40;
+  for (int i = 0; i <= steps; ++i) {
+    float a = (a0 + (a1 - a0) * i / steps) * 3.14159265f / 180;
+    p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+  }
+  return p;
+}
+
+Polyline Bezier(std::pair<float, float> a, std::pair<float, float> c, std::pair<float, float> b) {
+  Polyline p;
+  for (int i = 0; i <= 30; ++i) {
+    float t = i / 30.0f, u = 1 - t;
+    p.push_back({u * u * a.first + 2 * u * t * c.first + t * t * b.first,
+                 u * u * a.second + 2 * u * t * c.second + t * t * b.second});
+  }
+  return p;
+}
+
+// The figure's strokes in its own box (0..1 both ways, y up).
+std::vector<Polyline> DigitStrokes(int d) {
+  switch (d) {
+    case 0: return {Arc(0.5f, 0.5f, 0.5f, 0.5f, 0, 360)};
+    case 1: return {{{0.56f, 0}, {0.56f, 1}, {0.18f, 0.74f}}};
+    case 2: {
+      Polyline top = Arc(0.5f, 0.7f, 0.47f, 0.3f, 165, -25);
+      top.push_back({0.02f, 0});
+      top.push_back({1, 0});
+      return {top};
+    }
+    case 3: return {Arc(0.5f, 0.745f, 0.44f, 0.255f, 155, -90), Arc(0.5f, 0.265f, 0.5f, 0.265f, 90, -155)};
+    case 4: return {{{0.72f, 0}, {0.72f, 1}, {0, 0.3f}, {1, 0.3f}}};
+    case 5: {
+      Polyline top{{0.92f, 1}, {0.16f, 1}, {0.1f, 0.55f}};
+      Polyline bowl = Arc(0.5f, 0.33f, 0.5f, 0.33f, 132, -150);
+      top.insert(top.end(), bowl.begin(), bowl.end());
+      return {top};
+    }
+    case 6: return {Arc(0.5f, 0.31f, 0.5f, 0.31f, 0, 360), Bezier({0.0f, 0.31f}, {0.0f, 0.98f}, {0.8f, 1.0f})};
+    case 7: return {{{0, 1}, {1, 1}, {0.36f, 0}}};
+    case 8: return {Arc(0.5f, 0.765f, 0.41f, 0.235f, 0, 360), Arc(0.5f, 0.27f, 0.5f, 0.27f, 0, 360)};
+    default: return {Arc(0.5f, 0.69f, 0.5f, 0.31f, 0, 360), Bezier({1.0f, 0.69f}, {1.0f, 0.02f}, {0.2f, 0.0f})};
+  }
+}
+
+RGBA Hex(unsigned v) { return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1}; }
+
+// The digit colours of the palette; 0 and 9 (never a bomb count) take neutral greys.
+constexpr unsigned kDigitColours[10] = {0x3D5A40, 0x1748B8, 0xA0105E, 0xB3241A, 0x4A1FA0,
+                                        0x7A2E0E, 0x075E60, 0x1A1A1A, 0x4D4D4D, 0x4D4D4D};
+
+// A digit decal lying on a tile: the figure is 60 % of the tile tall, centred, with a thin light
+// outline so that it reads on grass and sand alike.
+void Digit(Canvas& c, int d) {
+  const float height = 0.6f, width = 0.36f, stroke = 0.055f;
+  std::vector<Polyline> lines = DigitStrokes(d);
+  for (auto& l : lines)
+    for (auto& [x, y] : l) {
+      x = 0.5f + (x - 0.5f) * (width - 2 * stroke);
+      y = 0.5f + (y - 0.5f) * (height - 2 * stroke);
+    }
+  c.Strokes(lines, stroke, 0.028f, Hex(kDigitColours[d]), {1, 0.99f, 0.955f, 0.92f});
+}
+
+// ---- surface textures of the tiles: near-white, multiplied by the tile's colour ----
+
+void GrassSurface(Canvas& c) {
+  c.Clear({1, 1, 1, 1});
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0, 1);
+  // Soft blades of a slightly darker green, spread thinly so that a digit stays clear.
+  for (int i = 0; i < 36; ++i) {
+    float x = 0.06f + 0.88f * u(rng), y = 0.06f + 0.88f * u(rng), len = 0.03f + 0.025f * u(rng);
+    float lean = (u(rng) - 0.5f) * 0.03f;
+    RGBA blade{0.93f, 0.96f, 0.92f, 1};
+    c.Strokes({{{x, y}, {x + lean, y + len}}}, 0.007f, 0, blade, blade);
+  }
+}
+
+void SandSurface(Canvas& c) {
+  c.Clear({1, 1, 1, 1});
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> u(0, 1);
+  // Fine grains, a few shades darker.
+  for (int i = 0; i < 70; ++i) c.Shade(u(rng), u(rng), 0.004f + 0.004f * u(rng), 0.94f + 0.03f * u(rng));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +423,20 @@ int main(int argc, char** argv) {
         ok = false;
       }
     }
+  }
+  for (int d = 0; d <= 9; ++d) {
+    Canvas c(256);
+    Digit(c, d);
+    ok = c.Save((std::filesystem::path(argv[1]) / ("digit_" + std::to_string(d) + ".png")).string()) && ok;
+  }
+  struct Surface {
+    const char* name;
+    void (*paint)(Canvas&);
+  } surfaces[] = {{"surface_grass", GrassSurface}, {"surface_sand", SandSurface}};
+  for (const Surface& it : surfaces) {
+    Canvas c(128);
+    it.paint(c);
+    ok = c.Save((std::filesystem::path(argv[1]) / (std::string(it.name) + ".png")).string()) && ok;
   }
   return ok ? 0 : 1;
 }
