@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/scene/Node.h"
@@ -69,7 +71,7 @@ std::vector<levelcheck::Level> ShippedLevels() {
   return levels;
 }
 
-const std::set<std::string> kMeshes = {"box", "quad", "plane", "sphere", "cylinder", "capsule", "cone"};
+const std::set<std::string> kMeshes = {"box", "quad", "plane", "sphere", "cylinder", "capsule", "cone", "roundbox", "tile"};
 
 }  // namespace
 
@@ -139,19 +141,22 @@ TEST(BoardTemplates, NumbersMarkersFlagAndSelectionHoldWhatTheBoardUses) {
     auto t = w->catalogue().PeekTemplate(std::to_string(n));
     ASSERT_TRUE(t) << n;
     EXPECT_EQ(CountComponents(t->root, "MeshRenderer"), 0) << n;
-    // The board colours a number through the material of its first renderer: every segment of
-    // the digit shares that material so the whole digit takes the colour.
-    std::set<std::string> materials;
-    int renderers = 0;
+    // One decal lying on the tile, its material a picture of the digit.
+    std::vector<std::string> materials;
     ForEachNode(t->root, [&](const NodeDesc& d) {
       for (auto& c : d.components)
         if (c.type == "MeshRenderer") {
-          ++renderers;
-          materials.insert(c.fields.value("material", ""));
+          EXPECT_EQ(c.fields.value("mesh", ""), "plane") << n;
+          materials.push_back(c.fields.value("material", ""));
         }
     });
-    EXPECT_GE(renderers, 2) << n;
-    EXPECT_EQ(materials.size(), 1u) << n;
+    ASSERT_EQ(materials.size(), 1u) << n;
+    eng::LoadHandle h;
+    auto m = w->catalogue().LoadMaterial(materials[0], h);
+    ASSERT_TRUE(m) << n;
+    EXPECT_EQ(m->texture, "digit_" + std::to_string(n));
+    EXPECT_TRUE(m->transparent);
+    w->catalogue().Release(h);
   }
   for (const char* name : {"bomb", "Fishbone"}) {
     auto t = w->catalogue().PeekTemplate(name);
