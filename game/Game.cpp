@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ads/AdService.h"
+#include "engine/audio/Audio.h"
 #include "engine/ads/AdStandInView.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Dropdown.h"
@@ -231,6 +232,22 @@ nlohmann::json ListsSnapshot() {
   return out;
 }
 
+// The sound channels: the music source and each effect channel with its clip, whether it plays,
+// loops and its volume.
+nlohmann::json AudioSnapshot() {
+  AudioMgr* audio = AudioMgr::Instance();
+  if (!audio) return nullptr;
+  auto source = [](const eng::AudioSource& src) {
+    return nlohmann::json{{"clip", src.clip() ? nlohmann::json(src.clip()->name) : nlohmann::json(nullptr)},
+                          {"playing", src.isPlaying()},
+                          {"loop", src.loop()},
+                          {"volume", src.volume()}};
+  };
+  nlohmann::json effects = nlohmann::json::array();
+  for (size_t i = 0; i < audio->channelCount(); ++i) effects.push_back(source(audio->channel(static_cast<int>(i))));
+  return {{"music", source(*audio->bgmAudio())}, {"effects", effects}};
+}
+
 }  // namespace
 
 nlohmann::json StateSnapshot(eng::World& world) {
@@ -284,6 +301,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
   auto* nameDialog = UIMgr::Instance().GetUI<ModifyNameUI>(EnumsUI::ModifyNameUI);
   s["nameDialog"] = nameDialog ? nameDialog->Shown() : nlohmann::json(nullptr);
   s["input"] = InputSnapshot(world);
+  s["audio"] = AudioSnapshot();
   if (auto* controls = UIMgr::Instance().GetUI<ControlsTestUI>(ControlsTestUI::kName)) s["controlsTest"] = controls->Shown();
   // The text of the notice on screen, if one is.
   auto* notice = UIMgr::Instance().GetUI<Notify>(EnumsUI::Notify);

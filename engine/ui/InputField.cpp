@@ -170,7 +170,11 @@ void InputField::Update(float) {
   for (const std::string& key : in.keysDown()) {
     if (!focused_) break;
     if (key == "Backspace") Backspace();
-    if (key == "Return" || key == "Escape") DeactivateInputField();
+    if (key == "Return") DeactivateInputField();
+    if (key == "Escape") {
+      DeactivateInputField();
+      world().input().SetBackKeyDown(false);  // the back key ended the edit and goes no further
+    }
   }
   blink_ += world().time().unscaledDeltaTime();
   if (caret_) caret_->node()->SetActive(caretLit());

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
@@ -48,14 +49,23 @@ eng::AudioSource& AudioMgr::channel(int n) const {
   return *_audio[static_cast<size_t>(n)];
 }
 
+void AudioMgr::Start() {
+  if (_bgmWanted && !_bgmAudio->isPlaying()) PlayBGM();
+}
+
 void AudioMgr::PlayBGM() {
+  _bgmWanted = true;
+  if (!world().catalogue().initialized()) return;  // Start plays it
   auto clip = ResMgr::Instance().GetLoadAudioRes(_bgmPath);
   if (_bgmAudio->clip() != clip) _bgmAudio->SetClip(clip);
   _bgmAudio->SetLoop(true);
   _bgmAudio->Play();
 }
 
-void AudioMgr::StopBGM() { _bgmAudio->Pause(); }
+void AudioMgr::StopBGM() {
+  _bgmWanted = false;
+  _bgmAudio->Pause();
+}
 
 void AudioMgr::Play(const std::string& path, int ch, AudioMode mode, float time) {
   Play(ResMgr::Instance().GetLoadAudioRes(path), ch, mode, time);

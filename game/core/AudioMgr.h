@@ -22,8 +22,11 @@ class AudioMgr : public eng::Component {
 
   void Fields(eng::FieldVisitor& v) override;
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
+  // Before the asset catalogue is set up (the scene's systems wake before start-up reaches it)
+  // the music waits and starts on the first frame.
   void PlayBGM();
   void StopBGM();
   // With `time` other than 0 the channel is stopped that many seconds later, whatever it plays then.
@@ -48,6 +51,7 @@ class AudioMgr : public eng::Component {
   std::vector<eng::AudioSource*> _audio;
   eng::AudioSource* _bgmAudio = nullptr;
   std::string _bgmPath = "bgm";
+  bool _bgmWanted = false;  // the music should be playing
 };
 
 }  // namespace Varnok

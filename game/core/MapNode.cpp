@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/core/Consts.h"
+#include "game/screens/BackKey.h"
 #include "game/screens/UIMgr.h"
 
 namespace Varnok {
@@ -18,6 +19,7 @@ MapNode* MapNode::instance() { return eng::World::Current().Single<MapNodeSlot>(
 void MapNode::Awake() {
   world().Single<MapNodeSlot>().instance = this;
   InitNodes();
+  AttachBackKey(world());
   if (!world().Single<MapNodeSlot>().opensLoadUI) return;
   if (auto* load = UIMgr::Instance().Open(EnumsUI::LoadUI)) load->SetSortingOrder(Consts::LoadUIOrder);
 }

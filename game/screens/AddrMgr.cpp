@@ -1,5 +1,6 @@
 #include "game/screens/AddrMgr.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/core/Consts.h"
 
@@ -23,12 +24,17 @@ void AddrMgr::OnDestroy() {
 }
 
 template <class T, class LoadFn>
-std::shared_ptr<T> AddrMgr::Cached(std::map<std::string, std::shared_ptr<T>>& cache, const std::string& path,
-                                   LoadFn load) {
+std::shared_ptr<T> AddrMgr::Cached(eng::AssetKind kind, std::map<std::string, std::shared_ptr<T>>& cache,
+                                   const std::string& path, LoadFn load) {
+  auto& catalogue = world().catalogue();
   auto it = cache.find(path);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end() && (it->second || !catalogue.Has(kind, path))) return it->second;
+  if (!catalogue.initialized()) {
+    eng::Log("asked for the ", eng::AssetKindName(kind), " \"", path, "\" before the asset catalogue is set up");
+    return nullptr;
+  }
   eng::LoadHandle h;
-  auto result = load(world().catalogue(), path, h);
+  auto result = load(catalogue, path, h);
   cache[path] = result;  // a failed load caches null, and later requests get that null
   _handles.push_back(h);
   return result;
@@ -37,25 +43,25 @@ std::shared_ptr<T> AddrMgr::Cached(std::map<std::string, std::shared_ptr<T>>& ca
 std::shared_ptr<const eng::Template> AddrMgr::GetLoadedPrefab(const std::string& path) {
   // The UI root always comes from the built-in resources.
   if (path == EnumsUI::Node) return nullptr;
-  return Cached(_loadedPrefab, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
+  return Cached(eng::AssetKind::Template, _loadedPrefab, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
     return c.LoadTemplate(p, h);
   });
 }
 
 std::shared_ptr<eng::Sprite> AddrMgr::GetLoadedSprite(const std::string& path) {
-  return Cached(_loadedSprite, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
+  return Cached(eng::AssetKind::Sprite, _loadedSprite, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
     return c.LoadSprite(p, h);
   });
 }
 
 std::shared_ptr<eng::Material> AddrMgr::GetLoadedMaterial(const std::string& path) {
-  return Cached(_loadedMaterial, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
+  return Cached(eng::AssetKind::Material, _loadedMaterial, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
     return c.LoadMaterial(p, h);
   });
 }
 
 std::shared_ptr<eng::AudioClip> AddrMgr::GetLoadedAudio(const std::string& path) {
-  return Cached(_loadedAudioClip, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
+  return Cached(eng::AssetKind::AudioClip, _loadedAudioClip, path, [](eng::AssetCatalogue& c, const std::string& p, eng::LoadHandle& h) {
     return c.LoadAudioClip(p, h);
   });
 }

@@ -1,5 +1,10 @@
 // Loads assets from the catalogue by address the first time they are asked for, blocking until
 // the load is done, and answers every later request from a cache per kind.
+//
+// A miss is cached as null too, with two exceptions that keep an early or stale miss from hiding
+// an asset for the rest of the run: a request made before the catalogue is set up is answered
+// null without asking it or caching anything, and a cached null is asked again once the
+// catalogue knows the address.
 #pragma once
 #include <map>
 #include <memory>
@@ -30,7 +35,8 @@ class AddrMgr : public eng::Component {
 
  private:
   template <class T, class LoadFn>
-  std::shared_ptr<T> Cached(std::map<std::string, std::shared_ptr<T>>& cache, const std::string& path, LoadFn load);
+  std::shared_ptr<T> Cached(eng::AssetKind kind, std::map<std::string, std::shared_ptr<T>>& cache,
+                            const std::string& path, LoadFn load);
 
   std::map<std::string, std::shared_ptr<const eng::Template>> _loadedPrefab;
   std::map<std::string, std::shared_ptr<eng::Sprite>> _loadedSprite;

@@ -30,6 +30,13 @@ void BaseUI::CloseSelf() { UIMgr::Instance().Close(_path, _go); }
 void BaseUI::BindClose(eng::Button* button, const char* field) {
   if (!button) throw std::runtime_error("screen \"" + _path + "\": its template sets no \"" + field + "\" button");
   button->onClick.AddListener([this] { CloseSelf(); });
+  if (!_backButton) _backButton = button;
+}
+
+bool BaseUI::OnBackKey() {
+  if (!_backButton || !_backButton->IsInteractable()) return false;
+  _backButton->Press();
+  return true;
 }
 
 void BaseUI::SetSortingOrder(int order) {

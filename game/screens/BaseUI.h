@@ -32,6 +32,10 @@ class BaseUI : public eng::Component {
   virtual void OnDispose();
   // Closes this screen for reuse.
   virtual void CloseSelf();
+  // The back key while this is the topmost screen; true when the screen took it. By default it
+  // presses the back button (the first button given to BindClose, or SetBackButton's), so a
+  // dialog closes as its close button would; a screen without one ignores the key.
+  virtual bool OnBackKey();
 
   void SetSortingOrder(int order);
   int GetSortingOrder() const;
@@ -45,6 +49,8 @@ class BaseUI : public eng::Component {
   // Makes a tap on `button` close this screen; a template that lacks the button is an authoring
   // fault, reported with the field's name.
   void BindClose(eng::Button* button, const char* field);
+  // The button the back key presses (nullptr: the key does nothing here).
+  void SetBackButton(eng::Button* button) { _backButton = button; }
 
   std::string _path;    // the screen name, under which it is closed
   std::string _uiname;  // its template's own name, under which it subscribes to events
@@ -54,6 +60,7 @@ class BaseUI : public eng::Component {
 
  private:
   int _sortingOrder = 0;  // kept when the template has no canvas
+  eng::Button* _backButton = nullptr;
 };
 
 }  // namespace Varnok

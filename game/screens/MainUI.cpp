@@ -56,6 +56,7 @@ void MainUI::InitEvent() {
       else
         eng::Log("HUD: \"", EnumsUI::SettingMain, "\" is not in this build yet");
     });
+  SetBackButton(btnPause);  // in a level the back key pauses
   if (btnShowBomb) btnShowBomb->onClick.AddListener([this] { ClickShowBomb(); });
   auto& events = EventMgr::Instance();
   events.AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {

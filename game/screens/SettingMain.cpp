@@ -109,6 +109,7 @@ void SettingMain::InitEvent() {
   on(btnModifyCountry, [this] { OpenDialog(EnumsUI::ModifyCountryUI); });
   on(btnModifyName, [this] { OpenDialog(EnumsUI::ModifyNameUI); });
   on(bgClick, [this] { CloseSelf(); });
+  SetBackButton(bgClick);  // the back key closes the panel as a tap beside it does
   on(btnContinue, [this] { CloseSelf(); });
   on(btnHome, [this] { ClickHome(); });
   on(btnRestart, [this] { ClickRestart(); });

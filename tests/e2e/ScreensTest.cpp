@@ -112,6 +112,23 @@ TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
   }
 }
 
+TEST(BackKeyTest, EscapeClosesDialogsPausesALevelAndLeavesTheHomeScreenAlone) {
+  TempDir data;
+  std::string script = ReadScript("back.script");
+  ASSERT_FALSE(script.empty());
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(MusicTest, TheMusicPlaysFromLaunchAndTheSwitchStopsAndRestartsIt) {
+  TempDir data;
+  std::string script = ReadScript("music.script");
+  ASSERT_FALSE(script.empty());
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("before the asset catalogue is set up"), std::string::npos) << r.err;
+}
+
 }  // namespace
 
 namespace {

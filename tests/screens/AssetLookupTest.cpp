@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/Wav.h"
+#include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/screens/AddrMgr.h"
 #include "game/screens/ResMgr.h"
@@ -94,6 +98,46 @@ TEST_F(AssetLookupTest, OneRenderTextureAndHandlesReleasedOnDestroy) {
   (*w)->Destroy(addr->node());
   (*w)->FlushDestroyed();
   EXPECT_EQ((*w)->catalogue().liveHandles(), 0u);
+}
+
+// The music's old fault: the sound component asked for its clip before start-up had set up the
+// catalogue, the miss was cached, and the clip stayed missing for the whole run.
+void WriteClip(const TempDir& dir, const std::string& name) {
+  eng::PcmSound s;
+  s.sampleRate = 8000;
+  s.channels = 1;
+  s.samples = {0, 1000, 0, -1000};
+  std::string error;
+  std::filesystem::create_directories(dir.path() + "/catalogue/audio");
+  ASSERT_TRUE(eng::WriteWav(dir.path() + "/catalogue/audio/" + name + ".wav", s, error)) << error;
+}
+
+TEST(AssetLookupEarly, AMissBeforeSetUpOrBeforeTheAddressExistedHidesNothing) {
+  TempDir dir;
+  WriteClip(dir, "bgm");
+  eng::WorldConfig cfg;
+  cfg.assetRoots = {dir.path()};
+  cfg.dataDir = dir.path();
+  eng::World w(cfg);
+  auto* addr = w.CreateNode("Systems")->AddComponent<AddrMgr>();
+  LogCapture log;
+  EXPECT_EQ(addr->GetLoadedAudio("bgm"), nullptr);  // too early: answered, not asked, not kept
+  EXPECT_TRUE(log.Contains("before the asset catalogue is set up"));
+  EXPECT_EQ(w.catalogue().loadCount(eng::AssetKind::AudioClip), 0);
+  w.catalogue().InitializeAsync();
+  auto clip = addr->GetLoadedAudio("bgm");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->name, "bgm");
+
+  // A true miss is cached as null and not asked again ...
+  EXPECT_EQ(addr->GetLoadedAudio("press"), nullptr);
+  EXPECT_EQ(addr->GetLoadedAudio("press"), nullptr);
+  EXPECT_EQ(w.catalogue().loadCount(eng::AssetKind::AudioClip), 2);
+  // ... until the catalogue knows the address.
+  WriteClip(dir, "press");
+  w.catalogue().InitializeAsync();
+  ASSERT_NE(addr->GetLoadedAudio("press"), nullptr);
+  EXPECT_EQ(w.catalogue().loadCount(eng::AssetKind::AudioClip), 3);
 }
 
 }  // namespace
