@@ -112,13 +112,7 @@ TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
   }
 }
 
-TEST(BackKeyTest, EscapeClosesDialogsPausesALevelAndLeavesTheHomeScreenAlone) {
-  TempDir data;
-  std::string script = ReadScript("back.script");
-  ASSERT_FALSE(script.empty());
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-}
+TEST(BackKeyTest, EscapeClosesDialogsPausesALevelAndLeavesTheHomeScreenAlone) { ExpectScriptPasses("back.script"); }
 
 TEST(MusicTest, TheMusicPlaysFromLaunchAndTheSwitchStopsAndRestartsIt) {
   TempDir data;
