@@ -1,5 +1,6 @@
 // The script command `scroll SCREEN/PATH DY`: a finger presses the middle of a scroll view, moves
-// DY reference pixels up the screen (negative: down) in five frames and lifts without pausing,
+// DY reference pixels up the screen (negative: down), or to the right (negative: left) for a view
+// that scrolls only sideways, in five frames and lifts without pausing,
 // so the view glides on as after a quick fling. The drag goes through the real touch path;
 // scripts `wait` for the glide to end.
 #include <string>
@@ -64,10 +65,10 @@ Result Scroll(Runner& r, const ScriptLine& l) {
   if (eng::EventSystem::GetEventHandler<eng::IDragHandler>(hit) != view)
     return Fail("scroll " + target + ": the view is covered by " + (hit ? hit->PathFrom(nullptr) : std::string("nothing")));
   const float pixels = dy * canvas->scaleFactor();
+  const eng::Vec2 move = scroll->horizontal && !scroll->vertical ? eng::Vec2{pixels, 0} : eng::Vec2{0, pixels};
   r.Touch(eng::TouchPhase::Began, at);
-  for (int i = 1; i <= kSteps; ++i)
-    r.Touch(eng::TouchPhase::Moved, at + eng::Vec2{0, pixels * static_cast<float>(i) / kSteps});
-  r.Touch(eng::TouchPhase::Ended, at + eng::Vec2{0, pixels});
+  for (int i = 1; i <= kSteps; ++i) r.Touch(eng::TouchPhase::Moved, at + move * (static_cast<float>(i) / kSteps));
+  r.Touch(eng::TouchPhase::Ended, at + move);
   w.input().ClearTouches();
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/ads/SdkMgr.h"
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
@@ -343,6 +344,8 @@ void DressMain::RecycleList() {
   for (auto it = _list.rbegin(); it != _list.rend(); ++it) UIMgr::Instance().PushUIObj(*it);
   _list.clear();
   _lastClickRole = nullptr;
+  // A new list starts at its left end, still.
+  if (auto* scroll = list_ ? list_->GetComponent<eng::ScrollRect>() : nullptr) scroll->StopMovement();
   if (auto* content = RectOf(Content())) {
     content->SetSizeDelta({0, content->sizeDelta().y});
     content->SetAnchoredPosition({0, content->anchoredPosition().y});
@@ -487,6 +490,9 @@ void DressMain::ApplyLook(const WearBtnLook& look) {
       if (auto sprite = ResMgr::Instance().GetImgLoadRes(look.priceIcon)) _btnImg->SetSprite(sprite);
   }
   if (_vedio) _vedio->SetActive(look.videoIcon);
+  // The wear picture's own caption (a drawn picture has no words of its own).
+  if (btnWear)
+    if (eng::Node* caption = btnWear->node()->Find("wearLabel")) caption->SetActive(look.sprite == WearLook().sprite);
 }
 
 void DressMain::Notice(const std::string& text) { UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value(text)}); }

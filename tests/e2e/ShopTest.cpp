@@ -65,6 +65,22 @@ TEST(ShopTest, ScriptsFromLaunch) {
   }
 }
 
+TEST(ShopTest, AnEntryBeyondTheListsEdgeTakesNoTapUntilScrolledIn) {
+  TempDir data;
+  Seed(data, "UPDATE Role SET GOLD = 0");
+  const std::string open = "wait 6\ntap PreviewUI/btnDress\nwait 1\n";
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                   open + "tap DressMain/list/Viewport/Content/4\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("Content/4: the control is covered by"), std::string::npos) << r.err;
+  r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+              open + "scroll DressMain/list -900\nwait 1.5\ntap DressMain/list/Viewport/Content/4\n"
+                     "expect /shop/selected 4\n# Back at the left end, the first entry again.\n"
+                     "scroll DressMain/list 900\nwait 1.5\ntap DressMain/list/Viewport/Content/0\n"
+                     "expect /shop/selected 0\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST(ShopTest, AStoredOutfitBeyondTheCatalogueStartsAsTheDefault) {
   TempDir data;
   // Skin 7 of five, head piece 3 of the monkey.

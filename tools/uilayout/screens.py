@@ -438,6 +438,8 @@ def dress_main():
             node("icon", rt((84, 84), (-120, 170)), image(WHITE, sprite="dil_jb 1")),
         ]),
         node("vedio", rt((84, 84), (-200, 0)), image(WHITE, sprite="dil_vedio")),
+        # The caption that belongs to the wear button's picture: shown with that picture only.
+        label("wearLabel", "穿上", 60, WHITE, (520, 120)),
     ])
     return screen("DressMain", {
         "type": "DressMain", "numGold": "gold/numGold", "btnDress": "btnDress", "btnRole": "btnRole",
@@ -456,8 +458,10 @@ def dress_main():
         node("desc", rt((150, 150), (-420, 1030), B), image(WHITE, sprite="dil_tb")),
         node("btnDresses", rt((1000, 110), (0, 880), B), children=[
             tab_button(n, c, (184, 100), (-408 + i * 204, 0)) for i, (n, c) in enumerate(slots)]),
-        node("list", rt((1000, 420), (0, 400), B, pivot=(0.5, 0)), image(INK, hit=True), children=[
-            node("Viewport", stretch(), children=[
+        node("list", rt((1000, 420), (0, 400), B, pivot=(0.5, 0)), image(INK, hit=True),
+             {"type": "ScrollRect", "content": "list/Viewport/Content", "viewport": "list/Viewport", "horizontal": True,
+              "vertical": False, "movementType": "Elastic"}, children=[
+            node("Viewport", stretch(), {"type": "RectMask"}, children=[
                 node("Content", rt(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5))),
             ]),
         ]),
