@@ -26,6 +26,7 @@
 #include "game/Game.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/core/ConfigRead.h"
+#include "game/verification/IDMgr.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,7 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--ads", "none|reward|cancel", "what the stand-in advertising service does"},
       {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
       {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
+      {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
       {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
       {"--state", "NAME", "with --view: the animation state its animators play"},
       {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
@@ -255,6 +257,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         error = "option --holiday-service needs an http:// or https:// address, not \"" + o.holidayService + "\"";
         return std::nullopt;
       }
+    } else if (a == "--verify") {
+      o.verify = true;
     } else if (a == "--consent") {
       if (!value(o.consent)) return std::nullopt;
       if (!eng::ParseConsent(o.consent)) {
@@ -498,6 +502,7 @@ int Runner::Run() {
     eng::AttachAdPrivacyDialog(*world_);
     if (desktop_) eng::AttachAdStandInView(*world_);  // the stand-in's video panel and banner strip
     RegisterComponents(world_->registry());
+    if (opt_.verify) IDMgr::SetShowAtStart(true);
     if (!opt_.view.empty()) {
       if (!SetUpView(*world_, opt_.view, opt_.viewState, error)) {
         std::cerr << error << "\n";

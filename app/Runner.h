@@ -41,6 +41,9 @@ struct RunnerOptions {
   // --consent yes|no|ask: the answer to the ad service's privacy dialog for this run; "" picks
   // the default (yes headless, so scripts need not answer it; ask in a window).
   std::string consent;
+  // --verify: the loading screen opens the real-name verification for a player not yet verified
+  // or verified as a minor (the "showAtStart" setting of Json/Verify, off by default).
+  bool verify = false;
 };
 
 // What the command line asks for besides a run.

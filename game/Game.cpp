@@ -53,6 +53,7 @@
 #include "game/screens/Notices.h"
 #include "game/screens/ModifyNameUI.h"
 #include "game/screens/SettingMain.h"
+#include "game/verification/VerifyUI.h"
 #include "game/screens/SummaryUI.h"
 #include "game/controls/InputFieldExt.h"
 #include "game/controls/SliderExt.h"
@@ -91,6 +92,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Notify>("Notify");
   r.Register<SettingMain>("SettingMain");
   r.Register<ModifyNameUI>("ModifyNameUI");
+  r.Register<VerifyUI>("VerifyUI");
   r.Register<InputFieldExt>("InputFieldExt");
   r.Register<ControlsTestUI>(ControlsTestUI::kName);
   r.Register<DressMain>("DressMain");
@@ -188,7 +190,9 @@ nlohmann::json InputSnapshot(eng::World& world) {
   nlohmann::json in;
   eng::InputField* f = eng::InputField::Focused(world);
   in["focused"] = f ? nlohmann::json(ControlPath(f->node())) : nlohmann::json(nullptr);
-  in["text"] = f ? nlohmann::json(f->text()) : nlohmann::json(nullptr);
+  // What is typed into the real-name form stays out of every snapshot.
+  bool secret = f && f->node()->GetComponentInParent<VerifyUI>();
+  in["text"] = f && !secret ? nlohmann::json(f->text()) : nlohmann::json(nullptr);
   in["keyboard"] = world.device().keyboardVisible();
   eng::Dropdown* d = eng::Dropdown::Expanded(world);
   in["dropdownOpen"] = d ? nlohmann::json(ControlPath(d->node())) : nlohmann::json(nullptr);
@@ -300,6 +304,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
   auto* nameDialog = UIMgr::Instance().GetUI<ModifyNameUI>(EnumsUI::ModifyNameUI);
   s["nameDialog"] = nameDialog ? nameDialog->Shown() : nlohmann::json(nullptr);
+  auto* verify = UIMgr::Instance().GetUI<VerifyUI>(EnumsUI::VerifyUI);
+  s["verify"] = verify ? verify->Shown() : nlohmann::json(nullptr);
   s["input"] = InputSnapshot(world);
   s["audio"] = AudioSnapshot();
   if (auto* controls = UIMgr::Instance().GetUI<ControlsTestUI>(ControlsTestUI::kName)) s["controlsTest"] = controls->Shown();

@@ -8,6 +8,7 @@
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/TopUI.h"
 #include "game/screens/UIMgr.h"
+#include "game/verification/IDMgr.h"
 
 namespace Varnok {
 
@@ -19,10 +20,17 @@ void LoadUI::Fields(eng::FieldVisitor& v) {
 void LoadUI::OnOpen(const eng::Params&) {
   if (_nodeEff) _nodeEff->node()->SetActive(false);
   auto& prefs = SimpleStorage::Instance();
-  if (prefs.GetInt(prefName::verifyID) == 0) {  // the first start
-    prefs.SetInt(prefName::verifyID, 1);
-    _helpNotify = true;
+  int verified = prefs.GetInt(prefName::verifyID);
+  if (verified == 0) _helpNotify = true;  // the first start
+  // With the verification setting on, a player not yet verified fills in the form and a minor
+  // meets the play-time check; the screen resumes this one when it is done.
+  if (IDMgr::settings().showAtStart && (verified == 0 || verified == 2)) {
+    if (auto* verify = UIMgr::Instance().Open(EnumsUI::VerifyUI, {eng::Value(static_cast<eng::Object*>(this))})) {
+      verify->SetSortingOrder(Consts::VerifyOrder);
+      return;
+    }
   }
+  if (verified == 0) prefs.SetInt(prefName::verifyID, 1);
   AfterVerify();
 }
 

@@ -38,6 +38,11 @@ const IDMgr::Settings& IDMgr::settings() {
   return slot.settings;
 }
 
+void IDMgr::SetShowAtStart(bool show) {
+  settings();
+  eng::World::Current().Single<SettingsSlot>().settings.showAtStart = show;
+}
+
 bool IDMgr::IsIDValid(const std::string& id18) {
   static const std::regex withX("^[0-9]{17}[Xx]$"), digits("^[0-9]{18}$");
   return id18.size() == 18 && (std::regex_match(id18, withX) || std::regex_match(id18, digits));

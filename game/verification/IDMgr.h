@@ -28,6 +28,8 @@ class IDMgr {
   // The settings of "Json/Verify", read on first use; empty values (with one log line) when the
   // file is missing.
   static const Settings& settings();
+  // Turns the verification screen at start on or off for this run (the runner's --verify).
+  static void SetShowAtStart(bool show);
 
   // The verdict on a number and a name, in the order: the reserved number with another name,
   // the number's form, its check character, the name, the age in the local clock's year.

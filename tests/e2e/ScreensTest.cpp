@@ -22,13 +22,19 @@ std::string ReadScript(const std::string& name) {
   return s.str();
 }
 
-// Runs a script of this folder from a first start on seed 1; its expectations must all hold.
-void ExpectScriptPasses(const std::string& name) {
-  TempDir data;
+// Runs a script of this folder on seed 1 (from a first start unless `data` is given); its
+// expectations must all hold.
+testing_support::GameRun ExpectScriptPasses(const std::string& name, std::vector<std::string> extra = {},
+                                            const TempDir* data = nullptr) {
+  TempDir fresh;
   std::string script = ReadScript(name);
-  ASSERT_FALSE(script.empty()) << name;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  EXPECT_FALSE(script.empty()) << name;
+  std::vector<std::string> args = {"--headless", "--data-dir", (data ? data : &fresh)->path(), "--seed", "1",
+                                   "--script", "-", "--dump-state", "-"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  auto r = RunGame(args, script);
   EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+  return r;
 }
 
 TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
@@ -129,6 +135,46 @@ namespace {
 
 TEST(NameDialog, ScriptRefusesLongAndEmptyNamesMasksForbiddenWordsAndStoresTheRest) {
   ExpectScriptPasses("name.script");
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing typed into the real-name form reaches standard output (the snapshots) or the log.
+void ExpectNothingTypedShows(const testing_support::GameRun& r) {
+  for (const char* typed : {"张伟", "李娜", "1101011980010100", "110108200901010010"}) {
+    EXPECT_EQ(r.out.find(typed), std::string::npos) << typed;
+    EXPECT_EQ(r.err.find(typed), std::string::npos) << typed;
+  }
+}
+
+TEST(Verification, AWrongNumberOrNameIsRefusedAndAnAdultGoesOnToTheGame) {
+  ExpectNothingTypedShows(ExpectScriptPasses("verify.script", {"--verify"}));
+}
+
+TEST(Verification, AMinorOutsideThePlayTimeEndsTheGameAndMeetsTheMinorPanelNextTime) {
+  TempDir data;
+  auto r = ExpectScriptPasses("verify-minor.script", {"--verify", "--clock", "2026-12-23 10:00:00"}, &data);
+  ExpectNothingTypedShows(r);
+  ASSERT_FALSE(r.out.empty());
+  auto last = nlohmann::json::parse(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1));
+  EXPECT_EQ(last["prefs"]["verifyID"], 2);
+  EXPECT_EQ(last["verify"]["panel"], "ageLow");
+  // The next start shows the minor panel first; on a Saturday evening the minor plays on.
+  auto again = RunGame({"--headless", "--verify", "--clock", "2026-12-26 20:30:00", "--data-dir", data.path(),
+                        "--script", "-"},
+                       "wait 0.2\nexpect /verify/panel \"ageLow\"\ntap VerifyUI/ageLow/btn\nexpect /verify null\n"
+                       "wait 5.5\nexpect /screens/0/name \"PreviewUI\"\n");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+// Without the setting the loading screen verifies the player itself and opens no form.
+TEST(Verification, OffByDefault) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
+                   "wait 0.2\nexpect /verify null\nexpect /prefs/verifyID 1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 }  // namespace

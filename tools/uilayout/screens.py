@@ -2,6 +2,7 @@
 """Writes the play screens' templates (assets/builtin/UI/*.json) for the 1080 x 1920 portrait
 reference. Run by hand after editing a layout: python3 tools/uilayout/screens.py"""
 import json
+import math
 import os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "builtin", "UI")
@@ -586,6 +587,54 @@ def list_test_ui():
     ])
 
 
+def verify_ui():
+    """The real-name form over the loading screen, its spinner and its three answers."""
+    body_color = [0.85, 0.9, 0.95, 1]
+
+    def panel(name, title, title_color, text_, caption, color, active=False, height=760):
+        p = node(name, rt((920, height), (0, 60)), image(PANEL, hit=True), children=[
+            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(title_color)),
+            label("title", title, 72, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
+            label("desc", text_, 46, body_color, (800, 300), (0, 40)),
+            button("btn", caption, color, (560, 140), (0, 120), anchor=(0.5, 0), size=56),
+        ])
+        p["active"] = active
+        return p
+
+    def field(name, caption, y, placeholder, limit):
+        at = "fill/" + name
+        return [label(name + "Label", caption, 44, [0.75, 0.82, 0.9, 1], (780, 60), (0, y + 105), align="MiddleLeft"),
+                input_field(name, at, (780, 120), (0, y), placeholder, limit=limit, size=48)]
+
+    fill = node("fill", rt((920, 1100), (0, 60)), image(PANEL, hit=True), children=[
+        node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+        label("title", "实名认证", 76, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
+        label("desc", "根据国家规定，游戏用户需完成实名认证", 42, body_color, (820, 80), (0, 330)),
+        *field("inputFieldName", "姓名", 140, "请输入真实姓名", 20),
+        *field("inputFieldId", "身份证号", -110, "请输入18位身份证号", 18),
+        label("privacy", "信息仅用于本次认证，不会被保存", 36, [0.7, 0.76, 0.82, 1], (820, 60), (0, -260)),
+        button("btnConfirm", "提交认证", ORANGE, (560, 140), (0, 110), anchor=(0.5, 0), size=56),
+    ])
+    dots = []
+    for i in range(8):
+        a = math.pi / 2 - i * math.pi / 4
+        dots.append(node(f"dot{i}", rt((34, 34), (math.cos(a) * 80, math.sin(a) * 80)),
+                         {"type": "ImgCircle", "color": [1, 1, 1, 1 - i * 0.11], "raycastTarget": False}))
+    load = node("load", rt((200, 200), (0, 60)), children=dots)
+    load["active"] = False
+    return screen("VerifyUI", {"type": "VerifyUI", "fill": "fill", "load": "load", "normal": "normal",
+                               "wrongInfo": "wrongInfo", "ageLow": "ageLow", "inputFieldName": "fill/inputFieldName",
+                               "inputFieldId": "fill/inputFieldId", "btnConfirm": "fill/btnConfirm", "times": 3}, [
+        node("bg", stretch(), image([0.05, 0.09, 0.12, 0.85], hit=True)),
+        fill, load,
+        panel("normal", "认证成功", GREEN, "欢迎来到 Fernlock！", "进入游戏", GREEN),
+        panel("wrongInfo", "认证失败", RED, "姓名或身份证号有误，\n请检查后重新填写", "重新填写", BLUE),
+        panel("ageLow", "未成年人提示", ORANGE,
+              "您是未成年人。根据规定，未成年人\n仅可在周五、周六、周日和法定节假日\n的20时至21时进行游戏。", "我知道了", BLUE,
+              height=820),
+    ])
+
+
 def write(t):
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
@@ -595,5 +644,5 @@ def write(t):
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
-              dress_selected(), roulette(), list_test_item(), list_test_ui()]:
+              dress_selected(), roulette(), list_test_item(), list_test_ui(), verify_ui()]:
         write(t)
