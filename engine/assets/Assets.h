@@ -10,7 +10,7 @@ namespace eng {
 // Surface look of a mesh. Materials are shared: a renderer that wants its own colour takes a copy.
 struct Material {
   std::string name;
-  std::string shader = "lit";  // "lit" or "unlit"
+  std::string shader = "lit";  // "lit", "unlit" or "soft" (unlit, fading out at its silhouette)
   Color color{1, 1, 1, 1};
   std::string texture;         // sprite/texture address, "" for none
   Vec2 textureOffset{0, 0};

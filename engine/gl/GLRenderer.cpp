@@ -31,7 +31,9 @@ layout(location = 8) in vec4 iUV;
 layout(location = 9) in vec4 iEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vEmission;
@@ -40,10 +42,13 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 world = m * vec4(aPos, 1.0);
   vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vWorld = world.xyz;
   vUV = aUV * iUV.xy + iUV.zw;
   vColor = iColor;
   vEmission = iEmission;
-  vLightPos = uLightViewProj * world;
+  // The shadow map is read a little off the surface along its normal: no acne on lit faces.
+  vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
+  vLightPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -52,6 +57,7 @@ const char* kLitFS = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vEmission;
@@ -61,11 +67,28 @@ uniform sampler2DShadow uShadow;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform int uLit;
+uniform int uLit;  // 0 unlit, 1 lit, 2 soft (unlit, fading out towards the silhouette)
 uniform float uCutoff;
 out vec4 fragColor;
+// Percentage-closer filtering over a Poisson disc of 12 taps, each a bilinear comparison: the
+// shadow's edge is a soft ramp about three texels wide.
+const vec2 kDisc[12] = vec2[12](vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457),
+    vec2(-0.203, 0.621), vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767),
+    vec2(0.185, -0.893), vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933),
+    vec2(-0.792, -0.598));
+float Sunlit(float ndl) {
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0006 + 0.0015 * (1.0 - ndl);
+  float s = 0.0;
+  for (int i = 0; i < 12; ++i)
+    s += texture(uShadow, vec3(p.xy + kDisc[i] * (1.8 * uShadowTexel), p.z - bias));
+  return s / 12.0;
+}
 void main() {
   vec4 base = texture(uTex, vUV) * vColor;
   if (base.a < uCutoff) discard;
@@ -73,19 +96,14 @@ void main() {
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uToLight), 0.0);
-    float lit = 1.0;
-    if (uShadowStrength > 0.0) {
-      vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-      if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-        float bias = max(0.0025 * (1.0 - ndl), 0.0008);
-        float s = 0.0;
-        for (int y = -1; y <= 1; ++y)
-          for (int x = -1; x <= 1; ++x)
-            s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-        lit = mix(1.0, s / 9.0, uShadowStrength);
-      }
-    }
-    rgb = base.rgb * (uAmbient + uLightColor * ndl * lit);
+    float lit = uShadowStrength > 0.0 && ndl > 0.0 ? mix(1.0, Sunlit(ndl), uShadowStrength) : 1.0;
+    // Hemisphere ambient: the sky's colour from above, the ground's warm bounce from below.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    rgb = base.rgb * (ambient + uLightColor * ndl * lit);
+  } else if (uLit == 2) {
+    vec3 n = normalize(vNormal);
+    float facing = abs(dot(n, normalize(uEye - vWorld)));
+    base.a *= smoothstep(0.05, 0.65, facing);
   }
   fragColor = vec4(rgb + vEmission.rgb * vEmission.a, base.a);
 }
@@ -229,6 +247,8 @@ GLRenderer::~GLRenderer() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   for (unsigned p : {lit_.id, shadow_.id, ui_.id})
     if (p) glDeleteProgram(p);
 }
@@ -253,6 +273,9 @@ bool GLRenderer::Init(bool gles, std::string& error) {
     p->tex = glGetUniformLocation(p->id, "uTex");
     p->shadowTex = glGetUniformLocation(p->id, "uShadow");
     p->cutoff = glGetUniformLocation(p->id, "uCutoff");
+    p->groundAmbient = glGetUniformLocation(p->id, "uGroundAmbient");
+    p->eye = glGetUniformLocation(p->id, "uEye");
+    p->normalOffset = glGetUniformLocation(p->id, "uNormalOffset");
     p->mode = glGetUniformLocation(p->id, "uMode");
   }
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -438,7 +461,7 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
     bool textured = b.key.texture && !b.key.texture->empty();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? TextureFor(world, *b.key.texture) : white_);
-    glUniform1i(p.lit, b.key.lit ? 1 : 0);
+    glUniform1i(p.lit, b.key.soft ? 2 : (b.key.lit ? 1 : 0));
     // Opaque textured surfaces cut out their transparent pixels (digits and marks on tiles).
     glUniform1f(p.cutoff, b.key.transparent ? 0.002f : (textured ? 0.5f : -1.0f));
   }
@@ -460,6 +483,14 @@ void GLRenderer::SetLitUniforms(const Program& p, const Mat4& viewProj) {
   glUniform3f(p.lightColor, c.r * k, c.g * k, c.b * k);
   Color a = light_.present ? light_.ambient : Color{0.5f, 0.5f, 0.5f, 1};
   glUniform3f(p.ambient, a.r, a.g, a.b);
+  Color g = light_.present ? light_.groundAmbient : a;
+  glUniform3f(p.groundAmbient, g.r, g.g, g.b);
+  glUniform3f(p.eye, eye_.x, eye_.y, eye_.z);
+  // One and a half shadow texels in world units: the light's projection maps 1 / |row 0| world
+  // units to one unit of its clip space.
+  float row0 = std::sqrt(lightViewProj_.m[0] * lightViewProj_.m[0] + lightViewProj_.m[4] * lightViewProj_.m[4] +
+                         lightViewProj_.m[8] * lightViewProj_.m[8]);
+  glUniform1f(p.normalOffset, row0 > 0 ? 1.5f * 2.0f / (row0 * static_cast<float>(shadowSize_)) : 0.0f);
   glUniform1f(p.shadowStrength, shadowsOn_ ? light_.shadowStrength : 0.0f);
   glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
   glUniform1i(p.tex, 0);
@@ -550,6 +581,7 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
+  eye_ = c.eye;
   SetLitUniforms(lit_, c.proj * c.view);
   int clip = -1;
   for (const auto& b : batches) {
@@ -657,7 +689,9 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
       clear |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clear);
+    if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
     Mat4 vp = v.proj * v.view;
+    eye_ = v.eye;
     SetLitUniforms(lit_, vp);
     for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], instanceOffset_[&frame.batches[i]]);
     DrawBatches(world, v.transparent, vp, true);
@@ -670,6 +704,44 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
   for (const auto& c : frame.canvases) DrawCanvas(world, c, picture);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
+}
+
+void GLRenderer::DrawSky(const RenderView& v) {
+  if (!skyVao_) {
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 6 * sizeof(UiVertex), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+  }
+  Color lo = v.clearColor, hi = v.skyTop;
+  lo.a = hi.a = 1;
+  const UiVertex quad[6] = {{-1, -1, 0, 0, lo}, {-1, 1, 0, 0, hi}, {1, 1, 0, 0, hi},
+                            {-1, -1, 0, 0, lo}, {1, 1, 0, 0, hi},  {1, -1, 0, 0, lo}};
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+  glUseProgram(ui_.id);
+  Uniform(ui_.viewProj, Mat4::Identity());  // the quad is already in clip space
+  glUniform1i(ui_.tex, 0);
+  glUniform1i(ui_.mode, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats_.drawCalls;
+  stats_.triangles += 2;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 std::vector<uint8_t> GLRenderer::ReadPixels(const PictureRect& r) const {

@@ -50,7 +50,8 @@ class GLRenderer {
   struct Program {
     unsigned id = 0;
     int viewProj = -1, lightViewProj = -1, toLight = -1, lightColor = -1, ambient = -1, shadowStrength = -1,
-        lit = -1, tex = -1, shadowTex = -1, cutoff = -1, mode = -1, shadowTexel = -1;
+        lit = -1, tex = -1, shadowTex = -1, cutoff = -1, mode = -1, shadowTexel = -1, groundAmbient = -1,
+        eye = -1, normalOffset = -1;
   };
 
   const GpuMesh& MeshFor(const Mesh* m);
@@ -67,6 +68,9 @@ class GLRenderer {
                         const PictureRect& picture);
   void SyncGlyphAtlas(GlyphAtlas& atlas);
   void SetLitUniforms(const Program& p, const Mat4& viewProj);
+  // The cleared picture of a view whose camera has a sky: a gradient from the horizon colour at
+  // the bottom to the sky's top colour.
+  void DrawSky(const RenderView& v);
 
   bool gles_ = true;
   Program lit_, shadow_, ui_;
@@ -85,6 +89,8 @@ class GLRenderer {
   Mat4 lightViewProj_;
   LightInfo light_;
   unsigned uiVao_ = 0, uiVbo_ = 0;
+  unsigned skyVbo_ = 0, skyVao_ = 0;
+  Vec3 eye_{};  // the camera of the view being drawn, for the soft shading
   size_t uiCapacity_ = 0;
   unsigned glyphTex_ = 0;
   uint64_t glyphGeneration_ = 0;

@@ -99,6 +99,7 @@ void Camera::Fields(FieldVisitor& v) {
   v.Field("near", nearClip);
   v.Field("far", farClip);
   v.Field("clearColor", clearColor);
+  v.Field("skyTop", skyTop);
   v.Field("clearDepthOnly", clearDepthOnly);
   v.Field("depth", depth);
   v.Field("targetTexture", targetName_);
@@ -139,6 +140,7 @@ void Light::Fields(FieldVisitor& v) {
   v.Field("intensity", intensity);
   v.Field("shadowStrength", shadowStrength);
   v.Field("ambient", ambient);
+  v.Field("groundAmbient", groundAmbient);
 }
 
 void BoxCollider::Fields(FieldVisitor& v) {

@@ -65,6 +65,9 @@ class Camera : public Component {
   float orthographicSize = 5; // half the view height
   float nearClip = 0.1f, farClip = 200;
   Color clearColor{0.55f, 0.78f, 0.92f, 1};
+  // When its alpha is above 0 the cleared picture is a gradient from clearColor at the bottom to
+  // this colour at the top (a sky).
+  Color skyTop{0, 0, 0, 0};
   bool clearDepthOnly = false;  // draw over what earlier cameras drew
   float depth = 0;              // cameras draw in increasing depth
   std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
@@ -85,7 +88,9 @@ class Light : public Component {
   Color color{1, 0.96f, 0.9f, 1};
   float intensity = 1;
   float shadowStrength = 0.6f;  // 0 (no shadows) .. 1
-  Color ambient{0.45f, 0.47f, 0.52f, 1};
+  Color ambient{0.45f, 0.47f, 0.52f, 1};  // from the sky, on surfaces facing up
+  // Bounced off the ground, on surfaces facing down; with alpha 0 the same as `ambient`.
+  Color groundAmbient{0, 0, 0, 0};
 };
 
 // An axis-aligned box in the node's space, for ray picking.

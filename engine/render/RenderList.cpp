@@ -23,13 +23,15 @@ bool SameTexture(const std::string* a, const std::string* b) {
 uint64_t HashKey(const BatchKey& k) {
   uint64_t h = std::hash<const void*>()(k.mesh);
   if (k.texture) h ^= std::hash<std::string>()(*k.texture) * 0x9E3779B97F4A7C15ull;
-  h ^= (k.lit ? 1u : 0u) | (k.transparent ? 2u : 0u) | (k.castShadows ? 4u : 0u);
+  h ^= (k.lit ? 1u : 0u) | (k.transparent ? 2u : 0u) | (k.castShadows ? 4u : 0u) | (k.soft ? 8u : 0u);
   return h;
 }
 
 BatchKey KeyOf(const MeshRenderer& r) {
   const Material& m = *r.sharedMaterial();
-  return BatchKey{r.mesh(), TextureOf(m), m.shader != "unlit", m.transparent, r.castShadows};
+  BatchKey k{r.mesh(), TextureOf(m), m.shader != "unlit" && m.shader != "soft", m.transparent, r.castShadows};
+  k.soft = m.shader == "soft";
+  return k;
 }
 
 RenderInstance InstanceOf(const MeshRenderer& r, const Mat4& model) {
@@ -58,7 +60,8 @@ void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip =
 }  // namespace
 
 bool BatchKey::operator==(const BatchKey& o) const {
-  return mesh == o.mesh && clip == o.clip && lit == o.lit && transparent == o.transparent && castShadows == o.castShadows &&
+  return mesh == o.mesh && clip == o.clip && lit == o.lit && soft == o.soft && transparent == o.transparent &&
+         castShadows == o.castShadows &&
          SameTexture(texture, o.texture);
 }
 
@@ -170,6 +173,7 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
       frame_->light.intensity = l->intensity;
       frame_->light.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
       frame_->light.ambient = l->ambient;
+      frame_->light.groundAmbient = l->groundAmbient.a > 0 ? l->groundAmbient : l->ambient;
     }
   }
   for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), m);
@@ -206,6 +210,7 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     v.proj = cam->ProjectionMatrix(aspect);
     v.eye = cam->node()->position();
     v.clearColor = cam->clearColor;
+    v.skyTop = cam->skyTop;
     v.target = cam->targetTexture.get();
     // The first camera on the screen always clears it; later ones may draw over.
     v.clearColorBuffer = !cam->clearDepthOnly || (firstScreen && !v.target);

@@ -37,6 +37,7 @@ struct BatchKey {
   bool transparent = false;
   bool castShadows = true;
   int clip = -1;  // inside a canvas: the index of the clip rectangle it is cut to, -1 none
+  bool soft = false;  // unlit, fading out towards its silhouette (clouds, glows)
   bool operator==(const BatchKey& o) const;
 };
 
@@ -63,6 +64,7 @@ struct RenderView {
   Mat4 view, proj;
   Vec3 eye;
   Color clearColor;
+  Color skyTop{0, 0, 0, 0};  // with alpha: the cleared picture is a gradient up to this colour
   bool clearColorBuffer = true;
   bool clearDepth = true;
   const RenderTexture* target = nullptr;  // nullptr: the screen
@@ -90,7 +92,8 @@ struct LightInfo {
   Color color{1, 1, 1, 1};
   float intensity = 1;
   float shadowStrength = 0;
-  Color ambient{0.5f, 0.5f, 0.5f, 1};
+  Color ambient{0.5f, 0.5f, 0.5f, 1};        // light from the sky, on surfaces facing up
+  Color groundAmbient{0.5f, 0.5f, 0.5f, 1};  // light bounced off the ground, on surfaces facing down
 };
 
 struct FrameStats {

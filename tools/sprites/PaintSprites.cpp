@@ -112,10 +112,18 @@ class Canvas {
           continue;
         }
         float k = aFill / aRim;
-        p[0] = static_cast<uint8_t>(std::lround(255 * (rim.r + (fill.r - rim.r) * k)));
-        p[1] = static_cast<uint8_t>(std::lround(255 * (rim.g + (fill.g - rim.g) * k)));
-        p[2] = static_cast<uint8_t>(std::lround(255 * (rim.b + (fill.b - rim.b) * k)));
-        p[3] = static_cast<uint8_t>(std::lround(255 * aRim * (rim.a + (fill.a - rim.a) * k)));
+        // The stroke's colour laid over what is already painted.
+        RGBA c{rim.r + (fill.r - rim.r) * k, rim.g + (fill.g - rim.g) * k, rim.b + (fill.b - rim.b) * k,
+               aRim * (rim.a + (fill.a - rim.a) * k)};
+        float da = p[3] / 255.0f, oa = c.a + da * (1 - c.a);
+        auto mix = [&](int i, float v) {
+          float under = p[i] / 255.0f;
+          p[i] = static_cast<uint8_t>(std::lround(255 * (oa > 0 ? (v * c.a + under * da * (1 - c.a)) / oa : 0)));
+        };
+        mix(0, c.r);
+        mix(1, c.g);
+        mix(2, c.b);
+        p[3] = static_cast<uint8_t>(std::lround(255 * oa));
       }
   }
   // Multiplies the picture's grey level at a point by `k` (for surface textures).
