@@ -572,8 +572,8 @@ def list_test_item():
         node("panel", rt((ROW_W - 20, ROW_H - 16)), image([0.17, 0.25, 0.35, 1])),
         label("number", "0", 56, GOLD, (160, ROW_H), (-ROW_W / 2 + 100, 0)),
         label("label", "", 52, WHITE, (440, ROW_H), (-60, 0), align="MiddleLeft"),
-        {"name": "model", "template": "Dog", "pos": [ROW_W / 2 - 120, -ROW_H / 2 + 14, -200],
-         "rot": [10, 200, 0], "scale": 120},
+        {"name": "model", "template": "Dog", "pos": [ROW_W / 2 - 130, -ROW_H / 2 + 16, -300],
+         "rot": [8, 200, 0], "scale": 220},
     ])
 
 
