@@ -26,7 +26,10 @@
 #include "game/characters/RoleMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
+#include "game/controls/BtnExt.h"
+#include "game/controls/BtnSound.h"
 #include "game/controls/PanelExt.h"
+#include "game/controls/Underline.h"
 #include "game/controls/VirtualList.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/GameStart.h"
@@ -77,6 +80,9 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Block>("Block");
   r.Register<DragExt>("DragExt");
   r.Register<PanelExt>("PanelExt");
+  r.Register<BtnExt>("BtnExt");
+  r.Register<BtnSound>("BtnSound");
+  r.Register<Underline>("Underline");
   r.Register<VirtualList>("VirtualList");
   r.Register<CameraMgr>("CameraMgr");
   r.Register<HelpUI>("HelpUI");

@@ -78,6 +78,18 @@ void EventSystem::Forget(Node* n) {
   drop(data_.pointerDrag);
   drop(lastPressed_);
   drop(lastClicked_);
+  drop(selected_);
+}
+
+void EventSystem::SetSelected(Node* n) {
+  if (n == selected_) return;
+  PointerEventData e = data_;
+  if (Node* old = selected_) {
+    selected_ = nullptr;
+    Execute<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
+  }
+  selected_ = n;
+  if (n) Execute<ISelectHandler>(n, [&](ISelectHandler& h) { h.OnSelect(e); });
 }
 
 void EventSystem::Press(World& w, Vec2 pos) {
@@ -87,6 +99,7 @@ void EventSystem::Press(World& w, Vec2 pos) {
   data_.pointerCurrentRaycast = data_.rawPointerPress = hit;
   data_.eligibleForClick = true;
   held_ = true;
+  SetSelected(GetEventHandler<ISelectHandler>(hit));
   Node* press = GetEventHandler<IPointerDownHandler>(hit);
   if (press) Execute<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
   // Without a down handler the click handler takes the press.
@@ -163,6 +176,7 @@ void EventSystem::Process(World& w) {
     dropDead(data_.pointerDrag);
     dropDead(lastPressed_);
     dropDead(lastClicked_);
+    dropDead(selected_);
   };
   sweep();
   const Input& in = w.input();

@@ -68,6 +68,16 @@ class IInitializePotentialDragHandler {
   virtual ~IInitializePotentialDragHandler() = default;
   virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
 };
+class ISelectHandler {
+ public:
+  virtual ~ISelectHandler() = default;
+  virtual void OnSelect(PointerEventData& e) = 0;
+};
+class IDeselectHandler {
+ public:
+  virtual ~IDeselectHandler() = default;
+  virtual void OnDeselect(PointerEventData& e) = 0;
+};
 class IScrollHandler {
  public:
   virtual ~IScrollHandler() = default;
@@ -105,6 +115,10 @@ class EventSystem {
   Node* lastPressed() const { return lastPressed_; }
   Node* lastClicked() const { return lastClicked_; }
   bool pointerHeld() const { return held_; }
+  // The selected node, or nullptr. SetSelected deselects the old one and selects `n` (nullptr:
+  // nothing), each through its handlers; selecting the selected node again does nothing.
+  Node* currentSelected() const { return selected_; }
+  void SetSelected(Node* n);
   // Forgets nodes that are about to go away.
   void Forget(Node* n);
 
@@ -121,6 +135,7 @@ class EventSystem {
   bool held_ = false;
   Node* lastPressed_ = nullptr;
   Node* lastClicked_ = nullptr;
+  Node* selected_ = nullptr;
   std::vector<RaycastHit> hits_;
   std::vector<Graphic*> scratch_;
 };

@@ -2,22 +2,33 @@
 
 #include "engine/scene/Node.h"
 #include "game/characters/CameraMgr.h"
+#include "game/controls/BtnSound.h"
 
 namespace Varnok {
 
 void PanelExt::OnPointerDown(eng::PointerEventData& e) {
-  // The press sound joins here once the sound channels exist.
+  PlayPressSound();
   if (pointerDown) pointerDown(e);
 }
 
 void PanelExt::OnPointerUp(eng::PointerEventData& e) {
   CameraMgr* cam = CameraMgr::Instance();
-  if (cam && cam->IsButtonDown()) return;
+  if (cam && cam->IsButtonDown()) {
+    // The finger is still down (a list took the drag that began on this panel): no release yet,
+    // but the panel must not stay pressed in, so its scale comes back once the touch ends.
+    std::weak_ptr<bool> alive = _alive;
+    eng::Node* n = node();
+    cam->AddAfterTouch("panelExt", [alive, n] {
+      if (auto a = alive.lock(); a && *a) n->SetLocalScale({1, 1, 1});
+    });
+    return;
+  }
   node()->SetLocalScale({1, 1, 1});
   if (pointerUp) pointerUp(e);
 }
 
 void PanelExt::OnDestroy() {
+  *_alive = false;
   pointerDown = nullptr;
   pointerUp = nullptr;
 }

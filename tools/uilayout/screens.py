@@ -635,7 +635,24 @@ def verify_ui():
     ])
 
 
+def is_backdrop(n):
+    """A tap area stretched over its whole parent (tap anywhere to start, beside a dialog to close)."""
+    r = next((c for c in n["components"] if c.get("type") == "RectTransform"), None)
+    return r is not None and r.get("anchorMin") == [0, 0] and r.get("anchorMax") == [1, 1]
+
+
+def add_press_sounds(n):
+    """Every button and dropdown clicks when pressed, except the backdrops."""
+    types = [c.get("type") for c in n.get("components", [])]
+    if ("Button" in types or "Dropdown" in types) and "BtnSound" not in types and not is_backdrop(n):
+        n["components"].append({"type": "BtnSound"})
+    for ch in n.get("children", []):
+        add_press_sounds(ch)
+    return n
+
+
 def write(t):
+    add_press_sounds(t)
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
         json.dump(t, f, ensure_ascii=False, indent=1)
         f.write("\n")
