@@ -238,6 +238,7 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     // The UI first: it lays the canvas out, which places the models inside it and their masks.
     BuildCanvasUi(world, *c, cv);
     canvasScratch_.clear();
+    canvasIndex_.clear();
     for (size_t i = 0; i < c->node()->childCount(); ++i)
       c->node()->GetChild(i)->GetComponentsInChildren(canvasScratch_, false);
     std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(),
@@ -253,7 +254,30 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
         clip = static_cast<int>(it - cv.clips.begin());
         if (it == cv.clips.end()) cv.clips.push_back(rect);
       }
-      AppendMerged(r->sortingOrder < 0 ? cv.meshesUnder : cv.meshes, *r, clip);
+      auto& batches = r->sortingOrder < 0 ? cv.meshesUnder : cv.meshes;
+      if (r->sharedMaterial()->transparent) {
+        AppendMerged(batches, *r, clip);  // blended: kept in order
+        continue;
+      }
+      // Opaque models are depth-tested, so their order does not matter: the parts of the
+      // characters of every row of a list share one batch per part.
+      BatchKey k = KeyOf(*r);
+      k.clip = clip;
+      uint64_t h = HashKey(k) ^ (static_cast<uint64_t>(clip + 1) * 0xC2B2AE3D27D4EB4Full) ^ (r->sortingOrder < 0 ? 1 : 0);
+      RenderInstance inst = InstanceOf(*r, r->node()->localToWorldMatrix());
+      for (;; ++h) {
+        auto it = canvasIndex_.find(h);
+        if (it == canvasIndex_.end()) {
+          canvasIndex_.emplace(h, static_cast<uint32_t>(batches.size()));
+          batches.push_back(DrawBatch{k, {}});
+          batches.back().instances.push_back(inst);
+          break;
+        }
+        if (it->second < batches.size() && batches[it->second].key == k) {
+          batches[it->second].instances.push_back(inst);
+          break;
+        }
+      }
     }
     out.canvases.push_back(std::move(cv));
   }

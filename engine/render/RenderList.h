@@ -135,6 +135,7 @@ class RenderListBuilder {
   };
   std::vector<Sorted> sortScratch_;
   std::vector<MeshRenderer*> canvasScratch_;
+  std::unordered_map<uint64_t, uint32_t> canvasIndex_;  // opaque canvas batches by key
 };
 
 // How canvases map to the picture: canvas units with the origin at the centre, the reference
