@@ -16,6 +16,7 @@
 #include "engine/ads/AdService.h"
 #include "engine/ads/AdStandInView.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/text/Font.h"
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 namespace Varnok {
 
 namespace {
+
+const std::string kMaxFpsPref = "maxFps";
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -105,6 +108,24 @@ int NestingDepth(const std::string& text) {
 // Far deeper than any snapshot; comparing or printing a deeper value would recurse too far.
 constexpr int kMaxExpectDepth = 64;
 
+// The frame-rate cap chosen in the preference store ("maxFps", 1 to 60), else 60. Peeked at
+// before the world exists, because the window opens first; an unreadable store is left for the
+// world to deal with.
+int FrameRateSetting(const std::string& dataDir) {
+  std::ifstream in(dataDir + "/prefs.json");
+  if (!in) return 60;
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    auto values = eng::PrefStore::Parse(text.str());
+    auto it = values.find(kMaxFpsPref);
+    if (it != values.end())
+      if (const int32_t* fps = std::get_if<int32_t>(&it->second); fps && *fps >= 1 && *fps <= 60) return *fps;
+  } catch (const std::exception&) {
+  }
+  return 60;
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -138,6 +159,7 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
       {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
       {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
+      {"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60)"},
       {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
       {"--state", "NAME", "with --view: the animation state its animators play"},
       {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
@@ -245,6 +267,15 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.screenshotPath)) return std::nullopt;
     } else if (a == "--font") {
       if (!value(o.fontPath)) return std::nullopt;
+    } else if (a == "--fps") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1 || n > 60) {
+        error = "option --fps needs a whole number from 1 to 60, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.fps = static_cast<int>(n);
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
       if (!eng::ParseAdsMode(o.ads)) {
@@ -422,13 +453,6 @@ void Runner::Touch(eng::TouchPhase phase, eng::Vec2 pos) {
   world_->Frame(kFrameStep);
 }
 
-float Runner::NextStep() {
-  double now = desktop_->Now();
-  double dt = std::clamp(now - lastFrameAt_, 0.0, 0.1);  // a stalled window does not leap ahead
-  lastFrameAt_ = now;
-  return static_cast<float>(dt);
-}
-
 void Runner::RunFrames(int64_t frames) {
   for (int64_t i = 0; i < frames && !world_->quitRequested(); ++i) world_->Frame(kFrameStep);
 }
@@ -436,6 +460,7 @@ void Runner::RunFrames(int64_t frames) {
 nlohmann::json Runner::Snapshot() {
   nlohmann::json s = StateSnapshot(*world_);
   s["startupMs"] = startupMs_;
+  s["frames"] = world_->time().frameCount();
   return s;
 }
 
@@ -462,7 +487,9 @@ int Runner::Run() {
   }
   if (!opt_.headless) {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
-    if (!desktop_->Open(eng::DesktopOptions{}, error)) {
+    eng::DesktopOptions window;
+    window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(opt_.dataDir.empty() ? DefaultDataDir() : opt_.dataDir);
+    if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
       return opt_.screenshotPath.empty() ? 1 : 2;
     }
@@ -532,12 +559,12 @@ int Runner::Run() {
       int64_t total = static_cast<int64_t>(std::llround(*opt_.seconds / kFrameStep));
       RunFrames(total - world_->time().frameCount());
     } else if (opt_.seconds) {
-      double end = desktop_->Now() + *opt_.seconds;
-      lastFrameAt_ = desktop_->Now();
-      while (!world_->quitRequested() && desktop_->Now() < end) world_->Frame(NextStep());
+      desktop_->Run(*world_, *opt_.seconds);
     } else if (script_.empty() && opt_.scriptPath.empty()) {
-      if (desktop_) lastFrameAt_ = desktop_->Now();
-      while (!world_->quitRequested()) world_->Frame(fixedStep ? kFrameStep : NextStep());
+      if (desktop_)
+        desktop_->Run(*world_, -1);
+      else
+        while (!world_->quitRequested()) world_->Frame(kFrameStep);
     }
     if (!opt_.screenshotPath.empty() && !desktop_->Screenshot(*world_, opt_.screenshotPath, error)) {
       std::cerr << error << "\n";

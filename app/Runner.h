@@ -44,6 +44,7 @@ struct RunnerOptions {
   // --verify: the loading screen opens the real-name verification for a player not yet verified
   // or verified as a minor (the "showAtStart" setting of Json/Verify, off by default).
   bool verify = false;
+  std::optional<int> fps;      // --fps N: the window's frame-rate cap (else the "maxFps" setting)
 };
 
 // What the command line asks for besides a run.
@@ -119,11 +120,9 @@ class Runner {
 
  private:
   bool LoadScript(std::string& error);
-  float NextStep();
   RunnerOptions opt_;
   std::unique_ptr<eng::DesktopFrontEnd> desktop_;  // outlives the world, whose systems use it
   std::unique_ptr<eng::World> world_;
-  double lastFrameAt_ = 0;
   struct CommandEntry {
     Command run;
     Check check;

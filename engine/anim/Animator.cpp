@@ -24,9 +24,18 @@ AnimatorSystem& System(World& w) {
   if (!s.installed) {
     s.installed = true;
     AnimatorSystem* sys = &s;
-    w.AddSystem(Phase::Animators, [sys](float dt) {
+    World* world = &w;
+    w.AddSystem(Phase::Animators, [sys, world](float dt) {
       // Index walk: an animator's state change may enable or disable others.
       for (size_t i = 0; i < sys->list.size(); ++i) sys->list[i]->Advance(dt);
+      // A looping state (an idle) may be drawn at a lower rate; a one-shot one is a happening.
+      for (Animator* a : sys->list) {
+        if (!a->isPlaying()) continue;
+        if (a->isLooping())
+          world->activity().Ambient();
+        else
+          world->activity().Moving();
+      }
     });
   }
   return s;
@@ -108,8 +117,11 @@ void Animator::Play(const std::string& state) {
   current_ = state;
   time_ = 0;
   playing_ = true;
+  looping_ = states_.at(state).loop;
   Sample();
 }
+
+bool Animator::isLooping() const { return playing_ && looping_; }
 
 void Animator::Advance(float dt) {
   if (!playing_) return;

@@ -52,6 +52,8 @@ class Animator : public Component {
   const std::string& currentState() const { return current_; }
   float stateTime() const { return time_; }
   bool isPlaying() const { return playing_; }
+  // The current state repeats (an idle or a run cycle).
+  bool isLooping() const;
   float speed = 1;
 
   // Advances the current state (called by the world's Animators phase).
@@ -65,6 +67,7 @@ class Animator : public Component {
   std::string current_;
   float time_ = 0;
   bool playing_ = false;
+  bool looping_ = false;
   bool registered_ = false;
 };
 

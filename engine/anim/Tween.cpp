@@ -52,7 +52,10 @@ TweenMgr& TweenMgr::Of(World& w) {
     slot.mgr = std::make_unique<TweenMgr>();
     TweenMgr* m = slot.mgr.get();
     World* world = &w;
-    w.AddSystem(Phase::Tweens, [m, world](float dt) { m->Tick(dt, world->time().unscaledDeltaTime()); });
+    w.AddSystem(Phase::Tweens, [m, world](float dt) {
+      m->Tick(dt, world->time().unscaledDeltaTime());
+      if (m->ActiveCount() > 0) world->activity().Moving();
+    });
   }
   return *slot.mgr;
 }

@@ -235,6 +235,7 @@ void World::TickComponents(float dt) {
 }
 
 void World::Frame(float dt) {
+  activity_.Reset();
   time_.Advance(dt);
   clock_.Advance(dt);
   auto run = [&](Phase p) {

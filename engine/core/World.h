@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameActivity.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
@@ -72,6 +73,8 @@ class World {
   const std::string& dataPath() const { return config_.dataDir; }
   Time& time() { return time_; }
   LocalClock& clock() { return clock_; }
+  // What moved in the frame being run or just run, for a front end that sleeps when nothing does.
+  FrameActivity& activity() { return activity_; }
   Random& random() { return random_; }
   AssetCatalogue& catalogue() { return *catalogue_; }
   Resources& resources() { return *resources_; }
@@ -141,6 +144,7 @@ class World {
   World* previous_ = nullptr;
   Time time_;
   LocalClock clock_;
+  FrameActivity activity_;
   Random random_;
   std::unique_ptr<ComponentRegistry> registry_;
   std::unique_ptr<AssetCatalogue> catalogue_;

@@ -5,7 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -23,6 +26,10 @@ namespace eng {
 
 namespace {
 constexpr float kPictureAspect = 9.0f / 16.0f;
+constexpr int kHighestFps = 60;
+constexpr double kAmbientFps = 30;  // a looping animation alone (an idle) is drawn at this rate
+constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
+constexpr double kLongestStep = 0.25;  // a stalled window does not leap further ahead
 std::string g_glfwError;
 void OnGlfwError(int, const char* text) { g_glfwError = text ? text : "unknown error"; }
 }  // namespace
@@ -67,6 +74,12 @@ struct DesktopFrontEnd::Impl {
   World* world = nullptr;
   PictureRect picture;
   int fbW = 0, fbH = 0;
+  int cap = kHighestFps;
+  bool forceDraw = true;     // the window was exposed or resized: draw even an unchanged frame
+  uint64_t shownPrint = 0;   // the fingerprint of the picture on screen
+  bool drewChange = false;   // the last frame changed the picture
+  bool gotEvent = false;     // input or a window event arrived while resting
+  int64_t drawn = 0, skipped = 0;
 
   void UpdatePicture() {
     glfwGetFramebufferSize(window, &fbW, &fbH);
@@ -87,17 +100,36 @@ struct DesktopFrontEnd::Impl {
     builder.Build(*world, kPictureAspect, frame);
     renderer->Render(*world, frame, fbW, fbH, picture);
   }
+  // Builds the frame and draws it unless it shows exactly what is on screen already.
+  bool DrawIfChanged() {
+    UpdatePicture();
+    builder.Build(*world, kPictureAspect, frame);
+    uint64_t print = frame.Fingerprint() ^ ((static_cast<uint64_t>(fbW) << 32 | static_cast<uint32_t>(fbH)) *
+                                            0x9E3779B97F4A7C15ull);
+    drewChange = forceDraw || print != shownPrint;
+    if (!drewChange) {
+      ++skipped;
+      return false;
+    }
+    renderer->Render(*world, frame, fbW, fbH, picture);
+    shownPrint = print;
+    forceDraw = false;
+    ++drawn;
+    return true;
+  }
 
   static Impl* Of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
   static void OnMouse(GLFWwindow* w, int button, int action, int) {
     if (button != GLFW_MOUSE_BUTTON_1) return;
     Impl* s = Of(w);
+    s->gotEvent = true;
     if (action == GLFW_PRESS) s->pointer.Press(s->Cursor());
     if (action == GLFW_RELEASE) s->pointer.Release(s->Cursor());
   }
   static void OnKey(GLFWwindow* w, int key, int, int action, int) {
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     Impl* s = Of(w);
+    s->gotEvent = true;
     Vec2 screen{static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)};
     const char* name = nullptr;
     Vec2 swipe{};
@@ -119,10 +151,21 @@ struct DesktopFrontEnd::Impl {
   }
   static void OnWheel(GLFWwindow* w, double dx, double dy) {
     Impl* s = Of(w);
+    s->gotEvent = true;
     s->wheel.x += static_cast<float>(dx);
     s->wheel.y += static_cast<float>(dy);
   }
-  static void OnChar(GLFWwindow* w, unsigned int cp) { AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp)); }
+  static void OnChar(GLFWwindow* w, unsigned int cp) {
+    Of(w)->gotEvent = true;
+    AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp));
+  }
+  static void OnCursor(GLFWwindow* w, double, double) { Of(w)->gotEvent = true; }
+  // Uncovered, resized or otherwise damaged: the picture must be drawn again even if unchanged.
+  static void OnDamage(GLFWwindow* w) {
+    Of(w)->gotEvent = true;
+    Of(w)->forceDraw = true;
+  }
+  static void OnResize(GLFWwindow* w, int, int) { OnDamage(w); }
 };
 
 DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
@@ -177,6 +220,16 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetKeyCallback(w, Impl::OnKey);
   glfwSetCharCallback(w, Impl::OnChar);
   glfwSetScrollCallback(w, Impl::OnWheel);
+  glfwSetCursorPosCallback(w, Impl::OnCursor);
+  glfwSetWindowRefreshCallback(w, Impl::OnDamage);
+  glfwSetFramebufferSizeCallback(w, Impl::OnResize);
+  // Never faster than the display refreshes, nor than 60 Hz where vsync is ignored (Xvfb, some
+  // drivers), nor than the cap asked for.
+  int cap = std::clamp(o.maxFps > 0 ? o.maxFps : kHighestFps, 1, kHighestFps);
+  if (GLFWmonitor* m = glfwGetPrimaryMonitor())
+    if (const GLFWvidmode* mode = glfwGetVideoMode(m); mode && mode->refreshRate > 0)
+      cap = std::min(cap, mode->refreshRate);
+  impl_->cap = cap;
   if (!impl_->renderer->Init(gles, error)) {
     error = "cannot draw with this GL: " + error;
     return false;
@@ -195,10 +248,6 @@ void DesktopFrontEnd::Attach(World& world) {
   else
     Log(audioError, ": the game goes on without sound");
   world.AddSystem(Phase::Input, [s](float) {
-    s->keys.clear();
-    s->typed.clear();
-    s->back = false;
-    s->wheel = {};
     glfwPollEvents();
     s->UpdatePicture();
     Input& in = s->world->input();
@@ -218,13 +267,56 @@ void DesktopFrontEnd::Attach(World& world) {
     s->keysFed = anyKeys;
     in.SetScrollDelta(s->wheel);
     in.SetPointerPosition(s->Cursor());
+    if (!touches.empty() || anyKeys || s->pointer.held() || s->wheel.x != 0 || s->wheel.y != 0)
+      s->world->activity().Moving();
+    // Cleared once handed over: keys pressed while the loop slept count in the next frame.
+    s->keys.clear();
+    s->typed.clear();
+    s->back = false;
+    s->wheel = {};
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {
-    s->Draw();
-    glfwSwapBuffers(s->window);
+    if (s->DrawIfChanged()) glfwSwapBuffers(s->window);
   });
 }
+
+void DesktopFrontEnd::Run(World& world, double seconds) {
+  Impl* s = impl_.get();
+  const double end = seconds < 0 ? FrameActivity::kNever : Now() + seconds;
+  double last = Now();
+  while (!world.quitRequested()) {
+    const double start = Now();
+    if (start >= end) break;
+    world.Frame(static_cast<float>(std::clamp(start - last, 0.0, kLongestStep)));
+    last = start;
+    // How long until the next frame: the cap's interval while anything moves, the lower rate
+    // while only a looping animation does, else rest until input or the next timed job.
+    const FrameActivity& a = world.activity();
+    const bool busy = a.moving() || s->pointer.held() || (s->drewChange && !a.ambient());
+    const bool resting = !busy && !s->drewChange;
+    double wait = 1.0 / s->cap;
+    if (resting)
+      wait = std::min(kLongestRest, a.wakeIn());
+    else if (!busy)
+      wait = std::max(wait, 1.0 / kAmbientFps);
+    const double deadline = std::min(start + wait, end);
+    s->gotEvent = false;
+    for (;;) {
+      double left = deadline - Now();
+      if (left <= 0 || (resting && s->gotEvent)) break;
+      if (left < 0.002) {  // the event wait counts whole milliseconds: finish with a plain sleep
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        break;
+      }
+      glfwWaitEventsTimeout(left);
+    }
+  }
+}
+
+int DesktopFrontEnd::frameRateCap() const { return impl_->cap; }
+int64_t DesktopFrontEnd::drawnFrames() const { return impl_->drawn; }
+int64_t DesktopFrontEnd::skippedFrames() const { return impl_->skipped; }
 
 double DesktopFrontEnd::Now() const { return glfwGetTime(); }
 

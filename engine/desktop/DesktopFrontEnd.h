@@ -2,6 +2,7 @@
 // missing), the 9:16 picture letterboxed inside it, the mouse and keyboard as touch, swipes, text
 // and the back key, the desktop device, and drawing the world in the frame's Render phase.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class World;
 struct DesktopOptions {
   int width = 540, height = 960;  // window size in screen coordinates
   std::string title = "Fernlock";
+  int maxFps = 60;  // the frame-rate cap; never above 60 nor the display's refresh
 };
 
 // Vibration logs one line; web pages open with the desktop's usual opener (xdg-open), the
@@ -34,8 +36,18 @@ class DesktopFrontEnd {
   // Feeds the world's input in its Input phase, draws it in its Render phase and gives it the
   // desktop device. Closing the window asks the world to quit.
   void Attach(World& world);
+  // The paced frame loop, for `seconds` of real time (forever when negative) or until the world
+  // asks to quit. Frames come no faster than the cap; a frame that would show the same picture
+  // as the one on screen is not drawn; while nothing moves the loop sleeps until input arrives
+  // or the next timed job falls due, and a looping animation alone is drawn at a lower rate.
+  void Run(World& world, double seconds);
   // Seconds since the window opened (real time).
   double Now() const;
+  // The frame-rate cap in use (frames per second).
+  int frameRateCap() const;
+  // Frames drawn and frames run without drawing since the window opened.
+  int64_t drawnFrames() const;
+  int64_t skippedFrames() const;
   // Draws the world once more and writes the picture (without the letterbox bars) as a PNG.
   bool Screenshot(World& world, const std::string& path, std::string& error);
   // Draw calls and triangles of the last frame drawn.

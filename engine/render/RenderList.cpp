@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/core/World.h"
@@ -87,6 +88,76 @@ FrameStats RenderFrame::Stats() const {
     for (const auto& d : c.draws) s.triangles += d.vertexCount / 3;
   }
   return s;
+}
+
+namespace {
+// A fast 64-bit hash of plain data, eight bytes at a time.
+struct Hasher {
+  uint64_t h = 0x84222325CBF29CE4ull;
+  void Mix(uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+  }
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t v;
+    for (; n >= 8; n -= 8, p += 8) {
+      std::memcpy(&v, p, 8);
+      Mix(v);
+    }
+    v = 0;
+    std::memcpy(&v, p, n);
+    Mix(v ^ n);
+  }
+  template <class T>
+  void Pod(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  void Text(const std::string* s) {
+    if (s) Bytes(s->data(), s->size());
+    Mix(s ? s->size() : ~0ull);
+  }
+  void Batch(const DrawBatch& b) {
+    Mix(reinterpret_cast<uintptr_t>(b.key.mesh));
+    Text(b.key.texture);
+    Mix((b.key.lit ? 1 : 0) | (b.key.transparent ? 2 : 0) | (b.key.castShadows ? 4 : 0));
+    Bytes(b.instances.data(), b.instances.size() * sizeof(RenderInstance));
+  }
+};
+}  // namespace
+
+uint64_t RenderFrame::Fingerprint() const {
+  Hasher h;
+  for (const auto& b : batches) h.Batch(b);
+  for (const auto& v : views) {
+    h.Pod(v.view);
+    h.Pod(v.proj);
+    h.Pod(v.clearColor);
+    h.Mix((v.clearColorBuffer ? 1 : 0) | (v.clearDepth ? 2 : 0));
+    h.Mix(reinterpret_cast<uintptr_t>(v.target));
+    h.Bytes(v.opaque.data(), v.opaque.size() * sizeof(uint32_t));
+    for (const auto& b : v.transparent) h.Batch(b);
+  }
+  for (const auto& c : canvases) {
+    h.Mix(static_cast<uint64_t>(c.sortingOrder));
+    h.Pod(c.view);
+    h.Pod(c.proj);
+    for (const auto& b : c.meshes) h.Batch(b);
+    h.Bytes(c.vertices.data(), c.vertices.size() * sizeof(UiVertex));
+    for (const auto& d : c.draws) {
+      h.Mix(static_cast<uint64_t>(d.kind) | static_cast<uint64_t>(d.firstVertex) << 8 |
+            static_cast<uint64_t>(d.vertexCount) << 36);
+      h.Text(&d.sprite);
+      h.Mix(reinterpret_cast<uintptr_t>(d.target));
+    }
+  }
+  h.Mix(light.present);
+  h.Pod(light.toLight);
+  h.Pod(light.color);
+  h.Pod(light.intensity);
+  h.Pod(light.shadowStrength);
+  h.Pod(light.ambient);
+  return h.h;
 }
 
 Mat4 CanvasProjection(const Canvas& c) {

@@ -112,6 +112,9 @@ struct RenderFrame {
   // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
   // pass's casters), one per UI draw.
   FrameStats Stats() const;
+  // A hash of everything the frame draws: equal fingerprints draw the same picture (up to the
+  // contents of sprite files, which do not change while the game runs).
+  uint64_t Fingerprint() const;
 };
 
 class RenderListBuilder {

@@ -1,5 +1,7 @@
 #include "game/core/Scheduler.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/World.h"
@@ -161,6 +163,18 @@ void Scheduler::Update(float) {
     }
   }
   if (!_walking && _holes) Compact();
+  ReportNextDue();
+}
+
+void Scheduler::ReportNextDue() {
+  // The loop may sleep between frames; tell it when the next job falls due, in real seconds.
+  eng::Time& time = world().time();
+  if (time.timeScale() <= 0 || _loadedJob.empty()) return;
+  const float now = time.time();
+  float soonest = std::numeric_limits<float>::infinity();
+  for (const Task* t : _loadedJob)
+    if (t) soonest = std::min(soonest, t->lastTime + (t->delay > 0 ? t->delay : t->interval) - now);
+  world().activity().WakeIn(static_cast<double>(soonest) / time.timeScale());
 }
 
 void Scheduler::Run(Task* t, float now) {

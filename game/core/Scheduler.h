@@ -108,6 +108,7 @@ class Scheduler : public eng::Component {
 
  private:
   void Run(Task* t, float now);
+  void ReportNextDue();
   void Compact();
   std::vector<Task*> _loadedJob;  // in the order scheduled; cancelled entries are null until compacted
   size_t _holes = 0;

@@ -145,4 +145,23 @@ TEST_F(SchedulerTest, CancelAllInterruptsLastFirstAndPoolStaysWarm) {
   EXPECT_EQ(Scheduler::Instance(), nullptr);
 }
 
+// A loop that sleeps between frames wakes for the next job: the scheduler reports how long until
+// it falls due, in real seconds (game time runs at the time scale), and nothing while time stands.
+TEST_F(SchedulerTest, ReportsWhenTheNextJobFallsDue) {
+  sched->ScheduleOnce([] {}, 5.0f, 0.0f);
+  sched->Schedule([] {}, 2.0f, 3.0f, 1, nullptr);  // the delay, not the interval, comes first
+  Frames(1);
+  EXPECT_NEAR(w->activity().wakeIn(), 3.0, 0.02);
+  w->time().SetTimeScale(0.5f);
+  Frames(1);
+  EXPECT_NEAR(w->activity().wakeIn(), 6.0, 0.1);
+  w->time().SetTimeScale(0);
+  Frames(1);
+  EXPECT_EQ(w->activity().wakeIn(), eng::FrameActivity::kNever);
+  w->time().SetTimeScale(1);
+  sched->UnScheduleAll(false);
+  Frames(1);
+  EXPECT_EQ(w->activity().wakeIn(), eng::FrameActivity::kNever);
+}
+
 }  // namespace

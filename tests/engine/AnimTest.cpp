@@ -97,4 +97,35 @@ TEST(AnimatorTest, PlaysNamedStatesOnChildNodes) {
   EXPECT_EQ(anim->currentState(), "blink");
 }
 
+// What the frame loop reads to rest: a running tween is motion, a looping state alone is ambient
+// (drawn at the lower rate), and a finished one-shot state leaves the frame quiet.
+TEST(FrameActivityTest, TweensMoveLoopingStatesAreAmbientAndFinishedOnesRest) {
+  TestWorld w(WorldOptions{.gameContent = false});
+  auto t = Template::FromJson(nlohmann::json::parse(R"({"name":"Dog","components":[{"type":"Animator",
+      "defaultState":"Jump","states":{
+        "Jump":{"loop":false,"tracks":[{"path":"body","property":"scale","keys":[[0,[1,1,1]],[0.2,[2,2,2]]]}]},
+        "Idle":{"loop":true,"tracks":[{"path":"body","property":"position","keys":[[0,[0,0,0]],[1,[0,1,0]]]}]}}}],
+      "children":[{"name":"body"}]})"),
+                              "Dog", "test", nullptr);
+  Node* dog = w->Instantiate(t.get());
+  auto* anim = dog->GetComponent<Animator>();
+  auto& act = w->activity();
+  RunSeconds(*w, 0.1f);
+  EXPECT_TRUE(act.moving());  // the one-shot jump
+  RunSeconds(*w, 0.3f);
+  EXPECT_FALSE(act.moving());
+  EXPECT_FALSE(act.ambient());
+  EXPECT_EQ(act.wakeIn(), FrameActivity::kNever);
+  anim->Play("Idle");
+  RunSeconds(*w, 0.1f);
+  EXPECT_FALSE(act.moving());
+  EXPECT_TRUE(act.ambient());
+  TweenMgr::Of(*w).LocalMoveAxis(dog, 0, 1.0f, 0.2f);
+  RunSeconds(*w, 0.1f);
+  EXPECT_TRUE(act.moving());
+  RunSeconds(*w, 0.2f);
+  EXPECT_FALSE(act.moving());
+  EXPECT_TRUE(act.ambient());
+}
+
 }  // namespace

@@ -143,4 +143,28 @@ TEST(RenderList, AMissingMaterialIsAMagentaPlaceholderLoggedOnce) {
   EXPECT_EQ(mentions, 1);
 }
 
+// The desktop loop skips drawing a frame whose fingerprint matches the picture on screen: it must
+// stay put while nothing changes and move with any placement, colour or UI change.
+TEST(RenderList, FingerprintChangesOnlyWithWhatIsDrawn) {
+  TestWorld w;
+  AddCamera(*w, {0, 5, -10});
+  MeshRenderer* box = AddMesh(*w, nullptr, "box", {0, 0, 0}, {1, 0, 0, 1});
+  RenderListBuilder builder;
+  RenderFrame frame;
+  auto print = [&] {
+    builder.Build(*w, 9.0f / 16, frame);
+    return frame.Fingerprint();
+  };
+  uint64_t still = print();
+  EXPECT_EQ(print(), still);
+  box->node()->SetLocalPosition({0, 0.01f, 0});
+  uint64_t moved = print();
+  EXPECT_NE(moved, still);
+  box->sharedMaterial()->color = {0, 1, 0, 1};
+  EXPECT_NE(print(), moved);
+  box->node()->SetLocalPosition({0, 0, 0});
+  box->sharedMaterial()->color = {1, 0, 0, 1};
+  EXPECT_EQ(print(), still);
+}
+
 }  // namespace
