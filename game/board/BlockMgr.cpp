@@ -32,8 +32,8 @@ void BlockMgr::GenBlockMap() {
   curMap = ObjPool::Instance().PopItem(EnumsPrefab::Level + curLv);
   curMap->SetParent(MapNode::instance()->BlocksNode);
   int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
+  _blockMap.Reset(rows, cols);
   for (int r = 0; r < rows; ++r) {
-    auto& row = _blockMap[r];
     for (int c = 0; c < cols; ++c) {
       Block* tile = nullptr;
       if (eng::Node* n = FindTemplateTile(curMap, r, c)) {
@@ -49,7 +49,7 @@ void BlockMgr::GenBlockMap() {
       BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
       data->Init(level, r, c);
       tile->UpdateData(data);
-      row[c] = tile;
+      _blockMap.Set(r, c, tile);
     }
   }
   ArrangeBlockMap();
@@ -58,26 +58,20 @@ void BlockMgr::GenBlockMap() {
 void BlockMgr::ArrangeBlockMap() {
   curMap->SetLocalPosition({0, 0, 0});
   float rows = GetMatrixLen(false), cols = GetMatrixLen(true);
-  for (auto& [r, row] : _blockMap)
-    for (auto& [c, tile] : row)
-      if (tile && !tile->isInLevelMap)
+  for (int r = 0; r < _blockMap.rows(); ++r)
+    for (int c = 0; c < _blockMap.cols(); ++c)
+      if (Block* tile = _blockMap.Get(r, c); tile && !tile->isInLevelMap)
         tile->SetPos({(static_cast<float>(c) - cols * 0.5f) * scale, 0, (static_cast<float>(r) - rows * 0.5f) * scale});
 }
 
 void ClearTiles(BlockMap& map) {
-  for (int r = 0; r < static_cast<int>(map.size()); ++r) {
-    auto rit = map.find(r);
-    if (rit == map.end()) continue;
-    for (int c = 0; c < static_cast<int>(rit->second.size()); ++c) {
-      auto cit = rit->second.find(c);
-      if (cit == rit->second.end() || !cit->second) continue;
-      Block* tile = cit->second;
-      if (tile->isInLevelMap)
-        tile->Sink(false);
-      else
-        ObjPool::Instance().PushItem(tile);
-      tile->Reset();
-    }
+  for (Block* tile : map.tiles()) {
+    if (!tile) continue;
+    if (tile->isInLevelMap)
+      tile->Sink(false);
+    else
+      ObjPool::Instance().PushItem(tile);
+    tile->Reset();
   }
   map.clear();
 }
@@ -115,13 +109,7 @@ BlockMap& BlockMgr::GetBlockMap() {
   return inf.isInInfinite ? inf.GetBlockMap() : _blockMap;
 }
 
-Block* BlockMgr::GetBlock(int row, int col) {
-  auto& map = GetBlockMap();
-  auto rit = map.find(row);
-  if (rit == map.end()) return nullptr;
-  auto cit = rit->second.find(col);
-  return cit == rit->second.end() ? nullptr : cit->second;
-}
+Block* BlockMgr::GetBlock(int row, int col) { return GetBlockMap().Get(row, col); }
 
 BlockData* BlockMgr::GetBlockData(int row, int col) {
   Block* b = GetBlock(row, col);
@@ -175,16 +163,19 @@ void BlockMgr::updateCertainBlock(int row, int col) {
 void BlockMgr::UpdateSurroundBlocks(int row, int col) {
   auto [r0, c0, r1, c1] = GetSurroundIndex(row, col, true);
   auto& map = GetBlockMap();
-  int cols = static_cast<int>(GetMatrixLen(true));
-  for (int r = 0; r <= r1; ++r) {
-    auto rit = map.find(r);
-    if (rit == map.end()) continue;
-    for (int c = 0; c < cols; ++c) {
-      auto cit = rit->second.find(c);
-      if (cit == rit->second.end() || !cit->second) continue;
-      Block* tile = cit->second;
-      bool outside = r < r0 || r >= r1 || c < c0 || c >= c1;
-      if (outside || (r == row && c == col) || tile->IsFlag()) {
+  // Bomb markers can only be on where the last reveal put them: clear those, then reveal the
+  // neighbourhood of this step. Nothing else on the board changes.
+  auto [p0, q0, p1, q1] = _shown;
+  for (int r = p0; r < p1; ++r)
+    for (int c = q0; c < q1; ++c) {
+      bool inside = r >= r0 && r < r1 && c >= c0 && c < c1;
+      if (Block* tile = map.Get(r, c); tile && !inside) tile->ClearBombShow();
+    }
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c) {
+      Block* tile = map.Get(r, c);
+      if (!tile) continue;
+      if ((r == row && c == col) || tile->IsFlag()) {
         tile->ClearBombShow();
         continue;
       }
@@ -194,7 +185,7 @@ void BlockMgr::UpdateSurroundBlocks(int row, int col) {
       else
         tile->ClearBombShow();
     }
-  }
+  _shown = {r0, c0, r1, c1};
 }
 
 }  // namespace Varnok

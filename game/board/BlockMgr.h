@@ -4,8 +4,8 @@
 // for the endless board.
 #pragma once
 #include <array>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -16,7 +16,34 @@ namespace Varnok {
 class Block;
 class BlockData;
 
-using BlockMap = std::map<int, std::map<int, Block*>>;
+// The tiles of a board by row and column, in one flat array that grows only when a larger board
+// comes: tearing a board down keeps the storage for the next one. Outside the board there is no
+// tile.
+class BlockMap {
+ public:
+  // An empty board of that size (every tile nullptr).
+  void Reset(int rows, int cols) {
+    _rows = rows < 0 ? 0 : rows;
+    _cols = cols < 0 ? 0 : cols;
+    _tiles.assign(static_cast<size_t>(_rows) * static_cast<size_t>(_cols), nullptr);
+  }
+  void clear() { Reset(0, 0); }
+  bool empty() const { return _rows == 0 || _cols == 0; }
+  int rows() const { return _rows; }
+  int cols() const { return _cols; }
+  bool Contains(int row, int col) const { return row >= 0 && row < _rows && col >= 0 && col < _cols; }
+  Block* Get(int row, int col) const { return Contains(row, col) ? _tiles[Index(row, col)] : nullptr; }
+  void Set(int row, int col, Block* tile) {
+    if (Contains(row, col)) _tiles[Index(row, col)] = tile;
+  }
+  // Every tile, row by row (nullptr where none was placed).
+  const std::vector<Block*>& tiles() const { return _tiles; }
+
+ private:
+  size_t Index(int row, int col) const { return static_cast<size_t>(row) * static_cast<size_t>(_cols) + static_cast<size_t>(col); }
+  std::vector<Block*> _tiles;
+  int _rows = 0, _cols = 0;
+};
 
 class BlockMgr {
  public:
@@ -55,6 +82,7 @@ class BlockMgr {
 
  private:
   BlockMap _blockMap;
+  std::array<int, 4> _shown{0, 0, 0, 0};  // rows and columns [r0, c0, r1, c1) the last reveal touched
 };
 
 // The authored tile of a board template at "node/row<r>/col<c>", or nullptr.

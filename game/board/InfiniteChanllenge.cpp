@@ -67,8 +67,8 @@ void InfiniteChanllenge::GenBlockMap() {
   // One generator for the whole build, drawn from the game's random source (seeded from the
   // clock, or by --seed for reproducible runs).
   eng::Random random(eng::World::Current().random().NextU32());
+  _blockMap.Reset(height, width);
   for (int r = 0; r < height; ++r) {
-    auto& row = _blockMap[r];
     std::map<int, int> numChosen = GenRow(r, random);
     for (int c = 0; c < width; ++c) {
       Block* tile = nullptr;
@@ -83,7 +83,7 @@ void InfiniteChanllenge::GenBlockMap() {
       auto it = numChosen.find(c);
       data->InitInfinite(r, c, it == numChosen.end() ? 0 : it->second);
       tile->UpdateData(data);
-      row[c] = tile;
+      _blockMap.Set(r, c, tile);
     }
   }
 }
@@ -101,16 +101,10 @@ void InfiniteChanllenge::Restart() {
 }
 
 void InfiniteChanllenge::ClearNumbers(bool keepPassed) {
-  for (auto& [r, row] : _blockMap)
-    for (auto& [c, tile] : row)
-      if (tile && (!keepPassed || tile->IsSink())) tile->ClearNumber();
+  for (Block* tile : _blockMap.tiles())
+    if (tile && (!keepPassed || tile->IsSink())) tile->ClearNumber();
 }
 
-Block* InfiniteChanllenge::GetBlock(int row, int col) {
-  auto rit = _blockMap.find(row);
-  if (rit == _blockMap.end()) return nullptr;
-  auto cit = rit->second.find(col);
-  return cit == rit->second.end() ? nullptr : cit->second;
-}
+Block* InfiniteChanllenge::GetBlock(int row, int col) { return _blockMap.Get(row, col); }
 
 }  // namespace Varnok
