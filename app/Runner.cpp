@@ -488,7 +488,7 @@ int Runner::Run() {
   if (!opt_.headless) {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
     eng::DesktopOptions window;
-    window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(opt_.dataDir.empty() ? DefaultDataDir() : opt_.dataDir);
+    window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(DataDirFor(opt_));
     if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
       return opt_.screenshotPath.empty() ? 1 : 2;
