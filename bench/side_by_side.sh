@@ -141,7 +141,7 @@ for run in $(seq 1 "$runs"); do
     case $p in
       fernlock)
         data="$work/data.$run"
-        line=$(measure fernlock "$build/fernlock" --data-dir "$data" --seed "$run") || continue ;;
+        line=$(measure fernlock "$build/fernlock" --data-dir "$data" --seed "$run" --consent yes) || continue ;;
       bare_gl)
         line=$(measure bare_gl "$build/bench/bare_gl" $((load_s + settle_s + idle_s + play_s + 10))) || continue ;;
       gnome-mines)
