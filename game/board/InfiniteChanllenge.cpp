@@ -9,54 +9,54 @@
 
 namespace Varnok {
 
-void InfiniteChanllenge::InitLastNum(std::map<int, int>& numChosen, eng::Random& random, int r) {
+void InfiniteChanllenge::InitLastNum(RowMarks& numChosen, eng::Random& random, int r) {
   if (lastNum[0] == -1 && lastNum[1] == -1)
     lastNum[1] = GetRandomNum(numChosen, random, 0);
   else
-    numChosen[lastNum[1]] = 0;
+    numChosen.Set(lastNum[1], 0);
   lastNum[0] = r;
 }
 
-bool InfiniteChanllenge::DealNum(int num, std::map<int, int>& numChosen) {
+bool InfiniteChanllenge::DealNum(int num, RowMarks& numChosen) {
   if (num == 2) {
     if (lastNum[1] >= width - 1) return false;
-    numChosen[++lastNum[1]] = 0;
+    numChosen.Set(++lastNum[1], 0);
     return true;
   }
   if (num == 0) {
     if (lastNum[1] <= 0) return false;
-    numChosen[--lastNum[1]] = 0;
+    numChosen.Set(--lastNum[1], 0);
     return true;
   }
   return false;
 }
 
-void InfiniteChanllenge::GenRowPath(std::map<int, int>& numChosen, eng::Random& random) {
+void InfiniteChanllenge::GenRowPath(RowMarks& numChosen, eng::Random& random) {
   while (DealNum(random.Range(0, 3), numChosen)) {
   }
 }
 
-int InfiniteChanllenge::GetRandomNum(std::map<int, int>& numChosen, eng::Random& random, int type) {
+int InfiniteChanllenge::GetRandomNum(RowMarks& numChosen, eng::Random& random, int type) {
   int c;
   do {
     c = random.Range(0, width);
   } while (numChosen.count(c));
-  numChosen[c] = type;
+  numChosen.Set(c, type);
   return c;
 }
 
-void InfiniteChanllenge::GenBomb(std::map<int, int>& numChosen, eng::Random& random) {
+void InfiniteChanllenge::GenBomb(RowMarks& numChosen, eng::Random& random) {
   // A long path run can leave fewer free columns than bombs: that row gets fewer bombs.
-  for (int i = 0; i < bombs / height && static_cast<int>(numChosen.size()) < width; ++i)
+  for (int i = 0; i < bombs / height && numChosen.size() < width; ++i)
     GetRandomNum(numChosen, random, 1);
 }
 
-std::map<int, int> InfiniteChanllenge::GenRow(int r, eng::Random& random) {
-  std::map<int, int> numChosen;
-  InitLastNum(numChosen, random, r);
-  GenRowPath(numChosen, random);
-  GenBomb(numChosen, random);
-  return numChosen;
+const RowMarks& InfiniteChanllenge::GenRow(int r, eng::Random& random) {
+  _row.Reset(width);
+  InitLastNum(_row, random, r);
+  GenRowPath(_row, random);
+  GenBomb(_row, random);
+  return _row;
 }
 
 void InfiniteChanllenge::GenBlockMap() {
@@ -69,7 +69,7 @@ void InfiniteChanllenge::GenBlockMap() {
   eng::Random random(eng::World::Current().random().NextU32());
   _blockMap.Reset(height, width);
   for (int r = 0; r < height; ++r) {
-    std::map<int, int> numChosen = GenRow(r, random);
+    const RowMarks& marks = GenRow(r, random);
     for (int c = 0; c < width; ++c) {
       Block* tile = nullptr;
       if (eng::Node* n = FindTemplateTile(curMap, r, c)) {
@@ -80,8 +80,7 @@ void InfiniteChanllenge::GenBlockMap() {
         tile->isInLevelMap = false;
       }
       BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
-      auto it = numChosen.find(c);
-      data->InitInfinite(r, c, it == numChosen.end() ? 0 : it->second);
+      data->InitInfinite(r, c, marks.count(c) ? marks.at(c) : 0);
       tile->UpdateData(data);
       _blockMap.Set(r, c, tile);
     }

@@ -2,13 +2,43 @@
 // path from the first row to the last and three bombs off the path in every row.
 #pragma once
 #include <array>
-#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/board/BlockMgr.h"
 
 namespace Varnok {
+
+// One endless row's marks by column: 0 on the path, 1 a bomb, none elsewhere. The storage is kept
+// from row to row.
+class RowMarks {
+ public:
+  void Reset(int width) {
+    _marks.assign(static_cast<size_t>(width < 0 ? 0 : width), kNone);
+    _count = 0;
+  }
+  bool count(int c) const { return c >= 0 && c < width() && _marks[static_cast<size_t>(c)] != kNone; }
+  // The column's mark; std::out_of_range when it has none.
+  int at(int c) const {
+    if (!count(c)) throw std::out_of_range("endless row: column " + std::to_string(c) + " has no mark");
+    return _marks[static_cast<size_t>(c)];
+  }
+  void Set(int c, int mark) {
+    if (c < 0 || c >= width()) throw std::out_of_range("endless row: column " + std::to_string(c) + " is off the board");
+    if (_marks[static_cast<size_t>(c)] == kNone) ++_count;
+    _marks[static_cast<size_t>(c)] = static_cast<int8_t>(mark);
+  }
+  int size() const { return _count; }
+  int width() const { return static_cast<int>(_marks.size()); }
+
+ private:
+  static constexpr int8_t kNone = -1;
+  std::vector<int8_t> _marks;
+  int _count = 0;
+};
 
 class InfiniteChanllenge {
  public:
@@ -21,9 +51,9 @@ class InfiniteChanllenge {
   Block* GetBlock(int row, int col);
   BlockMap& GetBlockMap() { return _blockMap; }
 
-  // One row's marks (column -> 0 path, 1 bomb), continuing the path from the row below.
-  // Exposed so the layout can be checked without building tiles.
-  std::map<int, int> GenRow(int r, eng::Random& random);
+  // One row's marks (column -> 0 path, 1 bomb), continuing the path from the row below; valid
+  // until the next row is made. Exposed so the layout can be checked without building tiles.
+  const RowMarks& GenRow(int r, eng::Random& random);
   void BeginLayout() { lastNum = {-1, -1}; }
 
   bool isInInfinite = false;
@@ -34,14 +64,15 @@ class InfiniteChanllenge {
   std::array<int, 2> lastNum{-1, -1};  // [row, path column]
 
  private:
-  void InitLastNum(std::map<int, int>& numChosen, eng::Random& random, int r);
-  void GenRowPath(std::map<int, int>& numChosen, eng::Random& random);
+  void InitLastNum(RowMarks& numChosen, eng::Random& random, int r);
+  void GenRowPath(RowMarks& numChosen, eng::Random& random);
   // Applies one draw of the path run; false when the run stops.
-  bool DealNum(int num, std::map<int, int>& numChosen);
-  void GenBomb(std::map<int, int>& numChosen, eng::Random& random);
-  int GetRandomNum(std::map<int, int>& numChosen, eng::Random& random, int type);
+  bool DealNum(int num, RowMarks& numChosen);
+  void GenBomb(RowMarks& numChosen, eng::Random& random);
+  int GetRandomNum(RowMarks& numChosen, eng::Random& random, int type);
 
   BlockMap _blockMap;
+  RowMarks _row;  // kept between rows and rebuilds: making a board allocates nothing once warm
 };
 
 }  // namespace Varnok

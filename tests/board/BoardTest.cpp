@@ -204,13 +204,15 @@ TEST(EndlessTest, PathIsUnbrokenAndEveryRowHasThreeBombsOffIt) {
       }
       ASSERT_EQ(row.at(exitCol), 0);
       int lo = exitCol, hi = exitCol, bombs = 0;
-      for (auto& [c, mark] : row) {
-        ASSERT_TRUE(c >= 0 && c < inf.width);
+      ASSERT_EQ(row.width(), inf.width);
+      int pathCells = 0;
+      for (int c = 0; c < row.width(); ++c) {
+        if (!row.count(c)) continue;
+        int mark = row.at(c);
         if (mark == 0) lo = std::min(lo, c), hi = std::max(hi, c);
         bombs += mark == 1;
+        pathCells += mark == 0;
       }
-      int pathCells = 0;
-      for (auto& [c, mark] : row) pathCells += mark == 0;
       ASSERT_EQ(pathCells, hi - lo + 1) << "the path run is one unbroken stretch";
       if (inf.width - pathCells >= 3)
         ASSERT_EQ(bombs, 3);
