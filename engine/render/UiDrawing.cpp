@@ -134,6 +134,12 @@ struct Builder {
 
   void DrawImage(const Image& img, const Mat4& m, const Rect& r) {
     BeginSprite(img.sprite().get());
+    const Sprite* s = img.sprite().get();
+    if (img.type == ImageType::Sliced && s && s->width > 0 && s->height > 0 &&
+        (s->border[0] > 0 || s->border[1] > 0 || s->border[2] > 0 || s->border[3] > 0)) {
+      DrawSliced(img, *s, m, r);
+      return;
+    }
     Vec2 lo = r.min(), hi = r.max(), uvLo{0, 0}, uvHi{1, 1};
     if (img.type == ImageType::Filled) {
       float f = img.fillAmount();
@@ -154,6 +160,27 @@ struct Builder {
     // Sprite textures are uploaded bottom row first (as mesh textures want), so the top edge of
     // the picture is v = 1.
     Quad(m, lo, hi, {uvLo.x, 1 - uvLo.y}, {uvHi.x, 1 - uvHi.y}, img.color);
+  }
+
+  // Nine-slice: the corners keep their size in canvas units (one sprite pixel each), the edges
+  // stretch along and the middle both ways. A rectangle smaller than two borders shrinks them
+  // evenly so that the corners still meet.
+  void DrawSliced(const Image& img, const Sprite& s, const Mat4& m, const Rect& r) {
+    float l = s.border[0], b = s.border[1], rt = s.border[2], t = s.border[3];
+    float kx = l + rt > r.width && l + rt > 0 ? r.width / (l + rt) : 1.0f;
+    float ky = b + t > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
+    float k = std::min(kx, ky);
+    const float xs[4] = {r.x, r.x + l * k, r.x + r.width - rt * k, r.x + r.width};
+    const float ys[4] = {r.y, r.y + b * k, r.y + r.height - t * k, r.y + r.height};
+    const float W = static_cast<float>(s.width), H = static_cast<float>(s.height);
+    // Texture u from the left and v from the bottom; Quad takes the top edge's v first.
+    const float us[4] = {0, l / W, 1 - rt / W, 1};
+    const float vs[4] = {0, b / H, 1 - t / H, 1};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+        Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j]}, img.color);
+      }
   }
 
   // A pie of `f` of a full turn around the centre, from the origin side, as a fan of thin slices.

@@ -287,9 +287,87 @@ void SelectedFrame(Canvas& c) {
   c.Fill(ring(0.055f, 30, 25), {1, 0.79f, 0.24f, 1});
 }
 
-// ---- the board's digits: rounded bold figures drawn as thick strokes with round ends ----
+
+// ---- the UI skin: nine-slice panels and buttons, and the icon set (white, tinted by the image) ----
+
+// A panel: the palette's dark slate at 92 % with a 2 px light rim, 24 px corners at 1080 x 1920.
+void Panel(Canvas& c) {
+  const float px = 1.0f / 96;
+  c.Fill([&c, px](float x, float y) {
+    return c.InRoundRect(x, y, 0, 0, 1, 1, 24) && !c.InRoundRect(x, y, 2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22);
+  }, {1, 1, 1, 0.15f});
+  c.RoundRect(2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22, {0x24 / 255.0f, 0x34 / 255.0f, 0x47 / 255.0f, 0.92f});
+}
+
+// A button face in white (the image's colour tints it): rounded, with a darker lip below that
+// makes it read as something to press.
+void ButtonFace(Canvas& c) {
+  c.RoundRect(0, 0, 1, 0.9f, 34, {0.68f, 0.68f, 0.68f, 1});
+  c.RoundRect(0, 0.09f, 1, 1, 34, {1, 1, 1, 1});
+}
 
 using Polyline = std::vector<std::pair<float, float>>;
+Polyline Arc(float cx, float cy, float rx, float ry, float a0, float a1);
+
+void Gear(Canvas& c) {
+  c.Fill([](float x, float y) {
+    float dx = x - 0.5f, dy = y - 0.5f, r = std::sqrt(dx * dx + dy * dy);
+    float a = std::atan2(dy, dx) * 8 / (2 * 3.14159265f);
+    bool tooth = std::fabs(a - std::round(a)) < 0.22f;
+    return r > 0.13f && (r < 0.3f || (tooth && r < 0.42f));
+  }, kWhite);
+}
+
+void Question(Canvas& c) {
+  Polyline hook = Arc(0.5f, 0.64f, 0.18f, 0.17f, 160, -60);
+  hook.push_back({0.5f, 0.36f});
+  c.Strokes({hook}, 0.065f, 0, kWhite, kWhite);
+  c.Circle(0.5f, 0.17f, 0.075f, kWhite);
+}
+
+void Trophy(Canvas& c) {
+  c.Fill([](float x, float y) {  // the cup: a bowl that narrows downwards
+    float t = (0.86f - y) / 0.42f;
+    return y <= 0.86f && y >= 0.44f && std::fabs(x - 0.5f) < 0.25f * std::sqrt(std::max(0.0f, 1 - t * t * 0.8f));
+  }, kWhite);
+  c.Strokes({Arc(0.25f, 0.7f, 0.1f, 0.11f, 90, 270), Arc(0.75f, 0.7f, 0.1f, 0.11f, 90, -90)}, 0.035f, 0, kWhite,
+            kWhite);
+  c.Rect(0.45f, 0.26f, 0.55f, 0.46f, kWhite);
+  c.RoundRect(0.3f, 0.12f, 0.7f, 0.26f, 8, kWhite);
+}
+
+void Checklist(Canvas& c) {
+  for (int i = 0; i < 3; ++i) {
+    float y = 0.74f - i * 0.24f;
+    c.Strokes({{{0.16f, y}, {0.23f, y - 0.07f}, {0.36f, y + 0.08f}}}, 0.04f, 0, kWhite, kWhite);
+    c.Strokes({{{0.48f, y}, {0.84f, y}}}, 0.045f, 0, kWhite, kWhite);
+  }
+}
+
+void Wheel(Canvas& c) {
+  c.Strokes({Arc(0.5f, 0.5f, 0.36f, 0.36f, 0, 360)}, 0.055f, 0, kWhite, kWhite);
+  std::vector<Polyline> spokes;
+  for (int i = 0; i < 4; ++i) {
+    float a = i * 3.14159265f / 4;
+    spokes.push_back({{0.5f - 0.34f * std::cos(a), 0.5f - 0.34f * std::sin(a)},
+                      {0.5f + 0.34f * std::cos(a), 0.5f + 0.34f * std::sin(a)}});
+  }
+  c.Strokes(spokes, 0.025f, 0, kWhite, kWhite);
+  c.Circle(0.5f, 0.5f, 0.1f, kWhite);
+  c.Triangle(0.42f, 0.98f, 0.58f, 0.98f, 0.5f, 0.82f, kWhite);  // the pointer
+}
+
+void Bag(Canvas& c) {
+  c.RoundRect(0.17f, 0.1f, 0.83f, 0.66f, 14, kWhite);
+  c.Strokes({Arc(0.5f, 0.66f, 0.17f, 0.2f, 180, 0)}, 0.045f, 0, kWhite, kWhite);
+}
+
+void Pause(Canvas& c) {
+  c.RoundRect(0.26f, 0.18f, 0.43f, 0.82f, 8, kWhite);
+  c.RoundRect(0.57f, 0.18f, 0.74f, 0.82f, 8, kWhite);
+}
+
+// ---- the board's digits: rounded bold figures drawn as thick strokes with round ends ----
 
 // An elliptic arc around (cx, cy) from angle a0 to a1 (degrees, counter-clockwise positive).
 Polyline Arc(float cx, float cy, float rx, float ry, float a0, float a1) {
@@ -416,6 +494,16 @@ int main(int argc, char** argv) {
       {"dil_xz", SelectedFrame, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
       {"dil_zbanls", [](Canvas& c) { Pill(c, {0.07f, 0.52f, 0.48f, 1}); }, 256, 128,
        "{ \"border\": [56, 56, 56, 56] }\n"},
+      // The skin every screen uses: see tools/uilayout/screens.py (panel(), button(), icon()).
+      {"ui_panel", Panel, 96, 96, "{ \"border\": [30, 30, 30, 30] }\n"},
+      {"ui_button", ButtonFace, 128, 128, "{ \"border\": [40, 44, 40, 40] }\n"},
+      {"icon_gear", Gear},
+      {"icon_help", Question},
+      {"icon_trophy", Trophy},
+      {"icon_missions", Checklist},
+      {"icon_wheel", Wheel},
+      {"icon_bag", Bag},
+      {"icon_pause", Pause},
   };
   bool ok = true;
   for (auto& it : items) {

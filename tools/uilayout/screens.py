@@ -1,6 +1,17 @@
 #!/usr/bin/env python3
 """Writes the play screens' templates (assets/builtin/UI/*.json) for the 1080 x 1920 portrait
-reference. Run by hand after editing a layout: python3 tools/uilayout/screens.py"""
+reference. Run by hand after editing a layout: python3 tools/uilayout/screens.py
+
+The UI skin, painted by tools/sprites (fernlock_sprites), is what every screen is built from:
+- panels: image(INK) or image(PANEL) draws the rounded "ui_panel" (the palette's slate at 92 %
+  with a light rim, nine-sliced to any size); panel_image() says so outright;
+- buttons: button(...) draws the rounded "ui_button" face tinted with PRIMARY, SECONDARY, DANGER,
+  BLUE or GOLD_BUTTON (white bold captions, or INK_TEXT on GOLD_BUTTON);
+- icons: icon(name, "icon_gear" ...) for the drawn icons (gear, help, trophy, missions, wheel,
+  bag, pause; coins "dil_jb 1", video "dil_vedio", flags "tool_flag_red");
+- switches: switch(...) (track and knob);
+- text colours: WHITE or TEXT_MUTED on panels, INK_TEXT on light faces. tests/screens/ContrastTest
+  checks every text of every template against what it is drawn on."""
 import json
 import math
 import os
@@ -12,12 +23,25 @@ INK = [0.08, 0.12, 0.18, 0.92]
 PANEL = [0.11, 0.17, 0.25, 0.96]
 GOLD = [1.0, 0.8, 0.2, 1]
 GOLD_DARK = [0.85, 0.55, 0.1, 1]
-GREEN = [0.3, 0.72, 0.36, 1]
-ORANGE = [0.98, 0.6, 0.2, 1]
-RED = [0.86, 0.3, 0.28, 1]
-BLUE = [0.25, 0.52, 0.86, 1]
+
+
+def hexc(h, a=1.0):
+    return [round(int(h[i:i + 2], 16) / 255, 4) for i in (0, 2, 4)] + [a]
+
+
+# Button faces of the palette: primary, secondary, danger, and the light gold one (dark text).
+PRIMARY = hexc("C4560A")
+SECONDARY = hexc("12857A")
+DANGER = hexc("C7303A")
+GOLD_BUTTON = hexc("FFB23F")
+GREEN = SECONDARY
+ORANGE = PRIMARY
+RED = DANGER
+BLUE = hexc("2B67B0")
 WHITE = [1, 1, 1, 1]
 CLEAR = [0, 0, 0, 0]
+INK_TEXT = hexc("1A1A1A")
+TEXT_MUTED = hexc("C9D6E2")  # secondary text on panels
 
 
 def rt(size=(0, 0), pos=(0, 0), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
@@ -34,9 +58,29 @@ def node(name, rect, *comps, children=()):
 
 
 def image(color, hit=False, **extra):
+    if color in (INK, PANEL) and "sprite" not in extra:
+        return panel_image(hit, **extra)
     d = {"type": "Image", "color": color, "raycastTarget": hit}
     d.update(extra)
     return d
+
+
+def panel_image(hit=False, **extra):
+    """The skin's rounded panel, nine-sliced to the node's size."""
+    d = {"type": "Image", "color": WHITE, "raycastTarget": hit, "sprite": "ui_panel", "imageType": "Sliced"}
+    d.update(extra)
+    return d
+
+
+def face_image(color, hit=True):
+    """A button face of the skin in `color`, nine-sliced."""
+    return {"type": "Image", "color": color, "raycastTarget": hit, "sprite": "ui_button", "imageType": "Sliced"}
+
+
+def icon(name, sprite, box, pos=(0, 0), anchor=(0.5, 0.5), color=WHITE):
+    """One of the drawn icons."""
+    return node(name, rt(box, pos, anchor), {"type": "Image", "color": color, "raycastTarget": False,
+                                             "sprite": sprite, "preserveAspect": True})
 
 
 def text(t, size=48, color=WHITE, align="MiddleCenter"):
@@ -47,23 +91,19 @@ def label(name, t, size=48, color=WHITE, box=(600, 100), pos=(0, 0), align="Midd
     return node(name, rt(box, pos, anchor), text(t, size, color, align))
 
 
-def button(name, caption, color, box, pos, anchor=(0.5, 0.5), size=56, caption_color=WHITE, extra=()):
-    """A coloured button with a darker lower edge and a centred caption."""
-    shade = [c * 0.7 for c in color[:3]] + [1]
-    return node(name, rt(box, pos, anchor), image(color, hit=True), {"type": "Button"},
-                children=[node("edge", rt((box[0], 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image(shade)),
-                          *extra,
-                          label("label", caption, size, caption_color, box)])
+def button(name, caption, color, box, pos, anchor=(0.5, 0.5), size=56, caption_color=None, extra=()):
+    """A rounded button face of the skin with a centred caption (white, dark on the gold face)."""
+    if caption_color is None:
+        caption_color = INK_TEXT if color == GOLD_BUTTON else WHITE
+    return node(name, rt(box, pos, anchor), face_image(color), {"type": "Button"},
+                children=[*extra, label("label", caption, size, caption_color, (box[0], box[1] - 12), (0, 6))])
 
 
 def coin(name, diameter, pos, anchor=(0.5, 0.5)):
-    """A gold coin drawn from circle glyphs: rim, face and a shine."""
+    """The painted gold coin."""
     d = diameter
-    return node(name, rt((d, d), pos, anchor), image(CLEAR), children=[
-        label("rim", "●", int(d * 1.25), GOLD_DARK, (d, d)),
-        label("face", "●", int(d * 1.0), GOLD, (d, d), (0, d * 0.02)),
-        label("mark", "¥", int(d * 0.5), GOLD_DARK, (d, d)),
-    ])
+    return node(name, rt((d, d), pos, anchor), {"type": "Image", "color": WHITE, "raycastTarget": False,
+                                                "sprite": "dil_jb 1"})
 
 
 def flag_icon(name, box, pos, anchor, comps=()):
@@ -109,11 +149,10 @@ def top_ui():
     return screen("TopUI", {"type": "TopUI"}, [node("Canvas", stretch())])
 
 
-def corner_button(name, caption, glyph, color, pos, anchor):
-    return node(name, rt((170, 170), pos, anchor), image(color, hit=True), {"type": "Button"}, children=[
-        node("edge", rt((170, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([c * 0.7 for c in color[:3]] + [1])),
-        label("glyph", glyph, 72, WHITE, (170, 100), (0, 22)),
-        label("label", caption, 38, WHITE, (170, 60), (0, -50)),
+def corner_button(name, caption, sprite, color, pos, anchor):
+    return node(name, rt((170, 170), pos, anchor), face_image(color), {"type": "Button"}, children=[
+        icon("icon", sprite, (92, 92), (0, 26)),
+        label("label", caption, 38, WHITE, (170, 60), (0, -44)),
     ])
 
 
@@ -128,14 +167,16 @@ def preview_ui():
             coin("coin", 80, (-115, 0)),
             label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
         ]),
-        corner_button("btnSetting", "设置", "≡", BLUE, (40, -60), L),
-        corner_button("btnHelp", "帮助", "?", BLUE, (40, -260), L),
-        corner_button("btnRank", "排行", "★", ORANGE, (40, -460), L),
-        corner_button("btnMission", "任务", "✓", GREEN, (-40, -200), R),
-        corner_button("btnRoulette", "转盘", "◎", ORANGE, (-40, -400), R),
-        corner_button("btnDress", "商店", "♥", RED, (-40, -600), R),
-        label("title", "Fernlock", 120, GOLD, (1000, 160), (0, -230), anchor=(0.5, 1)),
-        node("tap", rt((620, 120), (0, 420), (0.5, 0)), image([0.08, 0.12, 0.18, 0.7]),
+        corner_button("btnSetting", "设置", "icon_gear", BLUE, (40, -60), L),
+        corner_button("btnHelp", "帮助", "icon_help", BLUE, (40, -260), L),
+        corner_button("btnRank", "排行", "icon_trophy", ORANGE, (40, -460), L),
+        corner_button("btnMission", "任务", "icon_missions", GREEN, (-40, -200), R),
+        corner_button("btnRoulette", "转盘", "icon_wheel", ORANGE, (-40, -400), R),
+        corner_button("btnDress", "商店", "icon_bag", RED, (-40, -600), R),
+        # The title stands on a plate so that it reads against the sky.
+        node("titlePlate", rt((640, 190), (0, -210), (0.5, 1), pivot=(0.5, 1)), panel_image(), children=[
+            label("title", "Fernlock", 120, GOLD, (620, 170))]),
+        node("tap", rt((620, 120), (0, 420), (0.5, 0)), panel_image(),
              children=[label("label", "点击屏幕开始", 60, WHITE, (620, 120))]),
         button("btnInfinite", "无尽挑战", ORANGE, (560, 150), (0, 220), anchor=(0.5, 0), size=60),
     ])
@@ -181,21 +222,19 @@ def main_ui():
             coin("coin", 80, (-115, 0)),
             label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
         ]),
-        node("btnPause", rt((130, 130), (-40, -50), R, pivot=(1, 1)), image(BLUE, hit=True), {"type": "Button"},
-             children=[node("barL", rt((20, 60), (-18, 0)), image(WHITE)),
-                       node("barR", rt((20, 60), (18, 0)), image(WHITE))]),
+        node("btnPause", rt((130, 130), (-40, -50), R, pivot=(1, 1)), face_image(BLUE), {"type": "Button"},
+             children=[icon("icon", "icon_pause", (80, 80), (0, 5))]),
         strip,
         # Both bottom controls stand clear of the banner strip (150 high).
         node("tool", rt((360, 220), (40, 190), BL, pivot=(0, 0)), image(INK), children=[
-            flag_icon("toolImg", (180, 180), (-70, 0), (0.5, 0.5), comps=[{"type": "DragExt"}]),
-            label("numTool", "x3", 72, WHITE, (150, 120), (110, 0)),
-            label("hint", "拖到格子上", 30, [0.8, 0.86, 0.9, 1], (340, 40), (0, -125)),
+            flag_icon("toolImg", (170, 170), (-80, 14), (0.5, 0.5), comps=[{"type": "DragExt"}]),
+            label("numTool", "x3", 72, WHITE, (150, 120), (105, 14)),
+            label("hint", "拖到格子上", 32, TEXT_MUTED, (340, 44), (0, -84)),
         ]),
-        node("btnShowBomb", rt((300, 220), (-40, 190), BR, pivot=(1, 0)), image(RED, hit=True), {"type": "Button"},
+        node("btnShowBomb", rt((300, 220), (-40, 190), BR, pivot=(1, 0)), face_image(RED), {"type": "Button"},
              children=[
                  label("countdown", "10", 84, WHITE, (300, 100), (0, 50)),
-                 node("edge", rt((300, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([0.6, 0.2, 0.2, 1])),
-                 label("label", "看视频\n显示炸弹", 38, WHITE, (300, 100), (0, -45)),
+                 label("label", "看视频\n显示炸弹", 38, WHITE, (300, 100), (0, -40)),
              ]),
     ])
 
@@ -217,12 +256,9 @@ def summary_ui():
         label("tip", "看一段视频就能跳过这一关", 48, [0.85, 0.9, 0.95, 1], (800, 120), (0, 170)),
     ], [
         button("jump", "跳关", ORANGE, (700, 160), (0, -80), size=60,
-               extra=[label("video", "▶", 56, WHITE, (100, 100), (-270, 0))]),
+               extra=[icon("video", "dil_vedio", (96, 96), (-270, 6))]),
         button("restart", "重来", BLUE, (700, 140), (0, -290), size=56),
     ])
-    # The jump button's first text is its caption (the screen renames it "继续" in the endless run).
-    j = defeat["children"][-2]
-    j["children"] = [j["children"][0], j["children"][2], j["children"][1]]
     return screen("SummaryUI", {
         "type": "SummaryUI", "victory": "victory", "defeat": "defeat", "extraReward": "victory/extraReward",
         "reward": "victory/reward", "jump": "defeat/jump", "restart": "defeat/restart", "goldImg": "victory/goldImg"}, [
