@@ -307,24 +307,16 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     cv.view = c->node()->localToWorldMatrix().Inverse();
     cv.eye = c->node()->position() + c->node()->rotation() * Vec3{0, 0, -1000};
     // The UI first: it lays the canvas out, which places the models inside it and their masks.
-    BuildCanvasUi(world, *c, cv);
     canvasScratch_.clear();
     canvasIndex_.clear();
-    for (size_t i = 0; i < c->node()->childCount(); ++i)
-      c->node()->GetChild(i)->GetComponentsInChildren(canvasScratch_, false);
-    std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(),
-                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->sortingOrder < b->sortingOrder; });
-    for (MeshRenderer* r : canvasScratch_) {
+    BuildCanvasUi(world, *c, cv, &canvasScratch_);
+    std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(), [](const CanvasMeshRef& a, const CanvasMeshRef& b) {
+      return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+    for (const CanvasMeshRef& ref : canvasScratch_) {
+      MeshRenderer* r = ref.renderer;
       if (!Drawable(r)) continue;
-      int clip = -1;
-      if (Rect rect; ClipRectOf(r->node(), rect)) {
-        auto same = [&rect](const Rect& o) {
-          return o.x == rect.x && o.y == rect.y && o.width == rect.width && o.height == rect.height;
-        };
-        auto it = std::find_if(cv.clips.begin(), cv.clips.end(), same);
-        clip = static_cast<int>(it - cv.clips.begin());
-        if (it == cv.clips.end()) cv.clips.push_back(rect);
-      }
+      const int clip = ref.clip;
       auto& batches = r->sortingOrder < 0 ? cv.meshesUnder : cv.meshes;
       if (r->sharedMaterial()->transparent) {
         AppendMerged(batches, *r, clip);  // blended: kept in order

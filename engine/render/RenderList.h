@@ -12,6 +12,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/UiDrawing.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -137,7 +138,7 @@ class RenderListBuilder {
     MeshRenderer* r;
   };
   std::vector<Sorted> sortScratch_;
-  std::vector<MeshRenderer*> canvasScratch_;
+  std::vector<CanvasMeshRef> canvasScratch_;
   std::unordered_map<uint64_t, uint32_t> canvasIndex_;  // opaque canvas batches by key
 };
 

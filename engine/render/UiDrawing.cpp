@@ -26,10 +26,13 @@ struct Builder {
   CanvasView& out;
   Font& font;
   UiMesh& mesh;
+  const Node* root = nullptr;
 
   // Clipping to the masks above the element being drawn (canvas space).
   bool clipping = false;
   Rect clip{};
+  std::vector<CanvasMeshRef>* meshes = nullptr;
+  int clipIndex = -1;  // the clip's index in out.clips (while listing models)
 
   // Where the current picture lies in its texture (u0, v0, u1, v1): the part of a sheet, or null
   // for a whole texture.
@@ -262,11 +265,20 @@ struct Builder {
     // A mask clips its own node's graphics and everything below it.
     const bool wasClipping = clipping;
     const Rect outer = clip;
+    const int outerIndex = clipIndex;
     if (auto* mask = n->GetComponent<RectMask>(); mask && mask->enabled()) {
       Rect r = mask->CanvasRect();
       clip = clipping ? Intersect(clip, r) : r;
       clipping = true;
+      if (meshes) {
+        clipIndex = static_cast<int>(out.clips.size());
+        out.clips.push_back(clip);
+      }
     }
+    if (meshes && n != root)
+      for (auto& c : n->components())
+        if (c->renderRole() == Component::RenderRole::MeshRenderer && c->enabled())
+          meshes->push_back({static_cast<MeshRenderer*>(c.get()), clipping ? clipIndex : -1});
     if (auto* rt = n->GetComponent<RectTransform>()) {
       Rect r = rt->rect();
       Mat4 m = rt->LocalToCanvasMatrix();
@@ -281,18 +293,20 @@ struct Builder {
     for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), laid);
     clipping = wasClipping;
     clip = outer;
+    clipIndex = outerIndex;
   }
 };
 
 }  // namespace
 
-void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out) {
+void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out, std::vector<CanvasMeshRef>* meshes) {
   RectTransform::LayoutTree(canvas.node());
   if (canvas.renderMode != CanvasRenderMode::WorldSpace) {
     Vec2 s = canvas.size();
     out.proj = Mat4::Ortho(-s.x * 0.5f, s.x * 0.5f, -s.y * 0.5f, s.y * 0.5f, -2000, 2000);
   }
-  Builder b{out, world.Single<Fonts>().Default(), world.Single<UiMeshScratch>().mesh};
+  Builder b{out, world.Single<Fonts>().Default(), world.Single<UiMeshScratch>().mesh, canvas.node()};
+  b.meshes = meshes;
   TextLayoutResult laid;
   b.Walk(canvas.node(), laid);
   if (!out.draws.empty() && out.draws.back().vertexCount == 0) out.draws.pop_back();
