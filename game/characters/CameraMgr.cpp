@@ -37,6 +37,9 @@ void CameraMgr::Awake() {
   touchFunc[static_cast<int>(eng::TouchPhase::Moved)] = [this](eng::Vec3 p) { OnTouchMove(p); };
   touchFunc[static_cast<int>(eng::TouchPhase::Ended)] = [this](eng::Vec3 p) { OnTouchEnd(p); };
   _camera = node()->GetComponent<eng::Camera>();
+  // The preview camera draws a whole scene pass into its texture: only while a screen shows
+  // that picture (the outfit shop turns it on and off).
+  if (roleCamera) roleCamera->SetEnabled(false);
   _initPos = OrbitOffset(static_cast<float>(_cameraHeight), static_cast<float>(_cameraDegree));
   node()->SetPosition(_initPos);
 }

@@ -98,10 +98,8 @@ void DressMain::OnOpen(const eng::Params& param) {
   Role* me = RoleMgr::Instance().GetMyRole();
   if (!_lastRole) _lastRole = ObjPool::Instance().PopItem<Role>("Dog");
   if (me) RoleMgr::Instance().ChangeRole(me, _lastRole, false);
-  // The hidden character stands far away and is switched off, so that it neither shows nor
-  // stretches the light's shadow box across the world.
   _lastRole->GetTransform()->SetLocalPosition(_hidePos);
-  _lastRole->GetObject()->SetActive(false);
+  ShowWorn(true);
   if (CameraMgr* cam = CameraMgr::Instance(); cam && me)
     cam->TweenCameraPos(me->GetTransform()->position() + eng::Vec3{0, 0, 12}, _cameraHeight, _cameraDegree,
                         Consts::cameraMoveTime);
@@ -120,7 +118,7 @@ void DressMain::OnOpen(const eng::Params& param) {
 void DressMain::OnClose() {
   BaseUI::OnClose();
   if (_lastRole) RoleMgr::Instance().ChangeRole(_lastRole, true);
-  if (_lastRole) _lastRole->GetObject()->SetActive(false);
+  ShowWorn(false);
   if (CameraMgr* cam = CameraMgr::Instance())
     if (Role* me = RoleMgr::Instance().GetMyRole())
       cam->TweenCameraPos(me->GetTransform()->position() + eng::Vec3{0, 0, 6}, _preCameraHeight, _preCameraDegree,
@@ -135,6 +133,23 @@ void DressMain::OnDispose() {
   BaseUI::OnDispose();
   _lastTypeName = EnumDressPart::skin;
   RecycleList();
+}
+
+void DressMain::ShowWorn(bool on) {
+  if (!_lastRole) return;
+  // While the shop is open the hidden character stands far out of the main camera's sight and
+  // the preview camera draws it into "3dui", the picture of the worn outfit. Closed, both are
+  // switched off, so the character neither draws nor stretches the light's shadow box.
+  _lastRole->GetObject()->SetActive(on);
+  _lastRole->SetRotation({0, 180, 0});
+  CameraMgr* cam = CameraMgr::Instance();
+  if (!cam || !cam->roleCamera) return;
+  cam->roleCamera->SetEnabled(on);
+  if (on) {
+    eng::Node* eye = cam->roleCamera->node();
+    eye->SetPosition(_lastRole->GetTransform()->position() + eng::Vec3{0, 0.48f, -2.0f});
+    eye->SetEulerAngles({0, 0, 0});
+  }
 }
 
 void DressMain::RefreshGold() {
@@ -155,7 +170,7 @@ void DressMain::ClickSubTab(EnumDressPart subType) {
 void DressMain::CheckRefreshList(EnumDressPart typeName, bool isForce) {
   if (typeName == _lastTypeName && !isForce) return;
   if (!_firstLogin && _lastRole) RoleMgr::Instance().ChangeRole(_lastRole, true);
-  if (_lastRole) _lastRole->GetObject()->SetActive(false);
+  ShowWorn(true);
   OnRefreshList();
   UpdateWearingBtn();
   _firstLogin = false;
@@ -367,6 +382,7 @@ void DressMain::UpdateWear(EnumDressPart subType, int id) {
   btnWearFunc = [this, subType] {
     RoleMgr::Instance().ChangeRole(RoleMgr::Instance().GetMyRole(), _lastRole, false);
     _lastRole->GetTransform()->SetLocalPosition(_hidePos);
+    ShowWorn(true);
     CheckRefreshList(subType, true);
   };
 }

@@ -116,6 +116,8 @@ class DressMain : public BaseUI {
   // Places entry `index` in the row and grows the content to hold `count` entries.
   void LayoutEntry(eng::Node* panel, size_t index);
   void ShowTabs();
+  // Shows or hides the worn outfit's picture: the hidden character and the preview camera.
+  void ShowWorn(bool on);
   // The entry's id for the slot in question (its character on the characters tab).
   int EntryId(Role* entry) const;
 

@@ -1,6 +1,7 @@
 // The outfit shop in a whole started game, for what the launch scripts do not show: the daily
 // mission counted on each selection of an unlocked item, skin unlocks shared by the three
-// animals, the hidden character kept out of the scene, and the camera's move in and back.
+// animals, the hidden character and the preview camera on only while the shop is open, and the
+// camera's move in and back.
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -73,7 +74,7 @@ TEST(DressMainTest, ASkinUnlockedOnTheDogIsUnlockedForTheFrog) {
   EXPECT_EQ(s.shop->list().front()->GetPath(), "Frog");
 }
 
-TEST(DressMainTest, TheHiddenCharacterStaysOutOfTheSceneAndTheCameraComesBack) {
+TEST(DressMainTest, TheWornPictureLivesWhileTheShopIsOpenAndTheCameraComesBack) {
   OpenShop s;
   ASSERT_NE(s.shop, nullptr);
   CameraMgr* cam = CameraMgr::Instance();
@@ -82,8 +83,13 @@ TEST(DressMainTest, TheHiddenCharacterStaysOutOfTheSceneAndTheCameraComesBack) {
   eng::Vec3 c = cam->node()->position(), p = me->GetTransform()->position();
   EXPECT_NEAR(c.y, p.y, 1e-3);
   EXPECT_NEAR(c.z, p.z - 3, 1e-3);
+  // The worn outfit's picture: the hidden character far away, drawn by the preview camera.
   ASSERT_NE(s.shop->lastRole(), nullptr);
-  EXPECT_FALSE(s.shop->lastRole()->GetObject()->activeInHierarchy());
+  EXPECT_TRUE(s.shop->lastRole()->GetObject()->activeInHierarchy());
+  EXPECT_GT(s.shop->lastRole()->GetTransform()->position().x, 1000);
+  ASSERT_NE(cam->roleCamera, nullptr);
+  EXPECT_TRUE(cam->roleCamera->enabled());
+  ASSERT_NE(cam->roleCamera->targetTexture, nullptr);
   s.shop->CloseSelf();
   RunSeconds(*s.w, 1);
   eng::Vec3 back = cam->node()->position();
@@ -91,5 +97,6 @@ TEST(DressMainTest, TheHiddenCharacterStaysOutOfTheSceneAndTheCameraComesBack) {
   EXPECT_NEAR(back.y, expected.y, 1e-3);
   EXPECT_NEAR(back.z, expected.z, 1e-3);
   EXPECT_FALSE(s.shop->lastRole()->GetObject()->activeInHierarchy());
+  EXPECT_FALSE(cam->roleCamera->enabled());
   EXPECT_TRUE(UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI)->node()->activeSelf());
 }

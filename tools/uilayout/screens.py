@@ -493,6 +493,13 @@ def dress_main():
         tab_button("btnDress", "装扮", (300, 110), (-160, -230), 52, anchor=T),
         tab_button("btnRole", "角色", (300, 110), (160, -230), 52, anchor=T),
         node("desc", rt((150, 150), (-420, 1030), B), image(WHITE, sprite="dil_tb")),
+        # The worn outfit, drawn by the preview camera into the render texture "3dui".
+        node("worn", rt((210, 270), (405, 1120), B), image(INK), children=[
+            # A render texture's rows run bottom up: the picture is turned the right way up.
+            node("picture", rt((210, 210), (0, 25)), {"type": "RawImage", "renderTexture": "3dui",
+                                                       "uvRect": [0, 1, 1, -1], "raycastTarget": False}),
+            label("label", "穿戴中", 36, [0.85, 0.9, 0.95, 1], (210, 56), (0, -105)),
+        ]),
         node("btnDresses", rt((1000, 110), (0, 880), B), children=[
             tab_button(n, c, (184, 100), (-408 + i * 204, 0)) for i, (n, c) in enumerate(slots)]),
         node("list", rt((1000, 420), (0, 400), B, pivot=(0.5, 0)), image(INK, hit=True),
