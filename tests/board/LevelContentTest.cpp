@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -109,26 +110,46 @@ class Oracle {
 
 }  // namespace
 
-TEST(LevelContent, EveryShippedLevelIsProvenSolvableOnARisingCurve) {
+// The curve is a sawtooth that rises: within every group of five levels the fourth is the hard
+// one and the fifth a breather, and no level is harder than the one ten places later.
+TEST(LevelContent, EveryShippedLevelIsProvenSolvableOnARisingSawtooth) {
   std::vector<Level> levels;
   std::string error;
   ASSERT_TRUE(levelcheck::ParseLevelInfo(ShippedLevelInfo(), levels, error)) << error;
-  ASSERT_GE(levels.size(), 30u);
+  ASSERT_GE(levels.size(), 100u);
   EXPECT_LE(levels.front().rows * levels.front().cols, 20) << "the first board should be small";
   EXPECT_GE(levels.back().cols, 7);
   EXPECT_GE(levels.back().rows, 14);
-  int previous = -1;
+  std::vector<int> difficulty;
   for (size_t i = 0; i < levels.size(); ++i) {
     const Level& lv = levels[i];
     levelcheck::Verdict v = levelcheck::Check(lv);
     ASSERT_TRUE(v.solvable) << levelcheck::VerdictLine(static_cast<int>(i + 1), v);
-    EXPECT_LE(v.flags, lv.tools);
-    EXPECT_GT(v.difficulty, previous) << "level " << i + 1 << " is not harder than the one before";
-    previous = v.difficulty;
+    // The level grants the flags its crossing needs; the first stages one more, to learn with.
+    EXPECT_GE(lv.tools, v.flags) << "level " << i + 1;
+    EXPECT_LE(lv.tools, v.flags + (i < 15 ? 1 : 0)) << "level " << i + 1 << " grants flags it never needs";
+    difficulty.push_back(v.difficulty);
+    if (i >= 10) EXPECT_GT(v.difficulty, difficulty[i - 10]) << "level " << i - 9 << " is harder than level " << i + 1;
     // A tile's look never gives its kind away, except that rocks are exactly the obstacles.
     for (int k = 0; k < lv.rows * lv.cols; ++k)
       EXPECT_EQ(lv.kind[k] == levelcheck::Obstacle, lv.look[k] == 3) << "level " << i + 1 << " cell " << k;
   }
+  // Breathers: most groups of five end on a level easier than the group's hard one.
+  int breathers = 0, groups = 0;
+  for (size_t g = 5; g + 5 <= difficulty.size(); g += 5, ++groups)
+    breathers += difficulty[g + 4] < difficulty[g + 3];
+  EXPECT_GE(breathers * 10, groups * 8) << breathers << " breathers in " << groups << " groups";
+}
+
+// docs/levels.svg is the chart tool's picture of the shipped table.
+TEST(LevelContent, TheCurvePictureMatchesTheShippedTable) {
+  TempDir dir;
+  std::string out = dir.path() + "/levels.svg";
+  std::string cmd = std::string("'") + FERNLOCK_LEVELCHART + "' '" + FERNLOCK_ASSET_DIR +
+                    "/builtin/Json/LevelInfo.json' '" + out + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(eng::ReadFileText(out), eng::ReadFileText(std::string(FERNLOCK_ASSET_DIR) + "/../docs/levels.svg"))
+      << "run: build/tools/levelchart assets/builtin/Json/LevelInfo.json docs/levels.svg";
 }
 
 TEST(LevelContent, CheckerCallsSmallBoardsRight) {
