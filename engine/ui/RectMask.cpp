@@ -9,9 +9,10 @@ namespace eng {
 
 Rect RectMask::CanvasRect() const {
   auto* rt = node()->GetComponent<RectTransform>();
-  if (!rt) return {};
-  Rect r = rt->rect();
-  Mat4 m = rt->LocalToCanvasMatrix();
+  return rt ? TransformedBounds(rt->rect(), rt->LocalToCanvasMatrix()) : Rect{};
+}
+
+Rect TransformedBounds(const Rect& r, const Mat4& m) {
   const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
   Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
   for (const Vec2& p : local) {

@@ -20,6 +20,9 @@ class RectMask : public Component {
   Rect CanvasRect() const;
 };
 
+// The axis-aligned box around a rectangle's corners carried through a matrix.
+Rect TransformedBounds(const Rect& r, const Mat4& m);
+
 // The intersection of two rectangles (an empty one, width and height 0, when they do not meet).
 Rect Intersect(const Rect& a, const Rect& b);
 

@@ -7,6 +7,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/RectMask.h"
 
 namespace eng {
 
@@ -79,15 +80,8 @@ Rect ScrollRect::ContentBounds() {
   RectTransform* v = View();
   if (!content || !v) return {};
   // The content's corners carried into the viewport's space.
-  Rect r = content->rect();
-  Mat4 toView = v->LocalToCanvasMatrix().Inverse() * content->LocalToCanvasMatrix();
-  const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
-  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
-  for (const Vec2& p : local) {
-    Vec3 q = toView.MultiplyPoint({p.x, p.y, 0});
-    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-  }
+  Rect box = TransformedBounds(content->rect(), v->LocalToCanvasMatrix().Inverse() * content->LocalToCanvasMatrix());
+  Vec2 lo = box.min(), hi = box.max();
   // Smaller than the view: as big as the view, grown around the content's pivot.
   Rect view = ViewBounds();
   Vec2 pivot = content->pivot();
