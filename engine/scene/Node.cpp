@@ -46,6 +46,9 @@ void Node::Wake(Component* c) {
 void Node::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_ && !destroyed_;
   bool was = activeInHierarchy_;
+  // Below a node whose state stays, nothing changes: its children's input is the same. Pooling a
+  // tile in and out then costs one node, not its whole subtree.
+  if (was == now) return;
   activeInHierarchy_ = now;
   if (was && !now) {
     for (size_t i = 0; i < components_.size(); ++i) {
