@@ -422,10 +422,10 @@ GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
 unsigned GLRenderer::TargetTexture(const RenderTexture* rt) { return rt ? TargetFor(rt).color : magenta_; }
 
 void GLRenderer::UploadInstances(const RenderFrame& frame) {
+  instanceData_.swap(uploadedData_);  // the last upload stays to compare against
   instanceData_.clear();
-  instanceOffset_.clear();
   auto add = [&](const eng::DrawBatch& b) {
-    instanceOffset_[&b] = instanceData_.size() / kInstanceFloats;
+    b.firstInstance = instanceData_.size() / kInstanceFloats;
     for (const auto& i : b.instances) {
       instanceData_.insert(instanceData_.end(), i.model.m.begin(), i.model.m.end());
       instanceData_.insert(instanceData_.end(), {i.color.r, i.color.g, i.color.b, i.color.a, i.uv[0], i.uv[1],
@@ -442,11 +442,21 @@ void GLRenderer::UploadInstances(const RenderFrame& frame) {
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t bytes = instanceData_.size() * sizeof(float);
+  size_t from = 0, to = instanceData_.size();
   if (bytes > instanceCapacity_) {
     instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  } else {
+    // Only the stretch that changed since the last upload goes to the GPU (nothing when the
+    // board and the character stand still).
+    const size_t common = std::min(to, uploadedData_.size());
+    while (from < common && instanceData_[from] == uploadedData_[from]) ++from;
+    if (to == uploadedData_.size())
+      while (to > from && instanceData_[to - 1] == uploadedData_[to - 1]) --to;
   }
-  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+  if (to > from)
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from * sizeof(float)),
+                    static_cast<GLsizeiptr>((to - from) * sizeof(float)), instanceData_.data() + from);
 }
 
 void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b, size_t firstInstance) {
@@ -509,12 +519,38 @@ void GLRenderer::DrawBatches(World& world, const std::vector<eng::DrawBatch>& ba
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
   }
-  for (const auto& b : batches) DrawBatch(world, lit_, b, instanceOffset_[&b]);
+  for (const auto& b : batches) DrawBatch(world, lit_, b, b.firstInstance);
   if (blend) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
 }
+
+namespace {
+// A hash of what the shadow map depends on: the light's camera and every opaque caster's mesh
+// and placement.
+uint64_t ShadowCasterPrint(const RenderFrame& frame, const Mat4& lightViewProj) {
+  uint64_t h = 0x84222325CBF29CE4ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      h = (h ^ v) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+    for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001B3ull;
+  };
+  mix(lightViewProj.m.data(), sizeof(float) * 16);
+  for (const auto& b : frame.batches)
+    if (b.key.castShadows && !b.key.transparent) {
+      const Mesh* mesh = b.key.mesh;
+      mix(&mesh, sizeof mesh);
+      for (const auto& i : b.instances) mix(i.model.m.data(), sizeof(float) * 16);
+    }
+  return h;
+}
+}  // namespace
 
 void GLRenderer::ShadowPass(const RenderFrame& frame) {
   shadowsOn_ = shadowFbo_ && frame.light.present && frame.light.shadowStrength > 0 && frame.hasCasters;
@@ -526,6 +562,11 @@ void GLRenderer::ShadowPass(const RenderFrame& frame) {
   Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
   Mat4 lightWorld = Mat4::TRS(c - dir * (r * 2), Quat::LookRotation(dir, up), Vec3::One());
   lightViewProj_ = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
+  // The map keeps its depths until a caster or the light moves.
+  uint64_t casters = ShadowCasterPrint(frame, lightViewProj_);
+  if (shadowMapValid_ && casters == shadowCasters_) return;
+  shadowCasters_ = casters;
+  shadowMapValid_ = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
@@ -541,7 +582,7 @@ void GLRenderer::ShadowPass(const RenderFrame& frame) {
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       const GLsizei stride = kInstanceFloats * sizeof(float);
-      size_t base = instanceOffset_[&b] * stride;
+      size_t base = b.firstInstance * stride;
       for (GLuint a = 0; a < 7; ++a)
         glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
       glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -603,7 +644,7 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
       }
       glScissor(s.x, s.y, s.width, s.height);
     }
-    DrawBatch(world, lit_, b, instanceOffset_[&b]);
+    DrawBatch(world, lit_, b, b.firstInstance);
   }
   glScissor(picture.x, picture.y, picture.width, picture.height);
 }
@@ -693,7 +734,7 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
     Mat4 vp = v.proj * v.view;
     eye_ = v.eye;
     SetLitUniforms(lit_, vp);
-    for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], instanceOffset_[&frame.batches[i]]);
+    for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], frame.batches[i].firstInstance);
     DrawBatches(world, v.transparent, vp, true);
   }
 

@@ -82,9 +82,11 @@ class GLRenderer {
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
   std::vector<float> instanceData_;
-  std::unordered_map<const eng::DrawBatch*, size_t> instanceOffset_;
+  std::vector<float> uploadedData_;  // what the instance buffer holds
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 2048;
+  int shadowSize_ = 1024;  // fits a phone; the map covers the casters, not the world
+  bool shadowMapValid_ = false;
+  uint64_t shadowCasters_ = 0;  // what the map was drawn from
   bool shadowsOn_ = false;
   Mat4 lightViewProj_;
   LightInfo light_;
