@@ -51,6 +51,27 @@ void BM_SteadyPlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPlayFrame);
 
+// The window path's CPU half of a playing frame: the frame, the render lists built and the
+// fingerprint that decides whether it is drawn. Warm, it allocates nothing.
+void BM_WindowPathFrame(benchmark::State& state) {
+  Playing p;
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  uint64_t print = 0;
+  p.world->AddSystem(eng::Phase::Render, [&](float) {
+    builder.Build(*p.world, 9.0f / 16, frame);
+    print ^= frame.Fingerprint();
+  });
+  p.Run(1.0f);
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) p.world->Frame(kStep);
+  benchmark::DoNotOptimize(print);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["drawCalls"] = frame.Stats().drawCalls;
+}
+BENCHMARK(BM_WindowPathFrame);
+
 // A step left and back right, over and over: each step's frames, tweens and reveals.
 void BM_SteppingFrame(benchmark::State& state) {
   Playing p;

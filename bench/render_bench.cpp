@@ -10,6 +10,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
+#include "support/AllocCounter.h"
 
 using namespace eng;
 
@@ -18,7 +19,7 @@ namespace {
 struct Board {
   std::unique_ptr<World> world;
   std::vector<Node*> characterParts;
-  Board() {
+  explicit Board(int rows = 20, int cols = 30) {
     WorldConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path().string();
     world = std::make_unique<World>(cfg);
@@ -34,8 +35,8 @@ struct Board {
     grass->color = {0.42f, 0.74f, 0.33f, 1};
     walked->color = {0.8f, 0.7f, 0.5f, 1};
     Node* blocks = w.CreateNode("Blocks");
-    for (int r = 0; r < 20; ++r)
-      for (int c = 0; c < 30; ++c) {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
         Node* tile = w.CreateNode("tile", blocks);
         tile->SetLocalPosition({float(c), 0, float(r)});
         Node* slab = w.CreateNode("UIBlock", tile);
@@ -103,6 +104,30 @@ void BM_FrameUpdateAndRenderList(benchmark::State& state) {
   state.counters["drawCalls"] = frame.Stats().drawCalls;
 }
 BENCHMARK(BM_FrameUpdateAndRenderList)->Unit(benchmark::kMillisecond);
+
+// Building the lists against the board's size, 25 to 9600 tiles (a square-ish board of that
+// many): the cost per tile must stay flat, and warm frames allocate nothing.
+void BM_RenderListByBoardSize(benchmark::State& state) {
+  int tiles = static_cast<int>(state.range(0));
+  int cols = 5;
+  while (cols * cols < tiles) ++cols;
+  Board b((tiles + cols - 1) / cols, cols);
+  RenderListBuilder builder;
+  RenderFrame frame;
+  builder.Build(*b.world, 9.0f / 16, frame);
+  builder.Build(*b.world, 9.0f / 16, frame);
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) {
+    builder.Build(*b.world, 9.0f / 16, frame);
+    benchmark::DoNotOptimize(frame.batches.data());
+  }
+  state.counters["tiles"] = tiles;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["ns_per_tile"] = benchmark::Counter(static_cast<double>(state.iterations()) * tiles,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderListByBoardSize)->Arg(25)->Arg(600)->Arg(2400)->Arg(9600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

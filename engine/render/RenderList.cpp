@@ -52,13 +52,89 @@ bool Drawable(const MeshRenderer* r) {
   return r->enabled() && r->mesh() && r->sharedMaterial() && !r->mesh()->indices.empty();
 }
 
-void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip = -1) {
-  BatchKey k = KeyOf(r);
-  k.clip = clip;
-  if (out.empty() || !(out.back().key == k)) out.push_back(DrawBatch{k, {}});
-  out.back().instances.push_back(InstanceOf(r, r.node()->localToWorldMatrix()));
+// A stable sort that allocates nothing for the short lists of a frame (cameras, canvases, the
+// models of one canvas); longer ones fall back to the library's.
+template <class T, class Less>
+void SortStable(std::vector<T>& v, Less less) {
+  if (v.size() > 64) {
+    std::stable_sort(v.begin(), v.end(), less);
+    return;
+  }
+  for (size_t i = 1; i < v.size(); ++i)
+    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 }  // namespace
+
+const uint32_t* BatchIndex::find(uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 7) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.generation != generation_) return nullptr;
+    if (s.key == key) return &s.value;
+  }
+}
+
+void BatchIndex::emplace(uint64_t key, uint32_t value) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 7) & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.generation == generation_ && s.key != key) continue;
+    if (s.generation != generation_) ++used_;
+    s = Slot{key, value, generation_};
+    return;
+  }
+}
+
+void BatchIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+  const uint32_t live = generation_;
+  used_ = 0;
+  for (const Slot& s : old)
+    if (s.generation == live) emplace(s.key, s.value);
+}
+
+DrawBatch RenderListBuilder::MakeBatch(const BatchKey& key) {
+  if (spareBatches_.empty()) return DrawBatch{key, {}};
+  DrawBatch b = std::move(spareBatches_.back());
+  spareBatches_.pop_back();
+  b.key = key;
+  b.instances.clear();
+  return b;
+}
+
+void RenderListBuilder::AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip) {
+  BatchKey k = KeyOf(r);
+  k.clip = clip;
+  if (out.empty() || !(out.back().key == k)) out.push_back(MakeBatch(k));
+  out.back().instances.push_back(InstanceOf(r, r.node()->localToWorldMatrix()));
+}
+
+void RenderListBuilder::Recycle(RenderFrame& out) {
+  auto keep = [this](std::vector<DrawBatch>& batches) {
+    for (auto& b : batches) spareBatches_.push_back(std::move(b));
+    batches.clear();
+  };
+  keep(out.batches);
+  for (auto& v : out.views) {
+    keep(v.transparent);
+    v.opaque.clear();
+    spareViews_.push_back(std::move(v));
+  }
+  out.views.clear();
+  for (auto& c : out.canvases) {
+    keep(c.meshes);
+    keep(c.meshesUnder);
+    c.clips.clear();
+    c.vertices.clear();
+    c.draws.clear();
+    spareCanvases_.push_back(std::move(c));
+  }
+  out.canvases.clear();
+}
 
 bool BatchKey::operator==(const BatchKey& o) const {
   return mesh == o.mesh && clip == o.clip && lit == o.lit && soft == o.soft && transparent == o.transparent &&
@@ -166,7 +242,7 @@ Mat4 CanvasProjection(const Canvas& c) {
 }
 
 void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
-                                    std::unordered_map<uint64_t, uint32_t>* index) {
+                                    BatchIndex* index) {
   BatchKey k = KeyOf(*r);
   // Neighbouring renderers mostly share a batch (the parts of one digit, one tile's slabs).
   if (lastBatch_ < batches.size() && batches[lastBatch_].key == k) {
@@ -176,17 +252,17 @@ void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vec
   uint64_t h = HashKey(k);
   // Open addressing on the hash: a collision of two different keys probes the next slot.
   for (;; ++h) {
-    auto it = index->find(h);
-    if (it == index->end()) {
+    const uint32_t* at = index->find(h);
+    if (!at) {
       index->emplace(h, static_cast<uint32_t>(batches.size()));
       lastBatch_ = batches.size();
-      batches.push_back(DrawBatch{k, {}});
+      batches.push_back(MakeBatch(k));
       batches.back().instances.push_back(InstanceOf(*r, model));
       return;
     }
-    DrawBatch& b = batches[it->second];
+    DrawBatch& b = batches[*at];
     if (b.key == k) {
-      lastBatch_ = it->second;
+      lastBatch_ = *at;
       b.instances.push_back(InstanceOf(*r, model));
       return;
     }
@@ -252,10 +328,7 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
 
 void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out) {
   frame_ = &out;
-  for (auto& b : out.batches) b.instances.clear();
-  out.batches.clear();
-  out.views.clear();
-  out.canvases.clear();
+  Recycle(out);
   out.light = LightInfo{};
   out.hasCasters = false;
   cameras_.clear();
@@ -266,7 +339,7 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
   for (size_t i = 0; i < world.rootCount(); ++i) Walk(world.GetRoot(i), Mat4::Identity());
 
   // Cameras: those drawing into textures first, then by depth.
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+  SortStable(cameras_, [](const Camera* a, const Camera* b) {
     bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
     if (at != bt) return at;
     return a->depth < b->depth;
@@ -274,6 +347,10 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
   bool firstScreen = true;
   for (Camera* cam : cameras_) {
     RenderView v;
+    if (!spareViews_.empty()) {
+      v = std::move(spareViews_.back());
+      spareViews_.pop_back();
+    }
     float aspect = screenAspect;
     if (cam->targetTexture && cam->targetTexture->height > 0)
       aspect = static_cast<float>(cam->targetTexture->width) / static_cast<float>(cam->targetTexture->height);
@@ -281,6 +358,7 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     v.proj = cam->ProjectionMatrix(aspect);
     v.eye = cam->node()->position();
     v.clearColor = cam->clearColor;
+    v.clearDepth = true;
     v.skyTop = cam->skyTop;
     v.target = cam->targetTexture.get();
     // The first camera on the screen always clears it; later ones may draw over.
@@ -290,18 +368,23 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     // Transparent renderers back to front along the camera's view direction.
     Vec3 fwd = cam->node()->forward();
     sortScratch_.clear();
-    for (MeshRenderer* r : transparent_) sortScratch_.push_back({Dot(r->node()->position() - v.eye, fwd), r});
-    std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
-                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    for (MeshRenderer* r : transparent_)
+      sortScratch_.push_back({Dot(r->node()->position() - v.eye, fwd), static_cast<uint32_t>(sortScratch_.size()), r});
+    // Scene order among equals, kept by the sequence number (std::sort allocates nothing).
+    std::sort(sortScratch_.begin(), sortScratch_.end(),
+              [](const Sorted& a, const Sorted& b) { return a.depth > b.depth || (a.depth == b.depth && a.seq < b.seq); });
     for (const auto& s : sortScratch_) AppendMerged(v.transparent, *s.r);
     out.views.push_back(std::move(v));
   }
 
   // Canvases in sorting order (scene order among equals), each with its own meshes and UI.
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  SortStable(canvases_, [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : canvases_) {
     CanvasView cv;
+    if (!spareCanvases_.empty()) {
+      cv = std::move(spareCanvases_.back());
+      spareCanvases_.pop_back();
+    }
     cv.sortingOrder = c->sortingOrder;
     cv.proj = CanvasProjection(*c);
     cv.view = c->node()->localToWorldMatrix().Inverse();
@@ -310,7 +393,7 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     canvasScratch_.clear();
     canvasIndex_.clear();
     BuildCanvasUi(world, *c, cv, &canvasScratch_);
-    std::stable_sort(canvasScratch_.begin(), canvasScratch_.end(), [](const CanvasMeshRef& a, const CanvasMeshRef& b) {
+    SortStable(canvasScratch_, [](const CanvasMeshRef& a, const CanvasMeshRef& b) {
       return a.renderer->sortingOrder < b.renderer->sortingOrder;
     });
     for (const CanvasMeshRef& ref : canvasScratch_) {
@@ -329,15 +412,15 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
       uint64_t h = HashKey(k) ^ (static_cast<uint64_t>(clip + 1) * 0xC2B2AE3D27D4EB4Full) ^ (r->sortingOrder < 0 ? 1 : 0);
       RenderInstance inst = InstanceOf(*r, r->node()->localToWorldMatrix());
       for (;; ++h) {
-        auto it = canvasIndex_.find(h);
-        if (it == canvasIndex_.end()) {
+        const uint32_t* at = canvasIndex_.find(h);
+        if (!at) {
           canvasIndex_.emplace(h, static_cast<uint32_t>(batches.size()));
-          batches.push_back(DrawBatch{k, {}});
+          batches.push_back(MakeBatch(k));
           batches.back().instances.push_back(inst);
           break;
         }
-        if (it->second < batches.size() && batches[it->second].key == k) {
-          batches[it->second].instances.push_back(inst);
+        if (*at < batches.size() && batches[*at].key == k) {
+          batches[*at].instances.push_back(inst);
           break;
         }
       }

@@ -45,6 +45,9 @@ struct BatchKey {
 struct DrawBatch {
   BatchKey key;
   std::vector<RenderInstance> instances;
+  // Where its instances start in the frame's instance buffer: the back end's bookkeeping, set
+  // as it packs the frame.
+  mutable size_t firstInstance = 0;
 };
 
 // A screen-space quad of the UI (positions in canvas units, the renderer's canvas projection
@@ -118,6 +121,26 @@ struct RenderFrame {
   uint64_t Fingerprint() const;
 };
 
+// Batch numbers by the hash of their key, in open-addressed storage that is kept from frame to
+// frame: clearing is a generation step, so a warm frame allocates nothing here.
+class BatchIndex {
+ public:
+  void clear() { ++generation_; used_ = 0; }
+  // The value stored under `key`, or nullptr.
+  const uint32_t* find(uint64_t key) const;
+  void emplace(uint64_t key, uint32_t value);
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t value = 0, generation = 0;
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  uint32_t generation_ = 1;
+  size_t used_ = 0;
+};
+
 class RenderListBuilder {
  public:
   // Rebuilds `out` for a screen of the given aspect ratio (width / height). Reuses its storage.
@@ -126,20 +149,29 @@ class RenderListBuilder {
  private:
   void Walk(Node* n, const Mat4& parent);
   void AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
-                   std::unordered_map<uint64_t, uint32_t>* index);
+                   BatchIndex* index);
+  // A batch of that key from the spares of earlier frames (its instance storage kept), else new.
+  DrawBatch MakeBatch(const BatchKey& key);
+  void AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip = -1);
+  // Last frame's lists go back to the spares, their storage kept.
+  void Recycle(RenderFrame& out);
   RenderFrame* frame_ = nullptr;
   std::vector<Camera*> cameras_;
   std::vector<Canvas*> canvases_;
   std::vector<MeshRenderer*> transparent_;
-  std::unordered_map<uint64_t, uint32_t> batchIndex_;
+  BatchIndex batchIndex_;
   size_t lastBatch_ = static_cast<size_t>(-1);  // the batch the previous renderer joined
   struct Sorted {
     float depth;
+    uint32_t seq;
     MeshRenderer* r;
   };
   std::vector<Sorted> sortScratch_;
   std::vector<CanvasMeshRef> canvasScratch_;
-  std::unordered_map<uint64_t, uint32_t> canvasIndex_;  // opaque canvas batches by key
+  BatchIndex canvasIndex_;  // opaque canvas batches by key
+  std::vector<DrawBatch> spareBatches_;
+  std::vector<RenderView> spareViews_;
+  std::vector<CanvasView> spareCanvases_;
 };
 
 // How canvases map to the picture: canvas units with the origin at the centre, the reference
