@@ -9,6 +9,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphics.h"
@@ -184,6 +185,30 @@ TEST_F(UiControlsTest, ALongLineScrollsToShowItsEndAndTheCaretBlinks) {
   EXPECT_TRUE(in->caretLit());
   in->DeactivateInputField();
   EXPECT_FALSE(caret->activeSelf());
+}
+
+TEST_F(UiControlsTest, AMultiLineInputWrapsAndKeepsItsLastLinesInView) {
+  InputField* in = MakeInput("note", {0, 0}, 300);
+  in->lineType = InputField::LineType::MultiLine;
+  in->ActivateInputField();
+  Type("一二三四五六");  // fits on one line
+  EXPECT_EQ(in->shownText(), in->text());
+  std::string many;
+  for (int i = 0; i < 8; ++i) many += "春夏秋冬";
+  Type(many);
+  const std::string& shown = in->shownText();
+  ASSERT_LT(shown.size(), in->text().size());
+  EXPECT_EQ(in->text().substr(in->text().size() - shown.size()), shown);
+  // What shows fits the rectangle's height (100 units) when wrapped at its width.
+  TextLayoutSettings s;
+  s.pixelSize = 40;
+  s.width = 300;
+  s.height = 100;
+  s.wrap = true;
+  TextLayoutResult laid;
+  LayoutText(w->Single<Fonts>().Default(), shown, s, laid);
+  EXPECT_GE(laid.lineStarts.size(), 2u);
+  EXPECT_LE(laid.textHeight, 100.5f);
 }
 
 // ---- dropdown ----
