@@ -13,6 +13,7 @@
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/controls/BtnExt.h"
 #include "game/controls/PanelExt.h"
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
@@ -76,8 +77,19 @@ void DressMain::InitEvent() {
   auto on = [](eng::Button* b, std::function<void()> f) {
     if (b) b->onClick.AddListener(std::move(f));
   };
-  on(btnDress, [this] { ClickMainTab(EnumDressPart::dress); });
-  on(btnRole, [this] { ClickMainTab(EnumDressPart::Charac); });
+  // The top tabs answer the press itself, as one group of two that always keeps one selected.
+  auto tab = [this](eng::Button* b, int index, EnumDressPart mainType) {
+    BtnExt* ext = b ? b->node()->GetComponent<BtnExt>() : nullptr;
+    if (!ext) {
+      if (b) b->onClick.AddListener([this, mainType] { ClickMainTab(mainType); });
+      return;
+    }
+    ext->SetIndex(index);
+    ext->SetBtnSelected(btnSelected);
+    ext->pointerDown = [this, mainType] { ClickMainTab(mainType); };
+  };
+  tab(btnDress, 0, EnumDressPart::dress);
+  tab(btnRole, 1, EnumDressPart::Charac);
   on(btnHead, [this] { ClickSubTab(EnumDressPart::head); });
   on(btnFace, [this] { ClickSubTab(EnumDressPart::face); });
   on(btnNeck, [this] { ClickSubTab(EnumDressPart::neck); });
@@ -109,7 +121,7 @@ void DressMain::OnOpen(const eng::Params& param) {
   }
   ui = param.empty() ? nullptr : dynamic_cast<PreviewUI*>(param[0].AsObject());
   if (ui) ui->node()->SetActive(false);
-  btnSelected = {true, false};
+  if (BtnExt* ext = btnDress ? btnDress->node()->GetComponent<BtnExt>() : nullptr) ext->Select();
   ClickMainTab(EnumDressPart::dress);
   RefreshGold();
   AdBanner::DestroyBanner();
@@ -158,7 +170,6 @@ void DressMain::RefreshGold() {
 
 void DressMain::ClickMainTab(EnumDressPart mainType) {
   _mainType = mainType;
-  btnSelected = {mainType == EnumDressPart::dress, mainType == EnumDressPart::Charac};
   CheckRefreshList(mainType, false);
 }
 
@@ -518,9 +529,9 @@ void DressMain::ShowTabs() {
     if (!b) return;
     if (auto* img = b->node()->GetComponent<eng::Image>()) img->color = on ? kTabOn : kTabOff;
   };
-  paint(btnDress, btnSelected[0]);
-  paint(btnRole, btnSelected[1]);
   bool dress = _mainType == EnumDressPart::dress;
+  paint(btnDress, dress);
+  paint(btnRole, !dress);
   paint(btnHead, dress && _subType == EnumDressPart::head);
   paint(btnFace, dress && _subType == EnumDressPart::face);
   paint(btnNeck, dress && _subType == EnumDressPart::neck);

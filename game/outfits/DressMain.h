@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,8 @@ class DressMain : public BaseUI {
   eng::Button *btnClose = nullptr, *btnWear = nullptr, *btnWearing = nullptr;
 
   std::function<void()> btnWearFunc;
-  std::array<bool, 2> btnSelected{false, false};
+  // The selection flags of the two top tabs' group.
+  std::shared_ptr<std::vector<bool>> btnSelected = std::make_shared<std::vector<bool>>(2, false);
   PreviewUI* ui = nullptr;
 
   static constexpr int _cameraHeight = 15;

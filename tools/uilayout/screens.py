@@ -443,9 +443,11 @@ TAB_OFF = [0.2, 0.29, 0.4, 1]
 TEAL = [0.07, 0.52, 0.48, 1]
 
 
-def tab_button(name, caption, box, pos, size=44, anchor=(0.5, 0.5)):
-    """A tab: its colour tells whether it is the selected one (the shop paints it)."""
-    return node(name, rt(box, pos, anchor), image(TAB_OFF, hit=True), {"type": "Button"},
+def tab_button(name, caption, box, pos, size=44, anchor=(0.5, 0.5), ext=False):
+    """A tab: its colour tells whether it is the selected one (the shop paints it). With `ext` it
+    belongs to a tab group that answers the press (BtnExt)."""
+    comps = [{"type": "Button"}] + ([{"type": "BtnExt"}] if ext else [])
+    return node(name, rt(box, pos, anchor), image(TAB_OFF, hit=True), *comps,
                 children=[label("label", caption, size, WHITE, box)])
 
 
@@ -490,8 +492,8 @@ def dress_main():
             coin("coin", 80, (-115, 0)),
             label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
         ]),
-        tab_button("btnDress", "装扮", (300, 110), (-160, -230), 52, anchor=T),
-        tab_button("btnRole", "角色", (300, 110), (160, -230), 52, anchor=T),
+        tab_button("btnDress", "装扮", (300, 110), (-160, -230), 52, anchor=T, ext=True),
+        tab_button("btnRole", "角色", (300, 110), (160, -230), 52, anchor=T, ext=True),
         node("desc", rt((150, 150), (-420, 1030), B), image(WHITE, sprite="dil_tb")),
         # The worn outfit, drawn by the preview camera into the render texture "3dui".
         node("worn", rt((210, 270), (405, 1120), B), image(INK), children=[
