@@ -26,8 +26,8 @@ TEST(AdPlacements, SetUpHandsOverThePrivacyPages) {
   Ads a(eng::AdsMode::reward);
   const auto& c = a.service().configuration();
   EXPECT_TRUE(c.userPrivacyDialog);
-  EXPECT_EQ(c.userAgreementUrl, std::string(SdkMgr::siteUrl) + "/agreement_cn.html");
-  EXPECT_EQ(c.privacyPolicyUrl, std::string(SdkMgr::siteUrl) + "/privacypolicy_cn.html");
+  EXPECT_EQ(c.userAgreementUrl, "https://www.fernlock.games/agreement_cn.html");
+  EXPECT_EQ(c.privacyPolicyUrl, "https://www.fernlock.games/privacypolicy_cn.html");
   EXPECT_TRUE(a.service().initialized());
 }
 

@@ -136,7 +136,10 @@ TEST(ShippedConfigTest, TablesFitTheirUses) {
     ASSERT_NE(SkinConfig::GetItems(std::string(key)), nullptr) << key;
     EXPECT_EQ(SkinConfig::GetItem(key, 0)->type, static_cast<int>(EnumUnlockType::Default)) << key;
   }
+  // The face list is found by its slot and by its name, and it is the table's "face" list.
+  ASSERT_NE(SkinConfig::GetItems(EnumDressPart::face), nullptr);
   EXPECT_EQ(SkinConfig::GetItems(EnumDressPart::face), SkinConfig::GetItems(std::string("face")));
+  EXPECT_EQ(SkinConfig::GetItem("face", 1)->name, "Face1");
   // No skin list under slot names, so the shop falls back to the character's own skins.
   for (const char* key : {"skin", "head", "neck", "weaponR"}) EXPECT_EQ(SkinConfig::GetItems(std::string(key)), nullptr);
   EXPECT_EQ(SkinConfig::GetItem("skin", 0), nullptr);
@@ -146,7 +149,7 @@ TEST(ShippedConfigTest, TablesFitTheirUses) {
     EXPECT_FALSE(AccessoryConfig::GetItems(part)->empty());
   }
   for (auto& item : *AccessoryConfig::GetItems(EnumDressPart::weapon)) EXPECT_FALSE(item.toolBg.empty()) << item.name;
-  EXPECT_EQ(AccessoryConfig::GetItem(EnumDressPart::head, 0)->name, AccessoryConfig::GetItems(EnumDressPart::head)->at(0).name);
+  EXPECT_EQ(AccessoryConfig::GetItem(EnumDressPart::head, 0)->name, "HeadNone");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 // A level in play with a flag icon on a canvas, as the HUD has it.
 struct Drag : BoardFixture {
-  explicit Drag(int flags) : BoardFixture({{{"...", "...", "..."}, flags}}) {
+  explicit Drag(int flags, std::vector<std::string> rows = {"...", "...", "..."}) : BoardFixture({{rows, flags}}) {
     BlockMgr::Instance().GenBlockMap();
     RoleMgr::Instance().InitRoles("Dog", true);
     CameraMgr::Instance()->FollowRole();
@@ -99,6 +99,53 @@ TEST(DragTest, WithoutFlagsNothingHappens) {
   EXPECT_FALSE(d.Tile(0, 1)->IsShowingCanFlag());
   EXPECT_FALSE(CameraMgr::Instance()->canMove);
   EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, -1}));
+}
+
+// Every drop the rules refuse plants nothing and leaves the flag count alone. The character
+// stands on row 0, column 1 of a board with a rock at row 1, column 1: its reach is rows 0 to 1
+// (and the start line), columns 0 to 2.
+TEST(DragTest, EachRefusedDropPlantsNothingAndKeepsTheFlags) {
+  struct Case {
+    const char* what;
+    int flags;
+    int row, col;
+    bool planted;
+  } cases[] = {
+      {"in reach", 2, 1, 0, true},
+      {"diagonal in reach", 2, 1, 2, true},
+      {"out of reach", 2, 2, 1, false},
+      {"out of reach, two columns off", 2, 2, 2, false},
+      {"own tile", 2, 0, 1, false},
+      {"obstacle", 2, 1, 1, false},
+      {"no flags left", 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drag d(c.flags, {"...", ".#.", "..."});
+    RoleMgr::Instance().RoleMove(0, 200, RoleMgr::Instance().GetMyRole());
+    d.Run(0.8f);
+    ASSERT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, 0}));
+    auto from = d.At(d.ScreenOf(0, 0));
+    d.ext->OnBeginDrag(from);
+    auto over = d.At(d.ScreenOf(c.row, c.col));
+    d.ext->OnDrag(over);
+    d.ext->OnEndDrag(over);
+    EXPECT_EQ(d.Tile(c.row, c.col)->IsFlag(), c.planted);
+    EXPECT_EQ(RoleMgr::Instance().GetMyRole()->GetTools(), c.planted ? c.flags - 1 : c.flags);
+  }
+}
+
+// A second drop on a flagged tile plants nothing more, even with flags to spare.
+TEST(DragTest, AnAlreadyFlaggedTileTakesNoSecondFlag) {
+  Drag d(3);
+  auto drop = d.At(d.ScreenOf(0, 2));
+  for (int i = 0; i < 2; ++i) {
+    d.ext->OnBeginDrag(drop);
+    d.ext->OnDrag(drop);
+    d.ext->OnEndDrag(drop);
+  }
+  EXPECT_TRUE(d.Tile(0, 2)->IsFlag());
+  EXPECT_EQ(RoleMgr::Instance().GetMyRole()->GetTools(), 2);
 }
 
 }  // namespace

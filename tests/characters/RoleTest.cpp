@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/Tween.h"
 #include "engine/platform/Input.h"
 #include "game/board/Block.h"
@@ -57,7 +59,7 @@ TEST(RoleMgrTest, SwipeThresholdsAreStrict) {
     std::array<int, 2> to;
   } cases[] = {
       {100, 0, {2, -1}}, {101, 0, {3, -1}}, {-101, 0, {2, -1}}, {150, 150, {2, -1}},
-      {0, 100, {2, -1}}, {30, 101, {2, 0}}, {0, -101, {2, -1}}, {0, -101, {2, -1}},
+      {0, 100, {2, -1}}, {30, 101, {2, 0}}, {0, -101, {2, -1}}, {-100, 0, {2, -1}},
   };
   for (auto& c : cases) {
     p.Swipe(c.dx, c.dy);
@@ -78,11 +80,34 @@ TEST(RoleMgrTest, EdgesObstaclesAndStepsInProgressRefuseSteps) {
   EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
   p.Swipe(200, 0);
   rm.RoleMove(0, 200, p.role());
-  eng::Vec3 camBefore = CameraMgr::Instance() ? CameraMgr::Instance()->node()->localPosition() : eng::Vec3{};
   rm.RoleMove(0, 200, p.role());  // during the step: ignored
   p.Run(0.8f);
   EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
-  (void)camBefore;
+}
+
+// The camera follows each step by the distance the character moved, in the same direction.
+TEST(CameraMgrTest, TheCameraFollowsEveryStepInItsDirection) {
+  Play p({{{"...", "...", "..."}}});
+  CameraMgr* cam = CameraMgr::Instance();
+  ASSERT_NE(cam, nullptr);
+  cam->FollowRole();
+  struct Case {
+    const char* what;
+    float dx, dy;
+    std::array<int, 2> to;
+  } steps[] = {{"up", 0, 200, {1, 0}}, {"right", 200, 0, {2, 0}}, {"left", -200, 0, {1, 0}},
+               {"up again", 0, 200, {1, 1}}, {"down", 0, -200, {1, 0}}};
+  for (const Case& c : steps) {
+    SCOPED_TRACE(c.what);
+    eng::Vec3 camBefore = cam->node()->localPosition(), roleBefore = p.role()->node()->position();
+    p.Swipe(c.dx, c.dy);
+    ASSERT_EQ(p.pos(), c.to);
+    eng::Vec3 camMoved = cam->node()->localPosition() - camBefore, roleMoved = p.role()->node()->position() - roleBefore;
+    EXPECT_GT(std::abs(roleMoved.x) + std::abs(roleMoved.z), 0.5f);
+    EXPECT_NEAR(camMoved.x, roleMoved.x, 1e-3f);
+    EXPECT_NEAR(camMoved.z, roleMoved.z, 1e-3f);
+    EXPECT_NEAR(camMoved.y, 0, 1e-3f);
+  }
 }
 
 TEST(RoleMgrTest, TheEnteredTileSinksEarlyAndTheStepEndsAfterThreeQuarters) {

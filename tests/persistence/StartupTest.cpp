@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,25 @@ TEST(Startup, FirstAndSecondStartOfTheGame) {
   EXPECT_EQ(second["prefs"], prefs);
   EXPECT_EQ(QueryFile(db, "SELECT * FROM Robot ORDER BY ID"), robots);
   EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Role"), Rows{"1"});
+}
+
+// The character and the outfit saved in the player's row come back at the next start: the
+// frog in its third skin with the carrot in hand, in the snapshot and on the model.
+TEST(Startup, TheSavedCharacterAndOutfitComeBackAtTheNextStart) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  auto first = RunGame(data.path(), "11");
+  EXPECT_EQ(first["role"]["template"], "Dog");
+  // What wearing them in the shop stores: the character 1 (the frog), skin 2, weapon 3.
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(handle, "UPDATE Role SET CHARAC = 1, SKIN = 2, WEAPONR = 3", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+  auto second = RunGame(data.path(), "12");
+  EXPECT_EQ(second["role"]["template"], "Frog");
+  EXPECT_EQ(second["role"]["outfit"]["skin"], 2);
+  EXPECT_EQ(second["role"]["outfit"]["weaponR"], 3);
+  EXPECT_EQ(second["role"]["outfit"]["face"], first["role"]["outfit"]["face"]);
 }
 
 // Kills during the first start and during writes of the player's record: every next start finds

@@ -2,6 +2,8 @@
 // and the gold roll; the screen-size factor and the scrolling texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
@@ -116,8 +118,22 @@ TEST(Utils, SevenCoinsFlyOverTheTopLayerAndComeBackEvenOnWideScreens) {
   RunSeconds(*g.w, 0.15f);
   ASSERT_EQ(flying(), 1);
   EXPECT_EQ(canvas->GetChild(0)->GetChild(0)->localScale().x, 0.5f);  // not 0
-  RunSeconds(*g.w, 1.3f);
-  EXPECT_LE(flying(), 7);
+  // Seven coins leave, one every 1.5 / 7 s, each in the air for a second: five at the most at once.
+  std::vector<bool> was(canvas->childCount());
+  int launched = 1, most = 1;  // the one above
+  was[0] = true;
+  for (int frame = 0; frame < 78; ++frame) {
+    RunSeconds(*g.w, 1 / 60.f);
+    was.resize(canvas->childCount());
+    for (size_t i = 0; i < canvas->childCount(); ++i) {
+      bool now = canvas->GetChild(i)->activeSelf();
+      launched += now && !was[i];
+      was[i] = now;
+    }
+    most = std::max(most, flying());
+  }
+  EXPECT_EQ(launched, 7);
+  EXPECT_EQ(most, 5);
   RunSeconds(*g.w, 1.2f);
   EXPECT_EQ(flying(), 0);  // each back in the pool a second after it left
 }

@@ -17,6 +17,7 @@
 #include "game/characters/RoleMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
+#include "game/progression/MissionMgr.h"
 #include "game/screens/SummaryUI.h"
 #include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
@@ -73,6 +74,15 @@ struct Game {
 
 int Shown(int r, int c) { return BlockMgr::Instance().GetBlock(r, c)->ShownNumber(); }
 
+// The day's progress of one mission, by its index.
+int Progress(int index) {
+  for (const Mission& m : MissionMgr::Instance().missionsNow())
+    if (m.index == index) return m.progress;
+  ADD_FAILURE() << "no mission " << index << " today";
+  return -1;
+}
+constexpr int kEndlessStarted = 4, kEndlessLost = 9, kBombStepped = 10, kEndlessWon = 11;
+
 eng::Color WalkedColour(int r, int c) {
   eng::Node* walked = BlockMgr::Instance().GetBlock(r, c)->node()->Find("UIBlock/walked");
   return walked->GetComponent<eng::MeshRenderer>()->material().color;
@@ -83,13 +93,18 @@ TEST(SummaryEndless, AContinueAfterDeathKeepsTheBoardAndTheFlagsAndMarksTheDeath
   g.StartEndless();
   g.role()->SetTools(1);  // two of the three flags spent
   std::vector<bool> board = g.Bombs();
+  EXPECT_EQ(Progress(kEndlessStarted), 1);
   int col = g.DieOnRowOne();
   ASSERT_NE(g.summary(), nullptr);
   EXPECT_FALSE(g.summary()->isPass);
+  EXPECT_EQ(Progress(kBombStepped), 1);
+  EXPECT_EQ(Progress(kEndlessLost), 0);  // counted when the summary closes
   ASSERT_NE(Shown(2, col), -1);  // revealed around the death tile
   g.summary()->jump->onClick.Invoke();
   RunSeconds(*g.w, 4);  // the video, then the reward
   EXPECT_EQ(g.summary(), nullptr);
+  EXPECT_EQ(Progress(kEndlessLost), 1);
+  EXPECT_EQ(Progress(kEndlessWon), 0);
   auto& inf = InfiniteChanllenge::Instance();
   EXPECT_TRUE(inf.isInInfinite);
   EXPECT_EQ(g.Bombs(), board);  // the same board
@@ -131,11 +146,15 @@ TEST(SummaryEndless, AWonRunPaidGoesHomeEvenAfterAnEarlierRestart) {
   for (Case c : {Case{"reward", 50}, Case{"extraReward", 100}}) {
     SCOPED_TRACE(c.button);
     Game g;
+    // Gold already held: the reward adds to it, it does not replace it.
+    constexpr int kHeld = 37;
+    DbMgr::Instance().SetMyRoleData(EnumRoleData::GOLD, kHeld);
     float levelRows = BlockMgr::Instance().GetMatrixLen(false);
     g.StartEndless();
     g.DieOnRowOne();
     g.summary()->restart->onClick.Invoke();  // leaves the restart flag set on the reused screen
     RunSeconds(*g.w, 0.5f);
+    EXPECT_EQ(Progress(kEndlessLost), 0);  // a restart is not a loss given up
     RoleMgr::Instance().AfterArrive(g.role());  // the far side reached
     RunSeconds(*g.w, 1.7f);
     RunSeconds(*g.w, 2.5f);
@@ -145,7 +164,9 @@ TEST(SummaryEndless, AWonRunPaidGoesHomeEvenAfterAnEarlierRestart) {
     EXPECT_FALSE(s->isRestartInfinite);
     (std::string(c.button) == "reward" ? s->reward : s->extraReward)->onClick.Invoke();
     RunSeconds(*g.w, 4);
-    EXPECT_EQ(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD), c.gold);
+    EXPECT_EQ(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD), kHeld + c.gold);
+    EXPECT_EQ(Progress(kEndlessWon), 1);
+    EXPECT_EQ(Progress(kEndlessStarted), 1);
     EXPECT_FALSE(InfiniteChanllenge::Instance().isInInfinite);
     EXPECT_NE(UIMgr::Instance().GetUI(EnumsUI::PreviewUI), nullptr);
     EXPECT_EQ(UIMgr::Instance().GetUI(EnumsUI::MainUI), nullptr);
