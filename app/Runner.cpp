@@ -207,6 +207,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--debug-log") {
+      eng::SetDebugLogging(true);
     } else if (a == "--help" || a == "-h") {
       request = Request::help;
     } else if (a == "--version") {
@@ -370,11 +372,12 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     try {
       const auto& value = state.at(nlohmann::json::json_pointer(ptr));
       if (value == want) return std::nullopt;
-      got = value.dump();
+      got = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const std::exception&) {
       // no such key, or not a valid pointer: reported as "nothing"
     }
-    return CommandError{1, "expect " + ptr + ": wanted " + want.dump() + ", got " + got};
+    return CommandError{1, "expect " + ptr + ": wanted " + want.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                               ", got " + got};
   },
   [](const ScriptLine& l) -> std::string {
     std::istringstream in(l.rest);
@@ -467,11 +470,13 @@ nlohmann::json Runner::Snapshot() {
 bool Runner::WriteDump(std::string& error) {
   nlohmann::json s = Snapshot();
   if (opt_.dumpStatePath.empty() || opt_.dumpStatePath == "-") {
-    std::cout << s.dump() << std::endl;
+    // Stored texts may come from files written elsewhere: a malformed byte is shown as U+FFFD
+    // rather than failing the snapshot.
+    std::cout << s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return true;
   }
   std::ofstream out(opt_.dumpStatePath, std::ios::trunc);
-  out << s.dump(2) << "\n";
+  out << s.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   out.flush();
   if (out) return true;
   error = "cannot write the state snapshot to " + opt_.dumpStatePath;
@@ -578,6 +583,8 @@ int Runner::Run() {
     std::cerr << Printable(error) << "\n";
     return 2;
   }
+  // The run played, but what it did is not kept: a run that looks fine must not say so.
+  if (world_->saveFailed()) return kExitSaveFailed;
   return 0;
 }
 

@@ -104,7 +104,7 @@ class Runner {
   explicit Runner(RunnerOptions options);
   ~Runner();
   // Runs the game to the end; returns the process exit code (0 fine, 1 a failed expectation or
-  // a start-up failure, 2 a bad script).
+  // a start-up failure, 2 a bad script, 3 the game could not save).
   int Run();
 
   eng::World& world() { return *world_; }
@@ -117,6 +117,8 @@ class Runner {
   bool WriteDump(std::string& error);
 
   static constexpr float kFrameStep = 1.0f / 60.0f;
+  // The exit code of a run whose saves failed (the data folder cannot be written).
+  static constexpr int kExitSaveFailed = 3;
 
  private:
   bool LoadScript(std::string& error);

@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libcurl4-openssl-dev xvfb xauth
   desktop-file-utils appstream dpkg-dev
+  strace clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,13 @@ LogSink& Sink() {
 }
 }  // namespace
 
+namespace {
+bool g_debugLogging = false;
+}
+
+void SetDebugLogging(bool on) { g_debugLogging = on; }
+bool DebugLogging() { return g_debugLogging; }
+
 void LogLine(std::string_view line) {
   if (Sink()) {
     Sink()(line);

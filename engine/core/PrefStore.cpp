@@ -45,7 +45,7 @@ std::string PrefStore::Serialize(const std::map<std::string, Value>& values) {
   return root.dump(1) + "\n";
 }
 
-std::map<std::string, PrefStore::Value> PrefStore::Parse(const std::string& text) {
+std::map<std::string, PrefStore::Value> PrefStore::Parse(const std::string& text, std::vector<std::string>* skipped) {
   auto root = nlohmann::json::parse(text);  // throws on broken or truncated text
   if (!root.is_object() || root.value("format", "") != kFormat)
     throw std::runtime_error("not a preference store");
@@ -54,23 +54,38 @@ std::map<std::string, PrefStore::Value> PrefStore::Parse(const std::string& text
   const auto& entries = root.at("values");
   if (!entries.is_object()) throw std::runtime_error("the values are not an object");
   std::map<std::string, Value> out;
+  auto skip = [&](const std::string& key, const char* why) {
+    if (skipped) skipped->push_back(key + ": " + why);
+  };
   for (auto it = entries.begin(); it != entries.end(); ++it) {
+    const std::string& key = it.key();
     const auto& e = it.value();
-    if (!e.is_object() || e.size() != 1) throw std::runtime_error("bad entry for key " + it.key());
-    if (auto i = e.find("int"); i != e.end()) {
-      if (!i->is_number_integer()) throw std::runtime_error("bad int for key " + it.key());
-      int64_t n = i->get<int64_t>();
-      if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-        throw std::runtime_error("int out of range for key " + it.key());
-      out[it.key()] = static_cast<int32_t>(n);
+    if (!e.is_object() || e.size() != 1) {
+      skip(key, "not a typed entry");
+    } else if (auto i = e.find("int"); i != e.end()) {
+      if (!i->is_number_integer()) {
+        skip(key, "the int is not a whole number");
+      } else if (i->is_number_unsigned() ? i->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
+                                        : (i->get<int64_t>() < INT32_MIN || i->get<int64_t>() > INT32_MAX)) {
+        skip(key, "the int is beyond 32 bits");
+      } else {
+        out[key] = static_cast<int32_t>(i->get<int64_t>());
+      }
     } else if (auto f = e.find("float"); f != e.end()) {
-      if (!f->is_number()) throw std::runtime_error("bad float for key " + it.key());
-      out[it.key()] = f->get<float>();
+      double d = f->is_number() ? f->get<double>() : 0.0;
+      if (!f->is_number())
+        skip(key, "the float is not a number");
+      else if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        skip(key, "the float is beyond the float range");
+      else
+        out[key] = static_cast<float>(d);
     } else if (auto t = e.find("text"); t != e.end()) {
-      if (!t->is_string()) throw std::runtime_error("bad text for key " + it.key());
-      out[it.key()] = t->get<std::string>();
+      if (!t->is_string())
+        skip(key, "the text is not a string");
+      else
+        out[key] = t->get<std::string>();
     } else {
-      throw std::runtime_error("unknown type for key " + it.key());
+      skip(key, "unknown type");
     }
   }
   return out;
@@ -92,7 +107,14 @@ void PrefStore::Load() {
   }
   if (problem.empty()) {
     try {
-      values_ = Parse(text);
+      std::vector<std::string> skipped;
+      values_ = Parse(text, &skipped);
+      if (skipped.empty()) return;
+      // The readable entries stay; the file as it was is kept for the ones left out.
+      setAside_ = CopyAside(path_, stamp_ ? stamp_() : "unknown");
+      for (const auto& why : skipped)
+        Log("preference store ", path_, ": entry ", why, "; left out",
+            setAside_.empty() ? std::string(" (no copy could be kept)") : ", the file as it was kept as " + setAside_);
       return;
     } catch (const std::exception& e) {
       problem = e.what();
@@ -111,10 +133,17 @@ bool PrefStore::Save() {
   std::string error;
   if (WriteFileDurably(path_, Serialize(values_), &error)) return true;
   Log("preference store not saved: ", error);
+  if (onSaveFailure_) onSaveFailure_("the preference store " + path_ + " cannot be written (" + error + ")");
   return false;
 }
 
 bool PrefStore::Put(const std::string& key, Value v) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second.index() != v.index() && !path_.empty() && FileExists(path_)) {
+    // Another type than the key held: a value this game did not write. Keep it before it goes.
+    std::string kept = CopyAside(path_, stamp_ ? stamp_() : "unknown");
+    Log("preference ", key, " held another type; replaced", kept.empty() ? std::string() : ", the old value kept in " + kept);
+  }
   values_[key] = std::move(v);
   return Save();
 }

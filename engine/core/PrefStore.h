@@ -1,8 +1,11 @@
 // The key-value preference store: a persistent map from text keys to an int, a float or a text,
 // kept in one file of the data folder. Every write reaches the disk before it returns (a new file
 // is written beside the old one and renamed over it), so a kill never leaves a broken store.
-// A store file that cannot be read is set aside (kept, never deleted), one line is logged, and
-// the store starts empty.
+// A store file that cannot be read at all is set aside (kept, never deleted), one line is
+// logged, and the store starts empty. One entry that cannot be read (a float beyond the float
+// range, an int beyond 32 bits, an unknown type) costs only that entry: it is logged, a copy of
+// the file as it was is kept beside it, and the other entries load. The store never writes a
+// value that its reader would refuse.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -29,10 +32,11 @@ class PrefStore {
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   std::vector<std::string> Keys() const;
 
-  // Each write replaces the key's value (whatever its type was) and saves the store. Returns
-  // false when the value could not be saved (one line is logged; the value then lives in memory
-  // for this run only). A text that is not valid UTF-8 and a float that is not finite are
-  // refused and change nothing.
+  // Each write replaces the key's value and saves the store. A value of another type than the
+  // one the key holds is kept in a copy of the file set aside before it is replaced. Returns
+  // false when the value could not be saved (one line is logged, the save-failure handler is
+  // told; the value then lives in memory for this run only). A text that is not valid UTF-8 and
+  // a float that is not finite are refused and change nothing.
   bool SetInt(const std::string& key, int32_t value);
   bool SetFloat(const std::string& key, float value);
   bool SetString(const std::string& key, const std::string& value);
@@ -40,13 +44,19 @@ class PrefStore {
   // Removes every key.
   bool ClearAll();
 
+  // Told (with the reason) of every save that fails.
+  void SetSaveFailureHandler(std::function<void(const std::string&)> f) { onSaveFailure_ = std::move(f); }
+
   const std::string& filePath() const { return path_; }
-  // Where an unreadable store file was set aside at load ("" when none was).
+  // Where an unreadable store file, or a copy of one with unreadable entries, was set aside at
+  // load ("" when none was).
   const std::string& setAsidePath() const { return setAside_; }
 
-  // The file's text for a map of values, and back; Parse throws on anything it cannot read.
+  // The file's text for a map of values, and back. Parse throws when the file as a whole cannot
+  // be read (not JSON, not a store, another version); an entry it cannot read is left out and,
+  // when `skipped` is given, described there ("key: why").
   static std::string Serialize(const std::map<std::string, Value>& values);
-  static std::map<std::string, Value> Parse(const std::string& text);
+  static std::map<std::string, Value> Parse(const std::string& text, std::vector<std::string>* skipped = nullptr);
 
  private:
   void Load();
@@ -57,6 +67,7 @@ class PrefStore {
   StampFn stamp_;
   std::map<std::string, Value> values_;
   std::string setAside_;
+  std::function<void(const std::string&)> onSaveFailure_;
 };
 
 }  // namespace eng

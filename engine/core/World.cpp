@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
@@ -72,8 +73,15 @@ PrefStore& World::prefs() {
   if (!prefs_) {
     std::string file = config_.dataDir.empty() ? "" : config_.dataDir + "/prefs.json";
     prefs_ = std::make_unique<PrefStore>(file, [this] { return FileStamp(clock_.Now()); });
+    prefs_->SetSaveFailureHandler([this](const std::string& what) { ReportSaveFailure(what); });
   }
   return *prefs_;
+}
+
+void World::ReportSaveFailure(const std::string& what) {
+  if (saveFailed_) return;
+  saveFailed_ = true;
+  Log("SAVE FAILED: ", what, " - the game goes on, but progress made from now on is not kept");
 }
 
 Node* World::CreateNode(std::string name, Node* parent) {

@@ -85,6 +85,11 @@ class World {
   void SetDevice(std::unique_ptr<Device> d);
   // The preference store, in the file "prefs.json" of the data path; read on first use.
   PrefStore& prefs();
+  // Saving the player's progress failed (`what` says which write and why). The first failure of
+  // the run logs one line that says progress is not being kept; later ones log nothing more here.
+  // The headless runner turns it into its exit code.
+  void ReportSaveFailure(const std::string& what);
+  bool saveFailed() const { return saveFailed_; }
 
   // ---- scene ----
   Node* CreateNode(std::string name, Node* parent = nullptr);
@@ -161,6 +166,7 @@ class World {
   std::vector<size_t> singleOrder_;
   std::vector<SystemFn> systems_[static_cast<int>(Phase::Count)];
   bool quitRequested_ = false;
+  bool saveFailed_ = false;
   bool tearingDown_ = false;
   int wakeSuppressed_ = 0;
 };

@@ -80,6 +80,18 @@ std::string MoveAside(const std::string& path, const std::string& stamp) {
   return target;
 }
 
+std::string CopyAside(const std::string& path, const std::string& stamp) {
+  std::string base = path + ".corrupt-" + stamp;
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  // A second name for the same data: WriteFileDurably renames a new file over `path`, so the
+  // copy keeps the old bytes. Where links are refused, a plain copy.
+  if (::link(path.c_str(), target.c_str()) != 0 && !fs::copy_file(path, target, ec)) return "";
+  SyncFolder(fs::path(path).parent_path());
+  return target;
+}
+
 std::string FileStamp(const DateTime& t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -19,6 +19,11 @@ bool WriteFileDurably(const std::string& path, std::string_view bytes, std::stri
 // failed (the file then stays where it was).
 std::string MoveAside(const std::string& path, const std::string& stamp);
 
+// Keeps a copy of `path` under the name MoveAside would give it, leaving `path` in place (the
+// copy shares the file's data until the next durable write replaces `path`). Returns the copy's
+// path, or "" when no copy could be made.
+std::string CopyAside(const std::string& path, const std::string& stamp);
+
 bool FileExists(const std::string& path);
 
 // The running program's own file, with links resolved; "" where the platform cannot tell.

@@ -69,6 +69,21 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+// True when NextCodepoint gave U+FFFD for a malformed byte rather than for the encoded character.
+bool IsMalformedAt(std::string_view s, size_t at, char32_t cp) {
+  return cp == kReplacementChar && s.substr(at, 3) != "\xEF\xBF\xBD";
+}
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  char32_t cp;
+  for (size_t at = 0; NextCodepoint(s, i, cp); at = i)
+    if (IsMalformedAt(s, at, cp)) return false;
+  return true;
+}
+
 std::string ToValidUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());

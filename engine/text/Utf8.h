@@ -14,6 +14,8 @@ constexpr char32_t kReplacementChar = 0xFFFD;
 bool NextCodepoint(std::string_view s, size_t& i, char32_t& cp);
 std::u32string DecodeUtf8(std::string_view s);
 void AppendUtf8(std::string& out, char32_t cp);
+// Whether every byte belongs to a well-formed code point.
+bool IsValidUtf8(std::string_view s);
 // `s` with every malformed byte replaced by U+FFFD: always valid UTF-8, unchanged when it was.
 std::string ToValidUtf8(std::string_view s);
 // The number of UTF-16 code units the text takes (what text-length limits count).

@@ -27,7 +27,7 @@ eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c) {
 
 void BlockMgr::GenBlockMap() {
   if (!_blockMap.empty()) throw std::logic_error("GenBlockMap on a board that was not torn down");
-  curLv = DbMgr::Instance().GetCurLv();
+  curLv = DbMgr::Instance().GetCurLv();  // always a level of the table
   int level = std::stoi(curLv);
   curMap = ObjPool::Instance().PopItem(EnumsPrefab::Level + curLv);
   curMap->SetParent(MapNode::instance()->BlocksNode);
@@ -88,9 +88,14 @@ void BlockMgr::Restart() {
 }
 
 void BlockMgr::Next() {
-  int stored = std::stoi(SimpleStorage::Instance().GetString(prefName::curLevel));
+  auto& db = DbMgr::Instance();
+  int stored = db.CurLevel();
   if (stored >= LevelConfig::GetMaxLv()) return;
-  SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(std::stoi(curLv) + 1));
+  int next = std::stoi(curLv) + 1;
+  // The database holds the level reached first (a paid reward has written it already); the
+  // preference follows, and start-up brings it up to the database's after a kill in between.
+  db.SetLevelReached(next);
+  SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(next));
   DbMgr::Instance().UpdateMyInfoIntoRobot();
   AnimNextLevelMgr::Instance().PlayAnim();
 }

@@ -47,7 +47,7 @@ void RoleMgr::InitRoles(const std::string& path, bool restartNumTool) {
     if (InfiniteChanllenge::Instance().isInInfinite)
       _myRoleCls->SetTools(3);
     else
-      _myRoleCls->SetTools(LevelConfig::GetNumTools(std::stoi(DbMgr::Instance().GetCurLv())));
+      _myRoleCls->SetTools(LevelConfig::GetNumTools(DbMgr::Instance().CurLevel()));
     EventMgr::Instance().Broadcast(EventDefines::UpdateTool, {});
   }
 }

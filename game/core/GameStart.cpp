@@ -10,17 +10,21 @@
 
 namespace Varnok {
 
-// The whole start-up order lives here: advertising set-up, the database tables and the player's
-// leaderboard row, the configuration tables, the forbidden-word list, then the asset catalogue
-// and the scene root.
+// The whole start-up order lives here: advertising set-up, the database tables (checked first,
+// mended where the game cannot use them) and the player's leaderboard row, the configuration
+// tables and the current level made valid against them, the forbidden-word list, then the asset
+// catalogue and the scene root.
 void GameStart::Awake() {
   SdkMgr::Init();
   auto& db = DbMgr::Instance();
+  db.CheckTables();
   db.CreateRoleTable();
   db.CreateRobotTable();
   db.CreateMissionTable();
+  db.CreateProgressTable();
   db.UpdateMyInfoIntoRobot();
   ConfigMgr::InitConfigs();
+  db.ReconcileLevel();
   StrUtils::LoadSentiWords();
   Initialize();
 }

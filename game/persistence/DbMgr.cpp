@@ -1,6 +1,12 @@
 #include "game/persistence/DbMgr.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
 #include "engine/core/Log.h"
+#include "engine/text/Utf8.h"
+#include "game/board/LevelConfig.h"
 #include "engine/core/World.h"
 #include "engine/text/Utf8.h"
 #include "game/persistence/SimpleStorage.h"
@@ -13,6 +19,26 @@ namespace Varnok {
 namespace {
 
 const std::vector<std::string> kNotNull(10, "NOT NULL");
+
+const std::vector<std::string> kRoleColumns = {"ID",      "GOLD",    "CHARAC", "SKIN", "FACE",
+                                               "WEAPONL", "WEAPONR", "NECK",   "HEAD", "NAME"};
+const std::vector<std::string> kRobotColumns = {"ID", "NAME", "COUNTRY", "LEVELS"};
+const std::vector<std::string> kMissionColumns = {"ID", "INDEXS", "RANDOMNUM", "PROGRESS", "ISCLAIMED"};
+const std::vector<std::string> kProgressColumns = {"ID", "LEVEL"};
+constexpr const char* kProgressRow = "1";
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
 
 // "'flag (218)'" -> "flag (218)"; a text without the surrounding quotes stays as it is.
 std::string Unquote(const std::string& literal) {
@@ -60,8 +86,39 @@ bool DbMgr::NeedsTable(const std::string& tableName) {
 
 // ---- tables ----
 
+void DbMgr::CheckTables() {
+  SqliteHelper* h = sql();
+  if (!h) return;
+  const std::pair<const char*, const std::vector<std::string>*> tables[] = {
+      {roleTable, &kRoleColumns}, {robotTable, &kRobotColumns}, {missionTable, &kMissionColumns},
+      {progressTable, &kProgressColumns}};
+  for (auto& [table, want] : tables) {
+    std::vector<std::string> have;
+    auto r = h->ExecuteQuery(std::string("PRAGMA table_info(") + table + ")");
+    while (r && r->Read()) have.push_back(r->GetString(1));
+    if (r) r->Close();
+    if (have.empty()) continue;  // not made yet
+    bool same = have.size() == want->size() && std::equal(have.begin(), have.end(), want->begin(), SameName);
+    if (!same) {
+      h->ReplaceDatabase(std::string("table ") + table + " has the columns (" + Joined(have) + "), not (" +
+                         Joined(*want) + ")");
+      return;
+    }
+  }
+}
+
+void DbMgr::EnsureMyRow() {
+  SqliteHelper* h = sql();
+  if (!h || h->ExistItem(roleTable, "ID", myRoleId)) return;
+  eng::Log("the player's record is missing from ", roleTable, "; made again with its first values");
+  h->InsertInto(roleTable, {myRoleId, "0", "0", "0", "0", "0", "0", "0", "0", std::string("'") + defaultName + "'"});
+}
+
 void DbMgr::CreateRoleTable() {
-  if (!NeedsTable(roleTable)) return;
+  if (!NeedsTable(roleTable)) {
+    EnsureMyRow();
+    return;
+  }
   SqliteHelper& h = *sql();
   // The table and its row are made together: a kill in between leaves neither.
   SqlTransaction t(h);
@@ -97,20 +154,33 @@ void DbMgr::CreateMissionTable() {
                      {"KEY", "INT", "INT", "INT", "BOOLEAN"}, {"NOT NULL", "NOT NULL", "NOT NULL", "NOT NULL", "NOT NULL"});
 }
 
+void DbMgr::CreateProgressTable() {
+  if (!NeedsTable(progressTable)) return;
+  sql()->CreateTable(progressTable, kProgressColumns, {"KEY", "INT"}, {"NOT NULL", "NOT NULL"});
+}
+
 // ---- the player's record ----
 
 int DbMgr::ReadMyRoleData(EnumRoleData dataName) {
   SqliteHelper* h = sql();
   if (!h) return 0;
   auto r = h->ReadData(roleTable, myRoleId, std::string(ToString(dataName)));
+  // A whole number beyond int range reads as the nearest one in range rather than wrapping;
+  // anything that is not a whole number reads as 0.
   int value = 0;
-  while (r && r->Read()) value = r->GetInt32(0);
+  while (r && r->Read()) {
+    int64_t n = 0;
+    value = r->TryGetInt64(0, n) ? static_cast<int>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX)) : 0;
+  }
   if (r) r->Close();
   return value;
 }
 
 void DbMgr::SetMyRoleData(EnumRoleData dataName, int value) {
-  if (SqliteHelper* h = sql()) h->UpdateInfo(roleTable, myRoleId, {std::string(ToString(dataName))}, {std::to_string(value)});
+  SqliteHelper* h = sql();
+  if (!h) return;
+  EnsureMyRow();  // an update of a missing row would make a row of one column
+  h->UpdateInfo(roleTable, myRoleId, {std::string(ToString(dataName))}, {std::to_string(value)});
 }
 
 void DbMgr::SetMyRoleData(const std::vector<std::pair<EnumRoleData, int>>& values) {
@@ -138,7 +208,7 @@ std::string DbMgr::ReadMyName() {
   if (!h) return defaultName;
   auto r = h->ReadData(roleTable, myRoleId, "NAME");
   std::optional<std::string> name;
-  while (r && r->Read()) name = r->GetString(0);
+  while (r && r->Read()) name = eng::ToValidUtf8(r->GetString(0));  // a file written elsewhere may hold any bytes
   if (r) r->Close();
   // A name stored by an older build may hold broken bytes; every reader (the screens, the state
   // snapshot) gets text it can show.
@@ -149,6 +219,7 @@ void DbMgr::SetMyName(const std::string& name) {
   SqliteHelper* h = sql();
   if (!h) return;
   SqlTransaction t(*h);  // the record and the leaderboard change together
+  EnsureMyRow();
   h->UpdateInfo(roleTable, myRoleId, {"NAME"}, {SqlValue::Bound(eng::ToValidUtf8(name))});
   UpdateMyInfoIntoRobot();
   t.Commit();
@@ -160,6 +231,17 @@ std::string DbMgr::ReadMyCountry() {
   return prefs.GetString(prefName::country);
 }
 
+std::string DbMgr::NormalizedLevel(const std::string& stored) {
+  int maxLv = LevelConfig::GetMaxLv();  // 0 before the level table is read
+  long long hi = maxLv > 0 ? maxLv : INT32_MAX;
+  size_t digitsFrom = !stored.empty() && stored[0] == '-' ? 1 : 0;
+  bool number = stored.size() > digitsFrom && stored.find_first_not_of("0123456789", digitsFrom) == std::string::npos;
+  if (!number) return "1";
+  if (digitsFrom == 1) return "1";                             // below the first level
+  if (stored.size() > 12) return std::to_string(hi);           // beyond every level
+  return std::to_string(std::clamp<long long>(std::stoll(stored), 1, hi));
+}
+
 std::string DbMgr::GetCurLv() {
   auto& prefs = SimpleStorage::Instance();
   std::string lv = prefs.GetString(prefName::curLevel);
@@ -167,7 +249,95 @@ std::string DbMgr::GetCurLv() {
     prefs.SetString(prefName::curLevel, "1");
     return "1";
   }
-  return lv;
+  std::string valid = NormalizedLevel(lv);
+  // Before the level table is read a large number may still be mended to the highest level: that
+  // waits for the table, so that the stored value is mended (and logged) once.
+  bool waitForTable = LevelConfig::GetMaxLv() == 0 && lv.find_first_not_of("0123456789") == std::string::npos;
+  if (valid != lv && !waitForTable) {
+    eng::Log("stored level \"", eng::ToValidUtf8(lv), "\" is not a level of the game; playing level ", valid);
+    prefs.SetString(prefName::curLevel, valid);
+  }
+  return valid;
+}
+
+int DbMgr::CurLevel() { return std::stoi(GetCurLv()); }
+
+// ---- gold and progress ----
+
+std::optional<int> DbMgr::ReadGold() {
+  SqliteHelper* h = sql();
+  if (!h) return std::nullopt;
+  auto r = h->ReadData(roleTable, myRoleId, "GOLD");
+  std::optional<int> gold;
+  bool any = false;
+  while (r && r->Read()) {
+    any = true;
+    int64_t n = 0;
+    if (r->TryGetInt64(0, n) && n >= INT32_MIN && n <= INT32_MAX)
+      gold = static_cast<int>(n);
+    else
+      gold.reset();
+  }
+  if (r) r->Close();
+  if (!any) return 0;  // no player row yet: it is made with gold 0
+  return gold;
+}
+
+std::optional<int> DbMgr::AddGold(int gain) {
+  SqliteHelper* h = sql();
+  if (!h) return std::nullopt;
+  std::optional<int> gold = ReadGold();
+  if (!gold) {
+    eng::Log("the stored gold is not a number the game can add to; left as it is, ", gain, " gold not added");
+    return std::nullopt;
+  }
+  int64_t sum = static_cast<int64_t>(*gold) + gain;
+  SetMyRoleData(EnumRoleData::GOLD, static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+  return gold;
+}
+
+std::optional<int> DbMgr::PayLevelReward(int gain, int nextLevel) {
+  SqliteHelper* h = sql();
+  if (!h) return std::nullopt;
+  // One transaction: a kill leaves both the gold and the level reached, or neither.
+  SqlTransaction t(*h);
+  std::optional<int> before = AddGold(gain);
+  if (nextLevel > 0) SetLevelReached(nextLevel);
+  t.Commit();
+  return before;
+}
+
+int DbMgr::LevelReached() {
+  SqliteHelper* h = sql();
+  if (!h) return 0;
+  auto r = h->ReadData(progressTable, kProgressRow, "LEVEL");
+  int level = 0;
+  while (r && r->Read()) {
+    int64_t n = 0;
+    level = r->TryGetInt64(0, n) ? static_cast<int>(std::clamp<int64_t>(n, 0, INT32_MAX)) : 0;
+  }
+  if (r) r->Close();
+  return level;
+}
+
+void DbMgr::SetLevelReached(int level) {
+  SqliteHelper* h = sql();
+  if (!h || level <= LevelReached()) return;
+  h->UpdateInfo(progressTable, kProgressRow, {"LEVEL"}, {std::to_string(level)});
+}
+
+void DbMgr::ReconcileLevel() {
+  std::string before = SimpleStorage::Instance().GetString(prefName::curLevel);
+  int level = CurLevel();
+  int reached = LevelReached();
+  int maxLv = LevelConfig::GetMaxLv();
+  if (maxLv > 0) reached = std::min(reached, maxLv);
+  if (reached > level) {
+    // The reward of a won level was paid and the game stopped before the level moved on.
+    eng::Log("level ", reached, " was reached before the last stop; going on from there");
+    SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(reached));
+  }
+  if (SimpleStorage::Instance().GetString(prefName::curLevel) != before) UpdateMyInfoIntoRobot();
 }
 
 // ---- the leaderboard ----

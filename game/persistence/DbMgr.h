@@ -2,6 +2,17 @@
 // one hundred generated players and the player) and the day's missions (Mission). Creates the
 // tables and their first rows on the first start and offers the typed reads and writes the rest of
 // the game uses. The current level and the country live in the preference store.
+//
+// One table of the game's own, Progress, holds the highest level the player has reached. Paying a
+// level's reward and reaching the next level are one transaction of this database (gold and
+// Progress together); the preference store's current level follows, and start-up brings it up to
+// Progress when a kill came in between. So a reward is paid once and the level never goes back.
+//
+// Stored contents the game cannot use are mended at start-up: a missing player row is made
+// again with defaults; a table whose columns are not the game's sets the whole file aside, as an
+// unreadable database is, and a fresh one is made. A stored gold that is not a whole number of
+// the game's range is never overwritten: it reads as 0 (or the nearest whole number in range)
+// and rewards are not added to it.
 #pragma once
 #include <map>
 #include <optional>
@@ -30,6 +41,7 @@ class DbMgr {
   static constexpr const char* roleTable = "Role";
   static constexpr const char* robotTable = "Robot";
   static constexpr const char* missionTable = "Mission";
+  static constexpr const char* progressTable = "Progress";
   static constexpr const char* myRoleId = "10000100";
   static constexpr const char* defaultName = "青石行者";
   // Robot countries as SQL literals, in draw order.
@@ -38,10 +50,15 @@ class DbMgr {
   static DbMgr& Instance();
 
   // ---- tables ----
-  // Each creates its table, with its first rows, when the table does not exist yet.
+  // Sets the database aside and starts a fresh one when a table of the game has other columns
+  // than the game writes (called at start-up before the tables are made).
+  void CheckTables();
+  // Each creates its table, with its first rows, when the table does not exist yet. The role
+  // table's player row is made again when the table has lost it.
   void CreateRoleTable();
   void CreateRobotTable();
   void CreateMissionTable();
+  void CreateProgressTable();
 
   // ---- the player's record ----
   std::string GetMyRoleID() const { return myRoleId; }
@@ -56,8 +73,29 @@ class DbMgr {
   // The country preference as an SQL literal, quotes included; "'flag (218)'" stored first when empty.
   std::string ReadMyCountry();
   // The current level as decimal text; "1" stored first when empty.
+  // A stored level the level table does not hold is logged once and replaced by the nearest
+  // valid level (1 when it is no number); before the level table is read only the lower bound
+  // is known.
   std::string GetCurLv();
+  // The current level as a number (always a valid level).
+  int CurLevel();
 
+  // ---- gold and progress ----
+  // The stored gold when it is a whole number of int range; nothing when it is not (text, a
+  // real, null, beyond 32 bits) or there is no player row.
+  std::optional<int> ReadGold();
+  // Adds `gain` to the gold, stopping at the largest int instead of wrapping. Leaves an unreadable
+  // stored gold untouched (logged) and returns false then. Returns the gold before the change.
+  std::optional<int> AddGold(int gain);
+  // A won level's reward: the gold and the next level reached, in one transaction. `nextLevel`
+  // 0 pays without reaching a level (the last level, the endless challenge).
+  std::optional<int> PayLevelReward(int gain, int nextLevel);
+  // The highest level reached as Progress holds it (0 when none is stored).
+  int LevelReached();
+  void SetLevelReached(int level);
+  // Start-up, after the level table is read: the current level made valid and brought up to the
+  // level reached (after a kill between the reward and the preference write).
+  void ReconcileLevel();
   // ---- the leaderboard ----
   // Writes the player's name, country and level into its Robot row.
   void UpdateMyInfoIntoRobot();
@@ -91,6 +129,10 @@ class DbMgr {
   SqliteHelper* sql();
   // True when the database answers that the table does not exist (false without a database).
   bool NeedsTable(const std::string& tableName);
+  // Makes the player's row with its first values when it is missing.
+  void EnsureMyRow();
+  // Parses, clamps and stores the level text; logs when it had to change it.
+  std::string NormalizedLevel(const std::string& stored);
 };
 
 }  // namespace Varnok

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
+#include "engine/text/Utf8.h"
 
 namespace Varnok {
 
@@ -43,6 +44,23 @@ bool HasDatabaseHeader(const std::string& path) {
   if (in.gcount() == 0) return true;
   return in.gcount() == static_cast<std::streamsize>(sizeof head) && std::equal(head, head + sizeof head, kMagic);
 }
+
+}  // namespace
+
+bool IsSaveError(int code) {
+  switch (code & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
 
 bool IsCorruptCode(int rc) {
   int primary = rc & 0xff;
@@ -116,6 +134,13 @@ std::string SqlReader::GetString(int column) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
+bool SqlReader::TryGetInt64(int column, int64_t& out) const {
+  CheckColumn(column);
+  if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
+  out = sqlite3_column_int64(stmt_, column);
+  return true;
+}
+
 int64_t SqlReader::GetInt64(int column) const {
   CheckColumn(column);
   return sqlite3_column_int64(stmt_, column);
@@ -143,7 +168,7 @@ void SqliteHelper::Awake() {
     std::string bytes = packaged ? *packaged : std::string();
     std::string error;
     if (eng::WriteFileDurably(path, bytes, &error))
-      eng::Log("sql db size ", bytes.size());
+      eng::LogDebug("sql db size ", bytes.size());
     else
       eng::Log("sql db copy failed: ", error);
   }
@@ -239,7 +264,33 @@ void SqliteHelper::OpenSQLite(const std::string& conStr) {
     SetCorruptFileAside(path, error);
     if (!eng::FileExists(path)) dbConnection = OpenChecked(path, false, error, corrupt);
   }
-  if (!dbConnection) eng::Log("OpenSQLite Error ", error);
+  if (!dbConnection) {
+    eng::Log("OpenSQLite Error ", error);
+    world().ReportSaveFailure("the database " + path + " cannot be opened (" + error + ")");
+  }
+}
+
+void SqliteHelper::ReplaceDatabase(const std::string& why) {
+  if (_dbPath.empty()) return;
+  std::string path = _dbPath;
+  if (dbConnection) {
+    dbReader.reset();
+    sqlite3_close_v2(dbConnection);
+    dbConnection = nullptr;
+  }
+  SetCorruptFileAside(path, why);
+  if (eng::FileExists(path)) {
+    eng::Log("OpenSQLite Error ", path, " could not be set aside; the game goes on without a database");
+    world().ReportSaveFailure("the database " + path + " cannot be replaced");
+    return;
+  }
+  std::string error;
+  bool corrupt = false;
+  dbConnection = OpenChecked(path, false, error, corrupt);
+  if (!dbConnection) {
+    eng::Log("OpenSQLite Error ", error);
+    world().ReportSaveFailure("the database " + path + " cannot be opened (" + error + ")");
+  }
 }
 
 void SqliteHelper::CloseSqlConnection() {
@@ -248,14 +299,14 @@ void SqliteHelper::CloseSqlConnection() {
   // close_v2: a reader still held by a caller keeps its statement until it goes away.
   if (dbConnection) sqlite3_close_v2(dbConnection);
   dbConnection = nullptr;
-  eng::Log("Disconnected from db.");
+  eng::LogDebug("Disconnected from db.");
 }
 
 // ---- running statements ----
 
 std::shared_ptr<SqlReader> SqliteHelper::ExecuteQuery(const std::string& sqlQuery,
                                                       const std::vector<std::string>& bound) {
-  eng::Log("sql connect status ", dbConnection ? "Open" : "Closed");
+  eng::LogDebug("sql connect status ", dbConnection ? "Open" : "Closed");
   if (!dbConnection) return nullptr;
   dbReader.reset();  // the previous statement's reader, unless a caller still holds it
   dbCommand = sqlQuery;
@@ -275,19 +326,29 @@ std::shared_ptr<SqlReader> SqliteHelper::ExecuteQuery(const std::string& sqlQuer
     throw SqlError("the statement has " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
                    " placeholders but " + std::to_string(bound.size()) + " bound values");
   }
-  for (size_t i = 0; i < bound.size(); ++i)
-    if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, bound[i].data(), static_cast<int>(bound[i].size()),
+  for (size_t i = 0; i < bound.size(); ++i) {
+    std::string text = eng::ToValidUtf8(bound[i]);
+    if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT) != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(dbConnection);
       sqlite3_finalize(stmt);
       throw SqlError(msg);
     }
+  }
   dbReader = std::make_shared<SqlReader>(stmt, dbConnection);
   return dbReader;
 }
 
 void SqliteHelper::RunAndClose(const std::string& sql, const std::vector<std::string>& bound) {
-  if (auto r = ExecuteQuery(sql, bound)) r->Close();
+  try {
+    if (auto r = ExecuteQuery(sql, bound)) r->Close();
+  } catch (const SqlError& e) {
+    // A file that cannot take the write: the game plays on unsaved and says so once. Any other
+    // error is a fault of the statement and goes to the caller.
+    if (!IsSaveError(e.code())) throw;
+    eng::Log("sql write failed: ", e.what(), " in: ", sql);
+    world().ReportSaveFailure("the database " + _dbPath + " cannot be written (" + e.what() + ")");
+  }
 }
 
 // ---- statement builders ----
@@ -421,7 +482,13 @@ SqlTransaction::SqlTransaction(SqliteHelper& helper) : helper_(helper) {
 void SqlTransaction::Commit() {
   if (!open_) return;
   open_ = false;
-  helper_.ExecuteQuery("RELEASE fernlock")->Close();
+  try {
+    helper_.ExecuteQuery("RELEASE fernlock")->Close();
+  } catch (const SqlError& e) {
+    if (!IsSaveError(e.code())) throw;
+    eng::Log("sql commit failed: ", e.what());
+    eng::World::Current().ReportSaveFailure("the database " + helper_.DbPath() + " cannot be written (" + e.what() + ")");
+  }
 }
 
 SqlTransaction::~SqlTransaction() {

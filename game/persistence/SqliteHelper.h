@@ -66,6 +66,8 @@ class SqlReader {
   std::string GetString(int column) const;
   int64_t GetInt64(int column) const;
   int GetInt32(int column) const { return static_cast<int>(GetInt64(column)); }
+  // The column's value when it is stored as a whole number; false for text, real or null.
+  bool TryGetInt64(int column, int64_t& out) const;
   // Ends reading and releases the statement.
   void Close();
   bool IsClosed() const { return stmt_ == nullptr; }
@@ -93,13 +95,17 @@ class SqliteHelper : public eng::Component {
   // When opening fails one line is logged and the helper stays without a connection.
   void OpenSQLite(const std::string& conStr);
   void CloseSqlConnection();
+  // Sets the database file aside as an unreadable one is (kept as "<file>.corrupt-<stamp>") and
+  // opens a fresh, empty database in its place; for a file whose tables the game cannot use.
+  void ReplaceDatabase(const std::string& why);
   bool IsOpen() const { return dbConnection != nullptr; }
   const std::string& DbPath() const { return _dbPath; }
   // The text of the statement most recently run.
   const std::string& LastSql() const { return dbCommand; }
 
-  // Runs one statement; `bound` are the texts for its "?" placeholders, in order. No reader
-  // without an open connection. Database errors are thrown as SqlError.
+  // Runs one statement; `bound` are the texts for its "?" placeholders, in order (each made valid
+  // UTF-8 first: malformed bytes become U+FFFD, so the file never holds text the game cannot
+  // show). No reader without an open connection. Database errors are thrown as SqlError.
   std::shared_ptr<SqlReader> ExecuteQuery(const std::string& sqlQuery, const std::vector<std::string>& bound = {});
 
   void CreateTable(const std::string& tabName, const std::vector<std::string>& col,
@@ -144,6 +150,10 @@ class SqliteHelper : public eng::Component {
 // A transaction on the helper's connection (a savepoint, so transactions may nest): begun when
 // made, kept on Commit(), rolled back when it goes away uncommitted (an exception on the way).
 // Does nothing without an open connection.
+// True for the errors that mean the file cannot be written (read-only, disk full, I/O error):
+// the game goes on without saving and reports it once (World::ReportSaveFailure).
+bool IsSaveError(int code);
+
 class SqlTransaction {
  public:
   explicit SqlTransaction(SqliteHelper& helper);

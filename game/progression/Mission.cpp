@@ -62,8 +62,8 @@ void Mission::GetRewards() {
     picture = "dl_sp";
   } else {
     auto& db = DbMgr::Instance();
-    int gold = db.ReadMyRoleData(EnumRoleData::GOLD);
-    db.SetMyRoleData(EnumRoleData::GOLD, gold + num);
+    std::optional<int> before = db.AddGold(num);  // saturates; an unreadable gold is left alone
+    int gold = before ? *before : db.ReadMyRoleData(EnumRoleData::GOLD);
     EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
     picture = "dil_jb 1";
   }

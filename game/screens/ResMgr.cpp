@@ -16,8 +16,13 @@ AddrMgr& Loader() {
 }  // namespace
 
 std::shared_ptr<const eng::Template> ResMgr::GetUILoadRes(const std::string& path) {
-  if (auto t = Loader().GetLoadedPrefab(path)) return t;
-  return eng::World::Current().resources().LoadTemplate("UI/" + path);
+  // The catalogue first, then the built-in "UI/" folder. Asking the catalogue only when it holds
+  // the screen keeps its "no template" line for screens that are missing from both.
+  auto& world = eng::World::Current();
+  if (world.catalogue().Has(eng::AssetKind::Template, path))
+    if (auto t = Loader().GetLoadedPrefab(path)) return t;
+  if (auto t = world.resources().LoadTemplate("UI/" + path)) return t;
+  return Loader().GetLoadedPrefab(path);
 }
 
 std::shared_ptr<const eng::Template> ResMgr::GetPrefabLoadRes(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
 #include "game/board/InfiniteChanllenge.h"
+#include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
@@ -59,8 +60,13 @@ void SummaryUI::OnOpen(const eng::Params& param) {
 
 void SummaryUI::ClickReward(int gain) {
   auto& db = DbMgr::Instance();
-  int gold = db.ReadMyRoleData(EnumRoleData::GOLD);
-  db.SetMyRoleData(EnumRoleData::GOLD, gold + gain);
+  // A won normal level pays and reaches the next level in one write, so that a kill before the
+  // level moves on (on close) neither loses the level nor pays it a second time.
+  int next = 0;
+  if (isPass && !InfiniteChanllenge::Instance().isInInfinite && db.CurLevel() < LevelConfig::GetMaxLv())
+    next = db.CurLevel() + 1;
+  std::optional<int> before = db.PayLevelReward(gain, next);
+  int gold = before ? *before : db.ReadMyRoleData(EnumRoleData::GOLD);
   EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
   eng::Vec3 start{};
   if (goldImg)

@@ -138,9 +138,14 @@ TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
   p.Swipe(200, 0);  // swipes after the win do nothing
   EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
   EXPECT_NEAR(p.role()->GetTransform()->localEulerAngles().y, 180, 1);
-  EXPECT_FALSE(log.Contains("SummaryUI"));
+  auto summaryOpen = [] {
+    for (auto& e : UIMgr::Instance().OpenScreens())
+      if (e.name == EnumsUI::SummaryUI) return true;
+    return false;
+  };
+  EXPECT_FALSE(summaryOpen());
   p.Run(1.0f);
-  EXPECT_TRUE(log.Contains("SummaryUI"));
+  EXPECT_TRUE(summaryOpen());
 }
 
 TEST(RoleMgrTest, FlaggedBombsAreSafeUnflaggedOnesKill) {

@@ -39,7 +39,7 @@ void SetLevels(int robots, int player) {
 
 TEST(DbMgr, FirstStartMakesTheTablesAndTheirFirstRows) {
   Started s;
-  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Mission", "Robot", "Role"}));
+  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Mission", "Progress", "Robot", "Role"}));
   EXPECT_EQ(s.Query("SELECT sql FROM sqlite_master WHERE name = 'Role'"),
             Rows{"CREATE TABLE Role (ID KEY, GOLD INT NOT NULL, CHARAC INT NOT NULL, SKIN INT NOT NULL, FACE INT NOT "
                  "NULL, WEAPONL INT NOT NULL, WEAPONR INT NOT NULL, NECK INT NOT NULL, HEAD INT NOT NULL, NAME TEXT "
@@ -104,7 +104,7 @@ TEST(DbMgr, RankCountsEveryTiedRowAheadOfThePlayer) {
     int robots, player, rank;
   };
   // All hundred robots at the player's level: the player is 101st. Below it: last. Above: first.
-  for (Case c : {Case{50, 50, 101}, Case{50, 49, 101}, Case{50, 51, 1}}) {
+  for (Case c : {Case{20, 20, 101}, Case{20, 19, 101}, Case{20, 21, 1}}) {
     SetLevels(c.robots, c.player);
     db.ReadMyRankData(mine);
     EXPECT_EQ(mine.RANK, c.rank) << c.robots << " " << c.player;
@@ -114,14 +114,14 @@ TEST(DbMgr, RankCountsEveryTiedRowAheadOfThePlayer) {
     EXPECT_EQ(mine.LEVELS, c.player);
   }
   // Ties with the single best robot: place 2.
-  SetLevels(10, 80);
-  SqliteHelper::Instance()->ExecuteQuery("UPDATE Robot SET LEVELS = 80 WHERE ID = 10000042")->Close();
+  SetLevels(10, 30);
+  SqliteHelper::Instance()->ExecuteQuery("UPDATE Robot SET LEVELS = 30 WHERE ID = 10000042")->Close();
   db.ReadMyRankData(mine);
   EXPECT_EQ(mine.RANK, 2);
 
   RankInfo row;
   db.GetInfoByRank(0, row);
-  EXPECT_EQ(row.LEVELS, 80);
+  EXPECT_EQ(row.LEVELS, 30);
   EXPECT_EQ(row.RANK, 0);
   EXPECT_TRUE(row.ID == "10000042" || row.ID == "10000100") << row.ID;
   db.GetInfoByRank(2, row);
@@ -235,7 +235,7 @@ TEST(DbMgr, TablesInGeneral) {
   EXPECT_FALSE(db.IsTableEmpty("Robot"));
   db.ClearTable("Mission");
   db.ClearTable("Mission");  // already gone: nothing happens
-  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Robot", "Role"}));
+  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Progress", "Robot", "Role"}));
   db.CreateMissionTable();
   EXPECT_EQ(s.Query("SELECT count(*) FROM sqlite_master WHERE name = 'Mission'"), Rows{"1"});
 }

@@ -89,7 +89,6 @@ TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {
       {"truncated", "{\"format\": \"fernlock-prefs\", \"version\": 1, \"values\": {\"drawTimes\": {\"in"},
       {"garbage", std::string("\x00\x01\x02 not a store", 16)},
       {"another JSON file", "{\"hello\": 1}"},
-      {"a value of the wrong kind", "{\"format\": \"fernlock-prefs\", \"version\": 1, \"values\": {\"a\": {\"int\": \"3\"}}}"},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -112,6 +111,43 @@ TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {
   LogCapture log;
   EXPECT_EQ(eng::PrefStore(file).GetInt("a"), 1);
   EXPECT_TRUE(log.lines().empty());
+}
+
+// One entry the reader refuses costs that entry alone: the others load, the file as it was is kept
+// beside the store, and what is written next reads back without a word.
+TEST(PrefStore, AnUnreadableEntryCostsOnlyThatEntry) {
+  TempDir dir;
+  std::string bytes = R"({"format": "fernlock-prefs", "version": 1, "values": {
+    "drawTimes": {"int": 2}, "country": {"text": "'flag (1)'"},
+    "bgmVolume": {"float": 1e300}, "fragment1": {"int": 99999999999}, "a": {"int": "3"}, "b": {"colour": 1}}})";
+  std::string file = dir.Write("prefs.json", bytes);
+  LogCapture log;
+  eng::PrefStore s(file, [] { return std::string("20260501-100000"); });
+  EXPECT_EQ(s.Keys(), (std::vector<std::string>{"country", "drawTimes"}));
+  EXPECT_EQ(log.lines().size(), 4u);
+  EXPECT_TRUE(log.Contains("bgmVolume: the float is beyond the float range"));
+  EXPECT_EQ(ReadAll(s.setAsidePath()), bytes);
+  EXPECT_TRUE(fs::exists(file));
+  s.SetInt("drawTimes", 3);
+  LogCapture again;
+  eng::PrefStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("drawTimes"), 3);
+  EXPECT_EQ(reopened.GetString("country"), "'flag (1)'");
+  EXPECT_TRUE(again.lines().empty()) << again.lines()[0];
+}
+
+// A key written with another type than it holds: the old value is kept aside before it goes.
+TEST(PrefStore, AValueOfAnotherTypeIsKeptAsideBeforeItIsReplaced) {
+  TempDir dir;
+  std::string bytes = R"({"format": "fernlock-prefs", "version": 1, "values": {"curLevel": {"int": 9}}})";
+  std::string file = dir.Write("prefs.json", bytes);
+  eng::PrefStore s(file, [] { return std::string("20260501-100000"); });
+  EXPECT_EQ(s.GetString("curLevel"), "");
+  s.SetString("curLevel", "1");
+  EXPECT_EQ(ReadAll(file + ".corrupt-20260501-100000"), bytes);
+  EXPECT_EQ(eng::PrefStore(file).GetString("curLevel"), "1");
+  s.SetString("curLevel", "2");  // the same type again: nothing more is kept
+  EXPECT_FALSE(fs::exists(file + ".corrupt-20260501-100000-2"));
 }
 
 // Killing the process at any moment of a stream of writes leaves a store that reads, holding

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "game/persistence/SqliteHelper.h"
 #include "persistence/PersistenceFixture.h"
@@ -51,6 +52,12 @@ struct HelperFixture {
 }  // namespace
 
 // Every builder writes exactly this text and the database accepts it.
+// Debug logging on for one test.
+struct DebugLogOn {
+  DebugLogOn() { eng::SetDebugLogging(true); }
+  ~DebugLogOn() { eng::SetDebugLogging(false); }
+};
+
 TEST(SqliteHelper, BuildersWriteTheirExactStatementText) {
   struct Case {
     const char* name;
@@ -180,6 +187,7 @@ TEST(SqliteHelper, BoundTextIsStoredExactlyAndNeverRunAsSql) {
 }
 
 TEST(SqliteHelper, ConnectionLifecycleAndItsLogLines) {
+  DebugLogOn debug;  // the routine lines looked at here are debug lines
   TempDir data;
   std::string file = data.path() + "/Fernlock.db";
   {
@@ -206,6 +214,7 @@ TEST(SqliteHelper, ConnectionLifecycleAndItsLogLines) {
 }
 
 TEST(SqliteHelper, AFreshInstallStartsFromThePackagedDatabase) {
+  DebugLogOn debug;  // the routine lines looked at here are debug lines
   TempDir content;
   std::string packaged = content.path() + "/builtin/Fernlock.db";
   fs::create_directories(content.path() + "/builtin");
@@ -225,6 +234,7 @@ TEST(SqliteHelper, AFreshInstallStartsFromThePackagedDatabase) {
 }
 
 TEST(SqliteHelper, WithoutAConnectionNothingRunsAndNothingThrows) {
+  DebugLogOn debug;  // the routine lines looked at here are debug lines
   LogCapture log;
   auto world = testing_support::MakeGameWorld("/nonexistent-fernlock-dir/sub", false);
   auto* h = world->CreateNode("S")->AddComponent<SqliteHelper>();

@@ -83,7 +83,7 @@ TEST_F(AssetLookupTest, UiRootAndFallbackComeFromTheBuiltInResources) {
   auto b = ResMgr::Instance().GetUILoadRes("OnlyBuiltIn");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->name(), "OnlyBuiltIn");
-  EXPECT_EQ(Loads(eng::AssetKind::Template), 1);            // the catalogue was asked once
+  EXPECT_EQ(Loads(eng::AssetKind::Template), 0);            // the catalogue holds none: not asked
   EXPECT_EQ((*w)->resources().requestCount(), before + 2);  // the built-in folder each time
   EXPECT_EQ(a, b);
 }

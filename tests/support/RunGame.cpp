@@ -22,6 +22,12 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 GameRun RunGame(const std::vector<std::string>& args, const std::string& script) {
+  std::vector<std::string> command = {FERNLOCK_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunCommand(command, script);
+}
+
+GameRun RunCommand(const std::vector<std::string>& command, const std::string& script) {
   TempDir io;
   std::string in = io.Write("stdin.txt", script), out = io.path() + "/out.txt", err = io.path() + "/err.txt";
   pid_t pid = fork();
@@ -32,12 +38,10 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& script)
     dup2(fo, 1);
     dup2(fe, 2);
     std::vector<char*> argv;
-    std::string bin = FERNLOCK_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
+    std::vector<std::string> copy = command;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

@@ -13,5 +13,7 @@ struct GameRun {
 // Runs `fernlock` with `args` (each passed as its own argument); `script` goes to its standard
 // input when not empty.
 GameRun RunGame(const std::vector<std::string>& args, const std::string& script = "");
+// Runs any program (command[0], looked up on PATH) the same way.
+GameRun RunCommand(const std::vector<std::string>& command, const std::string& script = "");
 
 }  // namespace testing_support

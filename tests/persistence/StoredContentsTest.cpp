@@ -1,0 +1,152 @@
+// Stored files the game did not write as they stand (a hand-edited store, a database from
+// another build, a full or read-only disk): the game starts, loses at most what cannot be read,
+// never overwrites what it cannot read, and says when it cannot save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/persistence/DbMgr.h"
+#include "game/persistence/SqliteHelper.h"
+#include "persistence/PersistenceFixture.h"
+#include "support/RunGame.h"
+#include "support/TestWorld.h"
+
+using namespace Varnok;
+using testing_support::LogCapture;
+using testing_support::MakeGameWorld;
+using testing_support::QueryFile;
+using testing_support::RunGame;
+using testing_support::TempDir;
+using Rows = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Store(const std::string& values) {
+  return R"({"format": "fernlock-prefs", "version": 1, "values": {)" + values + "}}";
+}
+
+nlohmann::json Start(const std::string& dataDir, testing_support::GameRun* run = nullptr) {
+  auto r = RunGame({"--headless", "--data-dir", dataDir, "--seconds", "0.1", "--dump-state", "-", "--clock",
+                    "2026-03-01 12:00:00"});
+  if (run) *run = r;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.exitCode == 0 ? nlohmann::json::parse(r.out.substr(0, r.out.find('\n'))) : nlohmann::json();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Runs one statement on the database file with a connection of its own.
+void Exec(const std::string& db, const std::string& sql) {
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &c), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(c);
+}
+
+}  // namespace
+
+TEST(StoredContents, AStoredLevelTheTableDoesNotHoldStartsOnTheNearestLevel) {
+  const std::pair<const char*, int> cases[] = {{"-1", 1}, {"0", 1}, {"33", 32}, {"abc", 1}, {"99999999999999999999", 32},
+                                               {"7", 7}};
+  for (auto& [stored, level] : cases) {
+    SCOPED_TRACE(stored);
+    TempDir data;
+    data.Write("prefs.json", Store(std::string(R"("curLevel": {"text": ")") + stored + "\"}"));
+    testing_support::GameRun run;
+    auto s = Start(data.path(), &run);
+    EXPECT_EQ(s["level"], level);
+    EXPECT_EQ(s["board"]["rows"].is_number(), true);
+    EXPECT_EQ(Count(run.err, "is not a level of the game"), level == 7 ? 0 : 1) << run.err;
+    EXPECT_EQ(Start(data.path())["prefs"]["curLevel"], std::to_string(level));  // mended once, for good
+  }
+}
+
+TEST(StoredContents, GoldSaturatesAndAnUnreadableGoldIsNeverOverwritten) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  {
+    auto world = MakeGameWorld(data.path(), true);
+    auto& dbm = DbMgr::Instance();
+    dbm.SetMyRoleData(EnumRoleData::GOLD, 2147483640);
+    EXPECT_EQ(dbm.AddGold(50), 2147483640);
+    EXPECT_EQ(dbm.ReadMyRoleData(EnumRoleData::GOLD), 2147483647);
+    EXPECT_EQ(dbm.AddGold(1), 2147483647);
+    EXPECT_EQ(QueryFile(db, "SELECT GOLD FROM Role"), Rows{"2147483647"});
+    for (const char* stored : {"'abc'", "99999999999", "1.5e30", "'12abc'"}) {
+      SCOPED_TRACE(stored);
+      SqliteHelper::Instance()->ExecuteQuery(std::string("UPDATE Role SET GOLD = ") + stored)->Close();
+      std::string before = QueryFile(db, "SELECT quote(GOLD) FROM Role")[0];
+      LogCapture log;
+      EXPECT_FALSE(dbm.AddGold(50));
+      EXPECT_TRUE(log.Contains("not a number the game can add to"));
+      EXPECT_EQ(QueryFile(db, "SELECT quote(GOLD) FROM Role")[0], before);
+    }
+  }
+}
+
+TEST(StoredContents, AMissingPlayerRowIsMadeAgainAndMismatchedTablesAreSetAside) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  MakeGameWorld(data.path(), true).reset();
+  Exec(db, "DELETE FROM Role");
+  {
+    auto world = MakeGameWorld(data.path(), true);
+    EXPECT_EQ(QueryFile(db, "SELECT * FROM Role"), Rows{"10000100|0|0|0|0|0|0|0|0|青石行者"});
+    // The row lost during play: the next reward makes it again rather than failing the write.
+    SqliteHelper::Instance()->ExecuteQuery("DELETE FROM Role")->Close();
+    DbMgr::Instance().AddGold(50);
+    EXPECT_EQ(QueryFile(db, "SELECT ID, GOLD, NAME FROM Role"), Rows{"10000100|50|青石行者"});
+  }
+  // A leaderboard without its COUNTRY column: the whole file is kept aside, a fresh one made.
+  Exec(db, "ALTER TABLE Robot DROP COLUMN COUNTRY");
+  {
+    LogCapture log;
+    auto world = MakeGameWorld(data.path(), true);
+    EXPECT_TRUE(log.Contains("table Robot has the columns (ID, NAME, LEVELS)"));
+  }
+  EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Robot"), Rows{"101"});
+  int kept = 0;
+  for (auto& e : fs::directory_iterator(data.path()))
+    if (e.path().filename().string().rfind("Fernlock.db.corrupt-", 0) == 0) {
+      ++kept;
+      EXPECT_EQ(QueryFile(e.path().string(), "SELECT GOLD FROM Role"), Rows{"50"});
+    }
+  EXPECT_EQ(kept, 1);
+}
+
+// A data folder where nothing can be written (even for root: the files' places are taken by
+// folders): the game plays, says so in one line, and the runner's exit code says it too.
+TEST(StoredContents, SavingNothingIsReportedOnceAndByTheExitCode) {
+  TempDir data;
+  fs::create_directories(data.path() + "/Fernlock.db");
+  fs::create_directories(data.path() + "/prefs.json.tmp");
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.5", "--dump-state", "-"});
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(Count(r.err, "SAVE FAILED"), 1) << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out.substr(0, r.out.find('\n')))["mapReady"].get<bool>());
+}
+
+TEST(StoredContents, TextGoesIntoTheDatabaseAsValidUtf8AndTheSnapshotNeverFailsOnStoredText) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  {
+    auto world = MakeGameWorld(data.path(), true);
+    DbMgr::Instance().SetMyName("a\xff" "b\xc3");
+    EXPECT_EQ(QueryFile(db, "SELECT NAME FROM Role"), Rows{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"});
+  }
+  // A file written by something else may still hold any bytes.
+  Exec(db, "UPDATE Role SET NAME = CAST(X'41FF42' AS TEXT)");
+  auto s = Start(data.path());
+  EXPECT_EQ(s["name"], "A\xEF\xBF\xBD" "B");
+}
