@@ -421,6 +421,11 @@ bool Runner::LoadScript(std::string& error) {
     }
     text = s.str();
   }
+  return ReadScript(text, error);
+}
+
+bool Runner::ReadScript(const std::string& text, std::string& error) {
+  script_.clear();
   std::istringstream lines(text);
   std::string line;
   int n = 0;

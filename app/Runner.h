@@ -107,6 +107,10 @@ class Runner {
   // a start-up failure, 2 a bad script, 3 the game could not save).
   int Run();
 
+  // Reads a script's text: every line must be a known command whose arguments pass its check.
+  // False with one line naming the script line and what is wrong; nothing runs.
+  bool ReadScript(const std::string& text, std::string& error);
+
   eng::World& world() { return *world_; }
   // Runs one frame with the first touch in `phase` at `pos` (screen pixels, origin bottom left).
   void Touch(eng::TouchPhase phase, eng::Vec2 pos);

@@ -17,6 +17,7 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "game/board/AnimNextLevelMgr.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
@@ -294,6 +295,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
     s["camera"] = nullptr;
   }
   s["board"] = BoardSnapshot();
+  s["fog"] = AnimNextLevelMgr::Instance().FogShown();
   s["fragments"] = SimpleStorage::Instance().GetInt(prefName::fragment1);
   // The day's missions as the game holds them now (not loaded from the table by this read).
   nlohmann::json missions = nlohmann::json::array();

@@ -31,12 +31,13 @@ void AnimNextLevelMgr::PlayAnim() {
     RoleMgr::Instance().Restart(true, true);
     Scheduler::Instance()->ScheduleOnce(
         [this] {
-          if (CameraMgr* c = CameraMgr::Instance())
-            c->TweenFollowRole([this] { RecycleCloud(); });
-          else
-            RecycleCloud();
+          // The fog goes when the camera is back down, on the scheduler's clock: a swipe during
+          // the descent re-aims the camera but cannot keep the fog on.
+          if (CameraMgr* c = CameraMgr::Instance()) c->TweenFollowRole(nullptr);
+          Scheduler::Instance()->ScheduleOnce([this] { RecycleCloud(); }, Consts::cameraMoveTime,
+                                              [this] { RecycleCloud(); });
         },
-        1.0f, std::function<void()>());
+        1.0f, [this] { RecycleCloud(); });
   };
   if (cam)
     cam->TweenUp(atTop);

@@ -13,6 +13,7 @@ class AnimNextLevelMgr {
   void GenCloud();
   void RecycleCloud();
   eng::Node* cloud() const { return _cloud; }
+  bool FogShown() const { return _cloud && _cloud->activeSelf(); }
 
  private:
   eng::Node* _cloud = nullptr;

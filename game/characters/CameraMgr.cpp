@@ -1,5 +1,6 @@
 #include "game/characters/CameraMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Tween.h"
@@ -130,7 +131,11 @@ void CameraMgr::TweenCameraPos(eng::Vec3 pos, float h, float d, float time, std:
   tw.Kill(node());
   tw.Rotate(node(), {d, 0, 0}, time).SetEase(eng::Ease::Linear);
   auto& move = tw.Move(node(), pos + OrbitOffset(h, d), time).SetEase(eng::Ease::Linear);
-  if (callback) move.OnComplete(std::move(callback));
+  _orbit = {true, h, d, world().time().time() + time, std::move(callback)};
+  move.OnComplete([this] {
+    _orbit.running = false;
+    if (auto cb = std::move(_orbit.callback)) cb();
+  });
 }
 
 // The camera aims at a point a tile's width above the character's feet, so that the board
@@ -156,18 +161,23 @@ void CameraMgr::TweenUp(std::function<void()> cb) {
                  Consts::timeNextLv, std::move(cb));
 }
 
-void CameraMgr::MoveX(bool isLeft) {
-  auto& tw = eng::TweenMgr::Of(world());
-  tw.Kill(node());
-  tw.LocalMoveAxis(node(), 0, node()->localPosition().x + (isLeft ? -1.0f : 1.0f), Consts::cameraMoveTime)
-      .SetEase(eng::Ease::Linear);
-}
+void CameraMgr::MoveX(bool isLeft) { Shift(0, isLeft ? -1.0f : 1.0f); }
 
-void CameraMgr::MoveZ(bool isUp) {
+void CameraMgr::MoveZ(bool isUp) { Shift(2, isUp ? 1.0f : -1.0f); }
+
+void CameraMgr::Shift(int axis, float by) {
+  if (_orbit.running) {
+    // The step starts from where the character stands now and ends one tile along `axis`.
+    eng::Vec3 target = RolePosition();
+    (axis == 0 ? target.x : target.z) += by;
+    float left = std::max(_orbit.endsAt - world().time().time(), Consts::cameraMoveTime);
+    TweenCameraPos(target, _orbit.height, _orbit.degree, left, std::move(_orbit.callback));
+    return;
+  }
   auto& tw = eng::TweenMgr::Of(world());
   tw.Kill(node());
-  tw.LocalMoveAxis(node(), 2, node()->localPosition().z + (isUp ? 1.0f : -1.0f), Consts::cameraMoveTime)
-      .SetEase(eng::Ease::Linear);
+  float from = axis == 0 ? node()->localPosition().x : node()->localPosition().z;
+  tw.LocalMoveAxis(node(), axis, from + by, Consts::cameraMoveTime).SetEase(eng::Ease::Linear);
 }
 
 void CameraMgr::InitRoleCamera() {

@@ -51,6 +51,10 @@ class CameraMgr : public eng::Component {
   void TweenFollowRole(float time, std::function<void()> callback);
   void TweenFollowRole(float height, float degree, std::function<void()> callback);
   void TweenUp(std::function<void()> callback = nullptr);
+  // The one-tile shift that follows a step. When an orbit move (TweenCameraPos: the return from
+  // the home screen or from the level change's high view) is still running, the shift does not
+  // cut it short: the orbit move is re-aimed at the character's next tile, keeps its height,
+  // pitch and completion action, and ends no sooner than the shift would.
   void MoveX(bool isLeft);
   void MoveZ(bool isUp = true);
   void InitRoleCamera();
@@ -66,6 +70,15 @@ class CameraMgr : public eng::Component {
 
  private:
   eng::Vec3 RolePosition() const;
+  void Shift(int axis, float by);
+  // The orbit move now running, if any: its view and what runs when it ends.
+  struct OrbitMove {
+    bool running = false;
+    float height = 0, degree = 0;
+    float endsAt = 0;  // game time
+    std::function<void()> callback;
+  };
+  OrbitMove _orbit;
   static constexpr float kLookHeight = 1.0f;
   using Table = std::vector<std::pair<std::string, std::function<void()>>>;
   static void Put(Table& t, const std::string& name, std::function<void()> f);

@@ -102,6 +102,13 @@ void SummaryUI::OnClose() {
   if (role) role->PlayIdle();
   auto& endless = InfiniteChanllenge::Instance();
   if (!endless.isInInfinite) {
+    if (isPass && DbMgr::Instance().CurLevel() >= LevelConfig::GetMaxLv()) {
+      // The last designed level: there is no next board to move to. The player goes home, told
+      // that every level is cleared; the endless challenge stays open to play.
+      RoleMgr::Instance().ClickHome();
+      UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value(std::string(kAllLevelsCleared))});
+      return;
+    }
     if (isPass) {
       BlockMgr::Instance().Next();
       if (auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI)) hud->RefreshNormal();

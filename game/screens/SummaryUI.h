@@ -14,6 +14,8 @@ class Role;
 
 class SummaryUI : public BaseUI {
  public:
+  // The notice after the last designed level is won.
+  static constexpr const char* kAllLevelsCleared = "全部关卡已通关！去试试无尽挑战吧";
   SummaryUI() : BaseUI(EnumsUI::SummaryUI) {}
   void Fields(eng::FieldVisitor& v) override;
   // [0] bool passed (false without parameters), [1] the player's Role.
