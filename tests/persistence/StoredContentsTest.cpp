@@ -57,12 +57,21 @@ void Exec(const std::string& db, const std::string& sql) {
 }  // namespace
 
 TEST(StoredContents, AStoredLevelTheTableDoesNotHoldStartsOnTheNearestLevel) {
-  const std::pair<const char*, int> cases[] = {{"-1", 1}, {"0", 1}, {"33", 32}, {"abc", 1}, {"99999999999999999999", 32},
+  int maxLevel = 0;
+  {
+    TempDir fresh;
+    maxLevel = Start(fresh.path())["maxLevel"];
+  }
+  const std::pair<std::string, int> cases[] = {{"-1", 1},
+                                               {"0", 1},
+                                               {std::to_string(maxLevel + 1), maxLevel},
+                                               {"abc", 1},
+                                               {"99999999999999999999", maxLevel},
                                                {"7", 7}};
   for (auto& [stored, level] : cases) {
     SCOPED_TRACE(stored);
     TempDir data;
-    data.Write("prefs.json", Store(std::string(R"("curLevel": {"text": ")") + stored + "\"}"));
+    data.Write("prefs.json", Store(R"("curLevel": {"text": ")" + stored + "\"}"));
     testing_support::GameRun run;
     auto s = Start(data.path(), &run);
     EXPECT_EQ(s["level"], level);
