@@ -37,6 +37,20 @@ void LevelConfig::updateConfig(const std::string& jsonPath) {
       ReadMatrix(e, "points", s.points);
       ReadField(e, "tools", s.tools);
     });
+    // Checked here, before play: a level the board cannot build would otherwise fail (or show a
+    // negative flag count) only when it is reached.
+    for (size_t i = 0; i < m.levels.size(); ++i) {
+      const LevelSub& s = m.levels[i];
+      std::string name = "level " + std::to_string(i + 1) + ": ";
+      if (s.tools < 0) throw std::invalid_argument(name + "the flag count " + std::to_string(s.tools) + " is negative");
+      if (s.blocks.empty() || s.blocks[0].empty()) throw std::invalid_argument(name + "the board has no tiles");
+      if (s.points.size() != s.blocks.size() || s.points[0].size() != s.blocks[0].size())
+        throw std::invalid_argument(name + "points and blocks differ in size");
+      for (auto& row : s.points)
+        for (int v : row)
+          if (v < static_cast<int>(EnumBlockType::obstacle) || v > static_cast<int>(EnumBlockType::bomb))
+            throw std::invalid_argument(name + "tile kind " + std::to_string(v) + " is not 0, 1 or 2");
+    }
   });
   _levelConfig() = std::move(*root);
 }

@@ -125,6 +125,18 @@ TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
   EXPECT_TRUE(r.out.empty());
 }
 
+// A level the board could not play is refused at start-up, naming the file and the level.
+TEST(RunnerTest, ALevelTableWithANegativeFlagCountStopsStartUp) {
+  TempDir data, content;
+  content.Write("builtin/Json/LevelInfo.json",
+                R"({"levels": [{"blocks": [[0, 0]], "points": [[1, 1]], "tools": 1},
+                               {"blocks": [[0, 0]], "points": [[1, 1]], "tools": -5}]})");
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("start-up failed: Json/LevelInfo: level 2: the flag count -5 is negative"), std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 
 // --help lists every option the README's table lists, and no other; it names the folders in use.
