@@ -20,6 +20,32 @@ std::string ScriptPath(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "play" / (name + ".script")).string();
 }
 
+// A swipe while the camera comes back down (after the level change, after leaving the home
+// screen) neither keeps the fog on nor leaves the camera low: it ends on the play view (pitch 45)
+// above the character's new tile.
+TEST(PlayTest, QuickSwipesNeverLeaveTheFogOnOrTheCameraLow) {
+  const std::string level1 =
+      "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
+      "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n";
+  struct Case {
+    std::string name, script;
+  } cases[] = {
+      {"during the descent of the level change", level1 + "tap SummaryUI/victory/reward\nwait 2.2\nswipe up\nwait 2\n"},
+      {"just after leaving the home screen", "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 0.1\nswipe up\nwait 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-", "--dump-state", "-"},
+                     c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    EXPECT_EQ(s["fog"], false);
+    EXPECT_EQ(s["role"]["pos"], nlohmann::json::parse("[1, 0]"));
+    EXPECT_NEAR(s["camera"]["rot"][0].get<double>(), 45.0, 0.01);
+  }
+}
+
 TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
   struct Case {
     std::string script, ads;
