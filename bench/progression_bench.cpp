@@ -1,6 +1,6 @@
-// The lucky wheel (and, once it has its screen, the missions list) over the home screen,
-// headless: opening it again with its pools warm (the nodes an opening creates: none), and a
-// frame of a spin (the time, and the heap allocations a turning frame makes: none).
+// The lucky wheel and the missions screen over the home screen, headless: opening them again with
+// their pools warm (the nodes and allocations an opening makes), and a frame of a spin (the time,
+// and the heap allocations a turning frame makes beyond those of a frame at rest).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
+#include "game/progression/MissionUI.h"
 #include "game/progression/Roulette.h"
 #include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
@@ -54,6 +55,30 @@ void BM_WheelOpen(benchmark::State& state) {
   state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
 }
 BENCHMARK(BM_WheelOpen)->Unit(benchmark::kMicrosecond);
+
+// The missions screen opened from the home screen's button and closed again: the list of twelve
+// missions is rebuilt at each opening.
+void BM_MissionsOpen(benchmark::State& state) {
+  Home h;
+  auto open = [&h] {
+    h.home->btnMission->Press();
+    return Varnok::UIMgr::Instance().GetUI<Varnok::MissionUI>(Varnok::EnumsUI::MissionUI);
+  };
+  if (!h.home || !open()) {
+    state.SkipWithError("the missions screen did not open");
+    return;
+  }
+  open()->CloseSelf();
+  h.world->Frame(1 / 60.f);  // rows given up by the last rebuild go at the frame's end
+  size_t nodesBefore = CountNodes(*h.world);
+  long long allocsBefore = bench_support::g_allocations.load();
+  for (auto _ : state) open()->CloseSelf();
+  h.world->Frame(1 / 60.f);
+  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+  state.counters["allocs_per_open"] =
+      static_cast<double>(bench_support::g_allocations.load() - allocsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MissionsOpen)->Unit(benchmark::kMicrosecond);
 
 // One frame while the wheel turns (its lamps blinking, the home screen behind), render list
 // included. A new spin starts

@@ -42,6 +42,7 @@
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/progression/MissionMgr.h"
+#include "game/progression/MissionUI.h"
 #include "game/progression/Roulette.h"
 #include "game/board/DragMgr.h"
 #include "game/controls/ImgCircle.h"
@@ -105,6 +106,8 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<DressMain>("DressMain");
   r.Register<Roulette>("Roulette");
   r.Register<ItemRoulette>("ItemRoulette");
+  r.Register<MissionUI>("MissionUI");
+  r.Register<ItemMission>("ItemMission");
   r.Register<SliderExt>("SliderExt");
   r.Register<::UVAnimation>("UVAnimation");
   r.Register<::ImgCircle>("ImgCircle");
@@ -305,6 +308,9 @@ nlohmann::json StateSnapshot(eng::World& world) {
   // The HUD's shown values while it is open.
   auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);
+  // The missions screen while it is open: the missions in list order and its row objects.
+  auto* missionUI = UIMgr::Instance().GetUI<MissionUI>(EnumsUI::MissionUI);
+  s["missionUI"] = missionUI ? missionUI->Shown() : nlohmann::json(nullptr);
   // The lucky wheel while it is open: spins left, a spin running, the angle and the drawn sector.
   auto* wheel = UIMgr::Instance().GetUI<Roulette>(EnumsUI::Roulette);
   s["roulette"] = wheel ? wheel->Shown() : nlohmann::json(nullptr);

@@ -15,6 +15,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/progression/MissionMgr.h"
+#include "game/progression/MissionUI.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
 
@@ -67,6 +68,8 @@ void PreviewUI::InitEvent() {
   });
   on(btnInfinite, [this] { ClickInfinite(); });
   on(bg, [this] { ClickBg(); });
+  EventMgr::Instance().AddListener(EventDefines::UpdateMission, _uiname,
+                                   [this](const eng::Params&) { RefreshMissionDot(); });
   EventMgr::Instance().AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
     Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
   });
@@ -87,6 +90,12 @@ void PreviewUI::OnOpen(const eng::Params&) {
     }
   }
   RefreshGold();
+  RefreshMissionDot();
+}
+
+void PreviewUI::RefreshMissionDot() {
+  if (!btnMission) return;
+  if (eng::Node* dot = btnMission->node()->Find("dot")) dot->SetActive(HasRewardWaiting());
 }
 
 void PreviewUI::OnAfterOpen(const eng::Params& param) {

@@ -21,6 +21,8 @@ class PreviewUI : public BaseUI {
   void OnDispose() override { BaseUI::OnDispose(); }
 
   void RefreshGold();
+  // The dot on the missions button shows while a finished mission's reward waits.
+  void RefreshMissionDot();
   // Starts play: the HUD opens, the numbers around the character show, this screen closes.
   void ClickBg();
   void ClickInfinite();

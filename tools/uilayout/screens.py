@@ -158,6 +158,10 @@ def corner_button(name, caption, sprite, color, pos, anchor):
 
 def preview_ui():
     L, R = (0, 1), (1, 1)
+    missions = corner_button("btnMission", "任务", "icon_missions", GREEN, (-40, -200), R)
+    # The dot on the corner of the missions button while a reward waits to be claimed.
+    missions["children"].append(disc("dot", 46, [0.9, 0.16, 0.2, 1], (68, 68), children=[
+        disc("shine", 18, [1, 0.6, 0.6, 1], (-8, 8))]))
     return screen("PreviewUI", {
         "type": "PreviewUI", "bg": "bg", "numGold": "gold/numGold", "btnHelp": "btnHelp",
         "btnMission": "btnMission", "btnRoulette": "btnRoulette", "btnRank": "btnRank",
@@ -170,7 +174,7 @@ def preview_ui():
         corner_button("btnSetting", "设置", "icon_gear", BLUE, (40, -60), L),
         corner_button("btnHelp", "帮助", "icon_help", BLUE, (40, -260), L),
         corner_button("btnRank", "排行", "icon_trophy", ORANGE, (40, -460), L),
-        corner_button("btnMission", "任务", "icon_missions", GREEN, (-40, -200), R),
+        missions,
         corner_button("btnRoulette", "转盘", "icon_wheel", ORANGE, (-40, -400), R),
         corner_button("btnDress", "商店", "icon_bag", RED, (-40, -600), R),
         # The title stands on a plate so that it reads against the sky.
@@ -696,6 +700,40 @@ def add_press_sounds(n):
     return n
 
 
+MISSION_W, MISSION_H = 900, 210
+
+
+def item_mission():
+    """One row of the missions list: title and description on the left, the reward's picture and
+    amount, and on the right the progress, the claim button or the claimed mark."""
+    return node("ItemMission", rt((MISSION_W, MISSION_H)), {
+        "type": "ItemMission", "name": "name", "desc": "desc", "progress": "progress", "numReward": "numReward",
+        "imgReward": "imgReward", "btnClaim": "btnClaim", "claimed": "claimed"}, children=[
+        node("card", rt((MISSION_W - 20, MISSION_H - 20)), image([0.17, 0.25, 0.35, 1])),
+        label("name", "", 50, WHITE, (520, 70), (-160, 38), align="MiddleLeft"),
+        label("desc", "", 38, [0.8, 0.86, 0.92, 1], (520, 60), (-160, -34), align="MiddleLeft"),
+        node("imgReward", rt((84, 84), (170, 18)), image(WHITE)),
+        label("numReward", "x0", 38, GOLD, (160, 50), (170, -52)),
+        label("progress", "0/1", 50, WHITE, (190, 80), (330, 0)),
+        button("btnClaim", "领取", GREEN, (190, 100), (330, 0), size=46),
+        node("claimed", rt((190, 90), (330, 0)), image([0.3, 0.38, 0.47, 1]), children=[
+            label("label", "✓ 已领取", 38, [0.85, 0.9, 0.95, 1], (190, 90))]),
+    ])
+
+
+def mission_ui():
+    return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "list": "panel/list"}, [
+        node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
+        node("panel", rt((980, 1500), (0, 40)), image(PANEL, hit=True), children=[
+            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(GREEN)),
+            label("title", "每日任务", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
+            scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -40),
+                        comps=[{"type": "VirtualList", "ListItemPrefab": "ItemMission"}]),
+            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 50), anchor=(0.5, 0)),
+        ]),
+    ])
+
+
 def write(t):
     add_press_sounds(t)
     with open(os.path.join(OUT, t["name"] + ".json"), "w", encoding="utf-8") as f:
@@ -706,5 +744,6 @@ def write(t):
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
-              dress_selected(), roulette(), list_test_item(), list_test_ui(), verify_ui()]:
+              dress_selected(), roulette(), list_test_item(), list_test_ui(), verify_ui(), item_mission(),
+              mission_ui()]:
         write(t)

@@ -1,5 +1,6 @@
-// The lucky wheel played from launch through the runner: the day's three spins, the angle of a
-// spin at several moments, and a given-up video that spends nothing.
+// The lucky wheel and the missions screen played from launch through the runner: the day's three
+// spins, the angle of a spin at several moments, a given-up video that spends nothing, and a
+// mission claimed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,13 @@ TEST(WheelTest, ThreeSpinsFreeVideoVideoThenNoneLeft) {
   bool notice = false;
   for (auto& screen : last["screens"]) notice = notice || screen["name"] == "Notify";
   EXPECT_TRUE(notice) << last["screens"];
+}
+
+TEST(MissionsScreenTest, AFinishedMissionIsClaimedOnceAndSortsLast) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 09:00:00",
+                    "--script", (std::filesystem::path(__FILE__).parent_path() / "missions" / "claim.script").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(WheelTest, AVideoGivenUpSpendsNothing) {
