@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
       {"dil_jb", NeckBadge},
       {"dil_tb", HeadBadge},
       // Locked: the primary orange; may be worn: the secondary teal.
-      {"dil_kspdann", [](Canvas& c) { Pill(c, {0.77f, 0.34f, 0.04f, 1}); }, 256, 128,
+      {"dil_kspdann", [](Canvas& c) { Pill(c, {0xC0 / 255.0f, 0x53 / 255.0f, 0x0A / 255.0f, 1}); }, 256, 128,
        "{ \"border\": [56, 56, 56, 56] }\n"},
       {"dil_vedio", Video},
       {"dil_card", Card, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
