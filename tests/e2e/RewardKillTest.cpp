@@ -65,7 +65,8 @@ TEST(RewardKill, AKillAtAnyWriteOfTheRewardPaysOnceOrNotAtAll) {
 
   // One clean run shows which calls the reward makes.
   std::string trace = work.path() + "/trace.txt";
-  std::vector<std::string> reference = {"strace", "-o", trace, "-e", "trace=" + traced};
+  // A traced process cannot be stopped by the leak checker of a sanitizer build: leave it out.
+  std::vector<std::string> reference = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", trace, "-e", "trace=" + traced};
   for (auto& a : GameArgs(work.path() + "/reference", script)) reference.push_back(a);
   auto ref = RunCommand(reference);
   ASSERT_EQ(ref.exitCode, 0) << ref.err;
@@ -76,7 +77,7 @@ TEST(RewardKill, AKillAtAnyWriteOfTheRewardPaysOnceOrNotAtAll) {
   for (const Call& c : calls) {
     SCOPED_TRACE(c.name + " #" + std::to_string(c.index));
     std::string data = work.path() + "/kill-" + c.name + "-" + std::to_string(c.index);
-    std::vector<std::string> killed = {"strace", "-o", "/dev/null", "-e", "trace=" + c.name,
+    std::vector<std::string> killed = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e", "trace=" + c.name,
                                        "-e", "inject=" + c.name + ":signal=SIGKILL:when=" + std::to_string(c.index)};
     for (auto& a : GameArgs(data, script)) killed.push_back(a);
     auto k = RunCommand(killed);
