@@ -80,6 +80,7 @@ void VirtualList::Awake() {
 void VirtualList::OnDestroy() {
   itemRenderer = nullptr;
   virtualListItems.clear();
+  _spareRows.clear();
 }
 
 float VirtualList::TemplateHeight() const {
@@ -114,13 +115,24 @@ void VirtualList::Build() {
   const int partly = static_cast<int>(std::ceil(viewY / h - 1e-4f));
   VirtualRow = std::min(partly + 1, count);
   for (int rowIndex = 0; rowIndex < VirtualRow; ++rowIndex) {
-    eng::Node* n = world().Instantiate(ListItemPrefab.get(), Content->node());
-    auto* row = n->AddComponent<VirtualListItem>();
+    VirtualListItem* row = TakeRow();
     virtualListItems.push_back(row);
     row->Init(this);
     row->SetIndex(rowIndex, 1, contentY, VirtualRow);
     UpdateItem(row, rowIndex);
   }
+}
+
+VirtualListItem* VirtualList::TakeRow() {
+  if (!_spareRows.empty()) {
+    VirtualListItem* row = _spareRows.back();
+    _spareRows.pop_back();
+    row->node()->SetName(ListItemPrefab->root.name);
+    row->node()->SetActive(true);
+    return row;
+  }
+  eng::Node* n = world().Instantiate(ListItemPrefab.get(), Content->node());
+  return n->AddComponent<VirtualListItem>();
 }
 
 void VirtualList::UpdateItem(VirtualListItem* row, int position) {
@@ -198,7 +210,14 @@ void VirtualList::AdjustOverflow(VirtualListItem* row) {
 
 void VirtualList::ClearList() {
   DataList.clear();
-  for (VirtualListItem* row : virtualListItems) world().Destroy(row->node());
+  // Rows are parked, not destroyed: the next build takes them back, so a list rebuilt on every
+  // refresh makes no row objects once it has made as many as it shows.
+  for (VirtualListItem* row : virtualListItems) {
+    row->BindData(nullptr);
+    row->node()->SetActive(false);
+    row->node()->SetName("");  // a parked row answers to no path
+    _spareRows.push_back(row);
+  }
   virtualListItems.clear();
   if (Content) Content->SetAnchoredPosition({0, 0});
   if (scrollRect) scrollRect->StopMovement();

@@ -116,6 +116,9 @@ class VirtualList : public eng::Component {
  private:
   int _recycledLast = 0, _recycledMost = 0;
   void Build();
+  // A parked row from an earlier build, or a new one from the template.
+  VirtualListItem* TakeRow();
+  std::vector<VirtualListItem*> _spareRows;  // rows of earlier builds, inactive under the content
   float TemplateHeight() const;
   std::string _prefabAddress;  // "ListItemPrefab" in a template: a UI template's address
 };

@@ -36,7 +36,8 @@ void ItemMission::Awake() {
 }
 
 void ItemMission::ClickClaim() {
-  if (!mission) return;
+  // Only what the button offers: a finished mission not yet claimed.
+  if (!mission || mission->isClaimed || !mission->IsAchieved()) return;
   Mission* m = mission;
   m->GetRewards();
   MissionMgr::Instance().SetMissionClaimed(m->id);

@@ -195,8 +195,24 @@ TEST_F(VirtualListTest, ARebuildStartsAtTheTopWithFreshRows) {
   EXPECT_NEAR(list->Content->anchoredPosition().y, 0, 1e-3);
   EXPECT_NEAR(list->_lastItemPos.y, 0, 1e-3);
   EXPECT_NEAR(list->Content->rect().height, 20 * kRow, 1e-3);
-  w->Frame(1.0f / 60);  // the old rows go at the end of the frame
+  w->Frame(1.0f / 60);
   EXPECT_EQ(list->Content->node()->childCount(), 8u);
+}
+
+TEST_F(VirtualListTest, ARebuildTakesBackTheRowsOfTheLastOne) {
+  list->GenList(Elements(100));
+  std::vector<Node*> first;
+  for (VirtualListItem* row : list->virtualListItems) first.push_back(row->node());
+  list->GenList(Elements(3));  // fewer rows: the others wait, parked
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(list->Content->node()->childCount(), 8u);
+  list->GenList(Elements(50));
+  std::vector<Node*> again;
+  for (VirtualListItem* row : list->virtualListItems) again.push_back(row->node());
+  std::sort(first.begin(), first.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, first);  // the same eight row objects, none made
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 }  // namespace

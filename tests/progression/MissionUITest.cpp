@@ -115,7 +115,7 @@ TEST(MissionUI, AClaimPaysOnceAndSortsTheMissionLast) {
   EXPECT_EQ(ui->shownMissions().back()->index, 1);  // below every unclaimed mission
   EXPECT_FALSE(s.DotShown());
 
-  // The old row object is gone with the rebuild; a tap on its button again pays nothing.
+  // The rebuild gave the row to another, unfinished mission: claiming from it again pays nothing.
   login->ClickClaim();
   EXPECT_EQ(db.ReadMyRoleData(EnumRoleData::GOLD), gold + reward);
 
