@@ -3,7 +3,8 @@
 // release at the control's centre, one frame each) and checks that the control took it;
 // `select SCREEN/PATH INDEX` opens a dropdown with a tap and taps its option INDEX; `type TEXT`
 // types into the focused text input and `key escape|enter|backspace` presses a key, each for
-// one frame.
+// one frame. `pick-flag N` scrolls the country dialog's grid to flag N and taps it.
+#include <algorithm>
 #include <string>
 
 #include "app/Runner.h"
@@ -16,6 +17,10 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/core/Consts.h"
+#include "game/screens/CountryFlags.h"
+#include "game/screens/ModifyCountryUI.h"
 #include "game/screens/UIMgr.h"
 
 namespace Varnok {
@@ -137,9 +142,37 @@ Result Key(Runner& r, const ScriptLine& l) {
   return std::nullopt;
 }
 
+// Brings flag N's row of the country grid into view (the grid's scroll position set at once),
+// then taps the flag like `tap`.
+Result PickFlag(Runner& r, const ScriptLine& l) {
+  const std::string what = "pick-flag " + l.rest;
+  auto* dialog = UIMgr::Instance().GetUI<ModifyCountryUI>(EnumsUI::ModifyCountryUI);
+  if (!dialog || !dialog->content) return Fail(what + ": the country dialog is not open");
+  const int n = std::stoi(l.rest);
+  eng::Node* entry = dialog->content->Find(CountryFlags::SpriteName(n));
+  eng::Node* image = entry ? entry->Find("image") : nullptr;
+  if (!image) return Fail(what + ": the dialog has no such flag");
+  eng::Node* view = dialog->content->parent() ? dialog->content->parent()->parent() : nullptr;
+  if (auto* scroll = view ? view->GetComponent<eng::ScrollRect>() : nullptr) {
+    const int rows = (CountryFlags::kCount + ModifyCountryUI::kColumns - 1) / ModifyCountryUI::kColumns;
+    const float row = static_cast<float>((n - 1) / ModifyCountryUI::kColumns);
+    scroll->StopMovement();
+    scroll->SetNormalizedPosition({0, 1 - std::clamp(row / static_cast<float>(rows - 1), 0.0f, 1.0f)});
+    r.RunFrames(1);
+  }
+  return TapControl(r, image, what);
+}
+
 }  // namespace
 
 void AddScreenCommands(Runner& r) {
+  r.AddCommand("pick-flag", PickFlag, [](const ScriptLine& l) -> std::string {
+    const std::string& n = l.rest;
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(n) < 1 || std::stoi(n) > CountryFlags::kCount)
+      return "pick-flag needs a flag number from 1 to " + std::to_string(CountryFlags::kCount);
+    return "";
+  });
   r.AddCommand("open", Open);
   r.AddCommand("tap", Tap);
   r.AddCommand("select", Select, [](const ScriptLine& l) -> std::string {

@@ -56,6 +56,8 @@
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
+#include "game/progression/RankUI.h"
+#include "game/screens/ModifyCountryUI.h"
 #include "game/screens/ModifyNameUI.h"
 #include "game/screens/SettingMain.h"
 #include "game/verification/VerifyUI.h"
@@ -100,6 +102,9 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   r.Register<Notify>("Notify");
   r.Register<SettingMain>("SettingMain");
   r.Register<ModifyNameUI>("ModifyNameUI");
+  r.Register<ModifyCountryUI>("ModifyCountryUI");
+  r.Register<RankUI>("RankUI");
+  r.Register<ItemRank>("ItemRank");
   r.Register<VerifyUI>("VerifyUI");
   r.Register<InputFieldExt>("InputFieldExt");
   r.Register<ControlsTestUI>(ControlsTestUI::kName);
@@ -318,6 +323,10 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["settings"] = settings ? settings->Shown() : nlohmann::json(nullptr);
   auto* nameDialog = UIMgr::Instance().GetUI<ModifyNameUI>(EnumsUI::ModifyNameUI);
   s["nameDialog"] = nameDialog ? nameDialog->Shown() : nlohmann::json(nullptr);
+  auto* countryDialog = UIMgr::Instance().GetUI<ModifyCountryUI>(EnumsUI::ModifyCountryUI);
+  s["countryDialog"] = countryDialog ? countryDialog->Shown() : nlohmann::json(nullptr);
+  auto* rank = UIMgr::Instance().GetUI<RankUI>(EnumsUI::RankUI);
+  s["rank"] = rank ? rank->Shown() : nlohmann::json(nullptr);
   auto* verify = UIMgr::Instance().GetUI<VerifyUI>(EnumsUI::VerifyUI);
   s["verify"] = verify ? verify->Shown() : nlohmann::json(nullptr);
   s["input"] = InputSnapshot(world);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -176,5 +179,74 @@ TEST(Verification, OffByDefault) {
                    "wait 0.2\nexpect /verify null\nexpect /prefs/verifyID 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
+
+}  // namespace
+
+namespace {
+
+TEST(CountryDialog, ScriptPicksCancelsReopensAndConfirmsAFlag) { ExpectScriptPasses("country.script"); }
+
+}  // namespace
+
+// The leaderboard through the runner: ties counted ahead of the player, the player's own row
+// marked and named, the list scrolled to its hundredth row.
+namespace {
+
+std::vector<nlohmann::json> Snapshots(const std::string& out) {
+  std::vector<nlohmann::json> all;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) all.push_back(nlohmann::json::parse(line));
+  return all;
+}
+
+// Every robot at level 0 but four at level 1, the player's level: a tie group of five on top.
+void TieThePlayerWithFourRobots(const std::string& dbFile) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "UPDATE Robot SET LEVELS = CASE WHEN ID IN (SELECT ID FROM Robot WHERE ID != '10000100' ORDER BY ID LIMIT 4) "
+      "THEN 1 ELSE 0 END WHERE ID != '10000100';";
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+TEST(Leaderboard, TiesCountAheadThePlayersRowIsMarkedAndTheListScrollsToItsEnd) {
+  TempDir data;
+  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  TieThePlayerWithFourRobots(data.path() + "/Fernlock.db");
+
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-", "--dump-state", "-"},
+                   ReadScript("rank.script"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto dumps = Snapshots(r.out);
+  ASSERT_GE(dumps.size(), 2u);
+  const auto& top = dumps[0]["rank"]["rows"];
+  ASSERT_GE(top.size(), 5u);
+  int mine = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(top[i]["level"], 1) << i;
+    EXPECT_EQ(top[i]["medal"], i < 3) << i;
+    if (top[i]["mine"] == true) {
+      ++mine;
+      EXPECT_EQ(top[i]["name"], "六个汉字名字");
+      EXPECT_EQ(top[i]["country"], "flag (218)");
+    }
+  }
+  EXPECT_EQ(mine, 1) << "the player's row lies within its tie group";
+  EXPECT_EQ(top[5]["level"], 0);
+
+  const auto& end = dumps.back();
+  const auto& rows = end["rank"]["rows"];
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back()["rank"], 100);  // a hundred rows of the 101, the last one never listed
+  ASSERT_FALSE(end["lists"].empty());
+  EXPECT_EQ(end["lists"][0]["shown"][1], 99);
+  EXPECT_EQ(end["lists"][0]["elements"], 100);
+}
+
 
 }  // namespace

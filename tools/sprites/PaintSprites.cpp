@@ -458,6 +458,22 @@ void SandSurface(Canvas& c) {
   for (int i = 0; i < 70; ++i) c.Shade(u(rng), u(rng), 0.004f + 0.004f * u(rng), 0.94f + 0.03f * u(rng));
 }
 
+// A leaderboard medal: two ribbon tails behind a disc with a darker rim and a soft shine; the
+// place's number is written over it by the screen.
+void Medal(Canvas& c, RGBA face, RGBA rim) {
+  c.Triangle(0.3f, 0.02f, 0.46f, 0.02f, 0.46f, 0.5f, {0.78f, 0.2f, 0.22f, 1});
+  c.Triangle(0.7f, 0.02f, 0.54f, 0.02f, 0.54f, 0.5f, {0.2f, 0.38f, 0.78f, 1});
+  c.Circle(0.5f, 0.56f, 0.4f, rim);
+  c.Circle(0.5f, 0.56f, 0.33f, face);
+  c.Circle(0.43f, 0.65f, 0.14f, {1, 1, 1, 0.3f});
+}
+
+// A leaderboard line: a rounded card, nine-sliced to the line's size.
+void RowCard(Canvas& c, RGBA face, RGBA rim) {
+  c.RoundRect(0, 0, 1, 1, 30, rim);
+  c.RoundRect(0.04f, 0.04f, 0.96f, 0.96f, 26, face);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -492,6 +508,14 @@ int main(int argc, char** argv) {
       {"dil_vedio", Video},
       {"dil_card", Card, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
       {"dil_xz", SelectedFrame, 128, 128, "{ \"border\": [34, 34, 34, 34] }\n"},
+      {"rank1", [](Canvas& c) { Medal(c, {1, 0.8f, 0.24f, 1}, {0.79f, 0.54f, 0, 1}); }},
+      {"rank2", [](Canvas& c) { Medal(c, {0.86f, 0.88f, 0.92f, 1}, {0.56f, 0.6f, 0.66f, 1}); }},
+      {"rank3", [](Canvas& c) { Medal(c, {0.9f, 0.6f, 0.36f, 1}, {0.62f, 0.36f, 0.16f, 1}); }},
+      // Another player's line, and the player's own in a warm amber that stands out.
+      {"sl_hdk1", [](Canvas& c) { RowCard(c, {0.17f, 0.25f, 0.34f, 1}, {0.25f, 0.34f, 0.45f, 1}); }, 128, 128,
+       "{ \"border\": [34, 34, 34, 34] }\n"},
+      {"sl_hdk2", [](Canvas& c) { RowCard(c, {0.55f, 0.33f, 0.05f, 1}, {1, 0.79f, 0.24f, 1}); }, 128, 128,
+       "{ \"border\": [34, 34, 34, 34] }\n"},
       {"dil_zbanls", [](Canvas& c) { Pill(c, {0.07f, 0.52f, 0.48f, 1}); }, 256, 128,
        "{ \"border\": [56, 56, 56, 56] }\n"},
       // The skin every screen uses: see tools/uilayout/screens.py (panel(), button(), icon()).

@@ -436,6 +436,82 @@ def dialog(name, comp, title, body, height=760):
     ])
 
 
+def modify_country_ui():
+    """The 218 flags in a four-column scrolling grid (entries made by the screen from CountryItem),
+    with the picked country's name under it."""
+    grid = node("grid", rt((880, 5 * 160), (0, 10)), image(CLEAR, hit=True),
+                {"type": "ScrollRect", "horizontal": False, "vertical": True}, children=[
+        node("Viewport", stretch(), {"type": "RectMask"}, children=[
+            node("Content", rt((0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)))])])
+    return dialog("ModifyCountryUI", {"type": "ModifyCountryUI", "itemPrefab": "CountryItem", "bg": "bg",
+                                      "btnCancel": "panel/btnCancel", "btnConfirm": "panel/btnConfirm",
+                                      "content": "panel/grid/Viewport/Content", "picked": "panel/picked"},
+                  "选择国家和地区", [
+        grid,
+        label("picked", "", 48, GOLD, (780, 70), (0, -445)),
+    ], height=1300)
+
+
+def country_item():
+    """One flag of the country grid: the flag, which takes the tap, and the gold frame of the
+    highlighted one behind it."""
+    frame = node("bg", rt((196, 142)), image(WHITE, sprite="dil_xz", imageType="Sliced"))
+    frame["active"] = False
+    return node("CountryItem", rt((210, 156)), children=[
+        frame,
+        node("image", rt((162, 108)), image(WHITE, hit=True), {"type": "Button"}),
+    ])
+
+
+RANK_W, RANK_H = 900, 150
+
+
+def rank_columns(size):
+    """The texts and pictures a leaderboard line shows, shared by the list rows and the player's
+    own line: place (over its medal), flag, name over id, level."""
+    return [
+        node("rankImg", rt((112, 112), (-RANK_W / 2 + 80, 0)), image(WHITE)),
+        label("rank", "", size, WHITE, (120, RANK_H), (-RANK_W / 2 + 80, 0)),
+        node("country", rt((96, 64), (-RANK_W / 2 + 210, 0)), image(WHITE)),
+        label("itemName", "", 46, WHITE, (400, 70), (-RANK_W / 2 + 470, 20), align="MiddleLeft"),
+        label("ID", "", 34, [0.78, 0.84, 0.9, 1], (400, 50), (-RANK_W / 2 + 470, -36), align="MiddleLeft"),
+        label("levels", "", 52, GOLD, (150, RANK_H), (RANK_W / 2 - 140, 10)),
+        label("lvCaption", "关", 32, [0.78, 0.84, 0.9, 1], (150, 50), (RANK_W / 2 - 140, -40)),
+    ]
+
+
+def item_rank():
+    return node("ItemRank", rt((RANK_W, RANK_H)), {
+        "type": "ItemRank", "rank": "rank", "ID": "ID", "itemName": "itemName", "levels": "levels",
+        "country": "country", "rankImg": "rankImg", "bg": "bg"}, children=[
+        node("bg", rt((RANK_W - 16, RANK_H - 14)), image(WHITE, sprite="sl_hdk1", imageType="Sliced")),
+        *rank_columns(52),
+    ])
+
+
+def rank_ui():
+    mine = node("mine", rt((RANK_W, RANK_H + 20), (0, -270), (0.5, 1), pivot=(0.5, 1)), children=[
+        node("bg", rt((RANK_W, RANK_H + 20)), image(WHITE, sprite="sl_hdk2", imageType="Sliced")),
+        *rank_columns(56),
+    ])
+    return screen("RankUI", {
+        "type": "RankUI", "list": "panel/list", "rank": "panel/mine/rank", "rankImg": "panel/mine/rankImg",
+        "id": "panel/mine/ID", "myName": "panel/mine/itemName", "country": "panel/mine/country",
+        "levels": "panel/mine/levels", "bgClick": "bgClick"}, [
+        node("bgClick", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
+        node("panel", rt((960, 1600), (0, 40)), image(PANEL, hit=True), children=[
+            node("band", rt((960, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            label("title", "排行榜", 84, WHITE, (960, 170), (0, -85), anchor=(0.5, 1)),
+            label("mineCaption", "我的排名", 36, [0.78, 0.84, 0.9, 1], (RANK_W, 60), (0, -215), anchor=(0.5, 1),
+                  align="MiddleLeft"),
+            mine,
+            scroll_view("list", (RANK_W, 7 * RANK_H), (0, -470 - 7 * RANK_H / 2), anchor=(0.5, 1),
+                        comps=[{"type": "VirtualList", "ListItemPrefab": "ItemRank"}]),
+            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 40), anchor=(0.5, 0)),
+        ]),
+    ])
+
+
 def modify_name_ui():
     at = "panel/inputField"
     field = input_field("inputField", at, (780, 130), (0, 0), "请输入昵称", limit=24, size=52)
@@ -750,5 +826,5 @@ if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
               dress_selected(), roulette(), list_test_item(), list_test_ui(), verify_ui(), item_mission(),
-              mission_ui()]:
+              mission_ui(), modify_country_ui(), country_item(), item_rank(), rank_ui()]:
         write(t)
