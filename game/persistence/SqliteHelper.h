@@ -86,6 +86,8 @@ class SqliteHelper : public eng::Component {
   static constexpr const char* kFileName = "Fernlock.db";
 
   static SqliteHelper* Instance();
+  // The open connection, or null (for tracing the statements in benchmarks).
+  sqlite3* connection() const { return dbConnection; }
   // Sets Instance, copies the packaged database when there is no file yet, opens the connection.
   void Awake() override;
   void OnDestroy() override;
