@@ -475,8 +475,7 @@ def rank_columns(size):
         node("country", rt((96, 64), (-RANK_W / 2 + 210, 0)), image(WHITE)),
         label("itemName", "", 46, WHITE, (400, 70), (-RANK_W / 2 + 470, 20), align="MiddleLeft"),
         label("ID", "", 34, [0.78, 0.84, 0.9, 1], (400, 50), (-RANK_W / 2 + 470, -36), align="MiddleLeft"),
-        label("levels", "", 52, GOLD, (150, RANK_H), (RANK_W / 2 - 140, 10)),
-        label("lvCaption", "关", 32, [0.78, 0.84, 0.9, 1], (150, 50), (RANK_W / 2 - 140, -40)),
+        label("levels", "", 52, GOLD, (150, RANK_H), (RANK_W / 2 - 140, 0)),
     ]
 
 
