@@ -20,18 +20,6 @@ namespace {
 
 struct Game : bench_support::GameWorld {
   Game() : GameWorld(false) {}
-  size_t CountNodes() {
-    size_t n = 0;
-    std::vector<eng::Node*> stack;
-    for (size_t i = 0; i < world->rootCount(); ++i) stack.push_back(world->GetRoot(i));
-    while (!stack.empty()) {
-      eng::Node* x = stack.back();
-      stack.pop_back();
-      ++n;
-      for (size_t i = 0; i < x->childCount(); ++i) stack.push_back(x->GetChild(i));
-    }
-    return n;
-  }
 };
 
 // Restart of the largest level.

@@ -27,9 +27,8 @@ constexpr float kStep = 1.0f / 60.0f;
 // The game from launch to the HUD on the largest level.
 struct Playing : bench_support::GameWorld {
   Playing() : GameWorld(true) {
-    Run(5.5f);
+    RunToHome();
     auto& ui = Varnok::UIMgr::Instance();
-    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
     Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
                                                 std::to_string(Varnok::LevelConfig::GetMaxLv()));
     Varnok::BlockMgr::Instance().Restart();

@@ -16,23 +16,10 @@
 
 namespace {
 
-size_t CountNodes(const eng::Node* n) {
-  size_t c = 1;
-  for (size_t i = 0; i < n->childCount(); ++i) c += CountNodes(n->GetChild(i));
-  return c;
-}
-
-size_t CountNodes(eng::World& w) {
-  size_t c = 0;
-  for (size_t i = 0; i < w.rootCount(); ++i) c += CountNodes(w.GetRoot(i));
-  return c;
-}
-
 struct Home : bench_support::GameWorld {
   Home() : GameWorld(true) {
-    Run(5.5f);
+    RunToHome();
     auto& ui = Varnok::UIMgr::Instance();
-    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
     home = ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI);
   }
   Varnok::Roulette* OpenWheel() {
@@ -50,9 +37,9 @@ void BM_WheelOpen(benchmark::State& state) {
     return;
   }
   h.OpenWheel()->CloseSelf();  // the first opening made the screen; later ones reuse it
-  size_t nodesBefore = CountNodes(*h.world);
+  size_t nodesBefore = h.CountNodes();
   for (auto _ : state) h.OpenWheel()->CloseSelf();
-  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+  state.counters["nodes_created"] = static_cast<double>(h.CountNodes()) - static_cast<double>(nodesBefore);
 }
 BENCHMARK(BM_WheelOpen)->Unit(benchmark::kMicrosecond);
 
@@ -70,11 +57,11 @@ void BM_MissionsOpen(benchmark::State& state) {
   }
   open()->CloseSelf();
   h.world->Frame(1 / 60.f);  // rows given up by the last rebuild go at the frame's end
-  size_t nodesBefore = CountNodes(*h.world);
+  size_t nodesBefore = h.CountNodes();
   long long allocsBefore = bench_support::g_allocations.load();
   for (auto _ : state) open()->CloseSelf();
   h.world->Frame(1 / 60.f);
-  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+  state.counters["nodes_created"] = static_cast<double>(h.CountNodes()) - static_cast<double>(nodesBefore);
   state.counters["allocs_per_open"] =
       static_cast<double>(bench_support::g_allocations.load() - allocsBefore) / static_cast<double>(state.iterations());
 }

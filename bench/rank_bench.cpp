@@ -20,18 +20,6 @@
 
 namespace {
 
-size_t CountNodes(const eng::Node* n) {
-  size_t c = 1;
-  for (size_t i = 0; i < n->childCount(); ++i) c += CountNodes(n->GetChild(i));
-  return c;
-}
-
-size_t CountNodes(eng::World& w) {
-  size_t c = 0;
-  for (size_t i = 0; i < w.rootCount(); ++i) c += CountNodes(w.GetRoot(i));
-  return c;
-}
-
 // Counts the SQL statements the game's connection runs.
 struct QueryCounter {
   QueryCounter() {
@@ -48,9 +36,8 @@ struct QueryCounter {
 
 struct Home : bench_support::GameWorld {
   Home() : GameWorld(true) {
-    Run(5.5f);
+    RunToHome();
     auto& ui = Varnok::UIMgr::Instance();
-    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
     home = ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI);
   }
   Varnok::RankUI* OpenRank() {
@@ -91,7 +78,7 @@ void BM_RankScrollTopToBottom(benchmark::State& state) {
   }
   eng::ScrollRect* scroll = rank->list->scrollRect;
   const int steps = Varnok::RankUI::kRows;
-  size_t nodesBefore = CountNodes(*h.world);
+  size_t nodesBefore = h.CountNodes();
   QueryCounter queries;
   long long binds = 0, sweeps = 0, sweepQueries = 0;
   for (auto _ : state) {
@@ -107,7 +94,7 @@ void BM_RankScrollTopToBottom(benchmark::State& state) {
     scroll = rank->list->scrollRect;
     state.ResumeTiming();
   }
-  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+  state.counters["nodes_created"] = static_cast<double>(h.CountNodes()) - static_cast<double>(nodesBefore);
   state.counters["binds_per_sweep"] = static_cast<double>(binds) / static_cast<double>(sweeps);
   state.counters["queries_per_bind"] = binds ? static_cast<double>(sweepQueries) / static_cast<double>(binds) : 0;
 }
@@ -135,9 +122,9 @@ void BM_CountryDialogReopen(benchmark::State& state) {
     return;
   }
   dialog->CloseSelf();
-  size_t nodesBefore = CountNodes(*h.world);
+  size_t nodesBefore = h.CountNodes();
   for (auto _ : state) open()->CloseSelf();
-  state.counters["nodes_created"] = static_cast<double>(CountNodes(*h.world)) - static_cast<double>(nodesBefore);
+  state.counters["nodes_created"] = static_cast<double>(h.CountNodes()) - static_cast<double>(nodesBefore);
   state.counters["entries"] = static_cast<double>(dialog->entryCount());
 }
 BENCHMARK(BM_CountryDialogReopen)->Unit(benchmark::kMicrosecond);

@@ -14,23 +14,10 @@
 
 namespace {
 
-size_t CountNodes(const eng::Node* n) {
-  size_t c = 1;
-  for (size_t i = 0; i < n->childCount(); ++i) c += CountNodes(n->GetChild(i));
-  return c;
-}
-
-size_t CountNodes(eng::World& w) {
-  size_t c = 0;
-  for (size_t i = 0; i < w.rootCount(); ++i) c += CountNodes(w.GetRoot(i));
-  return c;
-}
-
 struct Shop : bench_support::GameWorld {
   Shop() : GameWorld(true) {
-    Run(5.5f);
+    RunToHome();
     auto& ui = Varnok::UIMgr::Instance();
-    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
     ui.GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->btnDress->Press();
     Run(1.0f);
     shop = ui.GetUI<Varnok::DressMain>(Varnok::EnumsUI::DressMain);
@@ -47,7 +34,7 @@ void BM_ShopTabSwitch(benchmark::State& state) {
   // Two switches warm the pools of both lists' entries.
   s.shop->ClickSubTab(Varnok::EnumDressPart::face);
   s.shop->ClickSubTab(Varnok::EnumDressPart::head);
-  size_t nodesBefore = CountNodes(*s.world);
+  size_t nodesBefore = s.CountNodes();
   long long allocsBefore = bench_support::g_allocations.load();
   bool face = true;
   for (auto _ : state) {
@@ -55,7 +42,7 @@ void BM_ShopTabSwitch(benchmark::State& state) {
     face = !face;
   }
   double n = static_cast<double>(state.iterations());
-  state.counters["nodes_created"] = static_cast<double>(CountNodes(*s.world)) - static_cast<double>(nodesBefore);
+  state.counters["nodes_created"] = static_cast<double>(s.CountNodes()) - static_cast<double>(nodesBefore);
   state.counters["allocs_per_switch"] = static_cast<double>(bench_support::g_allocations.load() - allocsBefore) / n;
   state.counters["entries"] = static_cast<double>(s.shop->list().size());
 }

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ads/AdService.h"
 #include "engine/core/World.h"
 #include "game/Game.h"
+#include "engine/scene/Node.h"
 #include "game/core/MapNode.h"
+#include "game/screens/UIMgr.h"
 
 namespace bench_support {
 
@@ -36,6 +39,25 @@ struct GameWorld {
   }
   void Run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->Frame(1 / 60.f);
+  }
+  // Past the loading screen to the home screen, with the help pages of a first start closed.
+  void RunToHome() {
+    Run(5.5f);
+    auto& ui = Varnok::UIMgr::Instance();
+    while (auto* help = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::HelpUI)) help->CloseSelf();
+  }
+  // Every node of the scene, for benchmarks that count the nodes an action makes.
+  size_t CountNodes() const {
+    size_t n = 0;
+    std::vector<const eng::Node*> stack;
+    for (size_t i = 0; i < world->rootCount(); ++i) stack.push_back(world->GetRoot(i));
+    while (!stack.empty()) {
+      const eng::Node* x = stack.back();
+      stack.pop_back();
+      ++n;
+      for (size_t i = 0; i < x->childCount(); ++i) stack.push_back(x->GetChild(i));
+    }
+    return n;
   }
   std::filesystem::path dir;
   std::unique_ptr<eng::World> world;
