@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,32 +151,48 @@ TEST(PrefStore, AValueOfAnotherTypeIsKeptAsideBeforeItIsReplaced) {
   EXPECT_FALSE(fs::exists(file + ".corrupt-20260501-100000-2"));
 }
 
-// Killing the process at any moment of a stream of writes leaves a store that reads, holding
-// either the value before or the value being written.
+// Killing the process at any moment of a stream of writes leaves a store that reads, holding at
+// least every value whose write had finished. The writer reports each finished write through a
+// pipe; the kill comes after a chosen number of them and a little later each round, so that it
+// lands at different moments of a write however fast or slow the machine runs.
 TEST(PrefStore, AKillDuringWritesNeverLeavesABrokenStore) {
   TempDir dir;
   std::string file = dir.path() + "/prefs.json";
   for (int round = 0; round < 12; ++round) {
     int before = eng::PrefStore(file).GetInt("counter");
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(done[0]);
       eng::PrefStore s(file);
       for (int i = 1;; ++i) {
         s.SetInt("counter", before + i);
         s.SetString("text", std::string(static_cast<size_t>(200 + i % 700), 'x'));
+        char one = 1;
+        if (write(done[1], &one, 1) != 1) _exit(1);
       }
     }
-    usleep(static_cast<useconds_t>(2000 + round * 1700));
+    close(done[1]);
+    int wanted = 1 + round % 3, finished = 0;
+    while (finished < wanted) {
+      pollfd p{done[0], POLLIN, 0};
+      char one = 0;
+      if (poll(&p, 1, 60000) != 1 || read(done[0], &one, 1) != 1) break;
+      ++finished;
+    }
+    usleep(static_cast<useconds_t>(round * 400));  // into the writes that follow
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    close(done[0]);
+    ASSERT_EQ(finished, wanted) << "round " << round << ": the writer stopped or took over a minute";
     LogCapture log;
     eng::PrefStore after(file);
     EXPECT_TRUE(log.lines().empty()) << "round " << round << ": " << (log.lines().empty() ? "" : log.lines()[0]);
-    EXPECT_GE(after.GetInt("counter"), before);
+    EXPECT_GE(after.GetInt("counter"), before + finished) << "round " << round;
   }
-  EXPECT_GT(eng::PrefStore(file).GetInt("counter"), 0) << "the writer never got to write";
 }
 
 TEST(SimpleStorage, KeysDefaultsAndClearAll) {
