@@ -187,7 +187,8 @@ def preview_ui():
             label("title", "Fernlock", 120, GOLD, (620, 170))]),
         node("tap", rt((620, 120), (0, 420), (0.5, 0)), panel_image(),
              children=[label("label", "点击屏幕开始", 60, WHITE, (620, 120))]),
-        button("btnInfinite", "无尽挑战", ORANGE, (560, 150), (0, 220), anchor=(0.5, 0), size=60),
+        # Above the banner strip (150 high at the bottom).
+        button("btnInfinite", "无尽挑战", ORANGE, (560, 150), (0, 240), anchor=(0.5, 0), size=60),
     ])
 
 
@@ -554,11 +555,13 @@ def dress_main():
     tabs and the wear button on a panel below. The banner is gone while the shop is open."""
     B, T, R = (0.5, 0), (0.5, 1), (1, 1)
     slots = [("btnHead", "头饰"), ("btnFace", "表情"), ("btnNeck", "颈饰"), ("btnSkin", "皮肤"), ("btnWeapon", "手持")]
-    wear = node("btnWear", rt((560, 150), (0, 270), B), image(WHITE, hit=True, sprite="dil_zbanls", imageType="Sliced"),
+    # The wear button and the line under it stay above the banner strip (150 high), although the
+    # banner is taken down while the shop is open.
+    wear = node("btnWear", rt((560, 150), (0, 305), B), image(WHITE, hit=True, sprite="dil_zbanls", imageType="Sliced"),
                 {"type": "Button"}, children=[
-        node("desc", rt((980, 70), (0, -150)), text("", 40, [0.85, 0.9, 0.95, 1]), children=[
-            node("btnDesc", rt((420, 120), (0, 170)), text("", 60, WHITE)),
-            node("icon", rt((84, 84), (-120, 170)), image(WHITE, sprite="dil_jb 1")),
+        node("desc", rt((980, 70), (0, -115)), text("", 40, [0.85, 0.9, 0.95, 1]), children=[
+            node("btnDesc", rt((420, 120), (0, 135)), text("", 60, WHITE)),
+            node("icon", rt((84, 84), (-120, 135)), image(WHITE, sprite="dil_jb 1")),
         ]),
         node("vedio", rt((84, 84), (-200, 0)), image(WHITE, sprite="dil_vedio")),
         # The caption that belongs to the wear button's picture: shown with that picture only.
@@ -595,7 +598,7 @@ def dress_main():
                 node("Content", rt(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5))),
             ]),
         ]),
-        button("btnWearing", "使用中", [0.36, 0.44, 0.52, 1], (560, 150), (0, 270), anchor=B, size=60),
+        button("btnWearing", "使用中", [0.36, 0.44, 0.52, 1], (560, 150), (0, 305), anchor=B, size=60),
         wear,
     ])
 
