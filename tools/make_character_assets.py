@@ -3,9 +3,11 @@
 "Monkey" with their animator states, the outfit materials, the accessory templates, the wrapper
 "Node" and the explosion "Boom".
 
-The animals are built from primitives hanging from a bone chain, so the JSON is long and
-repetitive; this script is where the models are authored. Run it from the repository root after
-changing it and commit what it writes:
+The animals are smooth modelled meshes (tools/charmodel.py: blended shapes turned into welded
+meshes with smooth normals, painted regions for the muzzle, belly and face) hanging from a bone
+chain, written to catalogue/meshes; their animations are keyed poses baked to smooth curves.
+This script is where the models are authored; it needs nothing beyond Python 3. Run it from the
+repository root after changing it and commit what it writes (it takes about half a minute):
 
     python3 tools/make_character_assets.py
 
@@ -16,6 +18,8 @@ import json
 import math
 import os
 import sys
+
+import charmodel as cm
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "catalogue")
 TEMPLATES = os.path.join(ROOT, "templates")
@@ -183,6 +187,66 @@ def material(name, color, shader="lit", emission=None, transparent=False):
 
 
 # ---------------------------------------------------------------------------------------------
+# Modelled meshes (see tools/charmodel.py), written to catalogue/meshes as "<name>.mesh".
+
+MESHES = {}
+MESH_DIR = os.path.join(ROOT, "meshes")
+
+
+def add_mesh(name, mesh):
+    if not mesh.t:
+        raise ValueError("mesh %s is empty" % name)
+    MESHES[name] = mesh
+    return name
+
+
+def write_meshes():
+    os.makedirs(MESH_DIR, exist_ok=True)
+    for f in os.listdir(MESH_DIR):
+        if f.endswith(".mesh") and f[:-5] not in MESHES:
+            os.remove(os.path.join(MESH_DIR, f))
+    for name, mesh in sorted(MESHES.items()):
+        path = os.path.join(MESH_DIR, name + ".mesh")
+        with open(path, "wb") as f:
+            f.write(cm.encode(mesh))
+        written.append(path)
+
+
+def limb(length, r_top, r_bottom, segments=8):
+    """A tapered capsule hanging from its bone: end centres at y 0 and y -length."""
+    prof, total = cm.capsule_profile(length, r_top, r_bottom, cap_rings=2)
+    return cm.lathe(prof, segments, (0, r_top, 0), (0, r_top - total, 0))
+
+
+def on_surface(f, centre, points):
+    """Points pushed onto a surface along rays from a centre inside it."""
+    return [cm.cast(f, centre, [p[i] - centre[i] for i in range(3)])[0] for p in points]
+
+
+def lowest(root):
+    """The lowest world height of the meshes below a node (primitives by their boxes)."""
+    half = {"capsule": (0.5, 1, 0.5)}
+    low = 1e9
+
+    def walk(n):
+        nonlocal low
+        for c in n.comps:
+            if c.get("type") == "MeshRenderer":
+                r, p = n.world()
+                if c["mesh"] in MESHES:
+                    pts = MESHES[c["mesh"]].p
+                else:
+                    h = half.get(c["mesh"], (0.5, 0.5, 0.5))
+                    pts = [[(h[a] if i >> a & 1 else -h[a]) for a in range(3)] for i in range(8)]
+                for v in pts:
+                    low = min(low, p[1] + mat_vec(r, [v[a] * n.scale[a] for a in range(3)])[1])
+        for ch in n.children:
+            walk(ch)
+    walk(root)
+    return low
+
+
+# ---------------------------------------------------------------------------------------------
 # The rig shared by the three animals. Paths the game code looks up:
 #   Root_M/Spine1_M/Chest_M/Scapula_{L,R}/Shoulder_{L,R}/Elbow_{L,R}/Wrist_{L,R}/Weapon{L,R}_locator
 #   Root_M/Spine1_M/Chest_M/Accessories_locator
@@ -243,57 +307,65 @@ class Rig:
         self.bone[name] = n
         return n
 
-    def skin(self, bone, name, mesh, pos, scale, rot=(0, 0, 0)):
-        n = geo(self.bone[bone], name, mesh, pos, scale, rot)
-        self.skin_parts.append(n.path())
-        return n
+    def part(self, bone, name, mesh, group, mat=None, pos=(0, 0, 0), rot=(0, 0, 0), shadows=True):
+        """A modelled mesh hanging from a bone: in the skin or face group, or with its own material."""
+        node = geo(self.bone[bone] if isinstance(bone, str) else bone, name, mesh, pos, (1, 1, 1), rot,
+                   mat if group is None else None, shadows)
+        if group == "skin":
+            self.skin_parts.append(node.path())
+        elif group == "face":
+            self.face_parts.append(node.path())
+        return node
 
-    def face(self, bone, name, mesh, pos, scale, rot=(0, 0, 0)):
-        n = geo(self.bone[bone], name, mesh, pos, scale, rot, shadows=False)
-        self.face_parts.append(n.path())
-        return n
-
-    def fixed(self, bone, name, mesh, pos, scale, mat, rot=(0, 0, 0), shadows=True):
-        return geo(self.bone[bone], name, mesh, pos, scale, rot, mat, shadows)
-
-    def limbs(self):
-        """Arms, hands, legs and feet, sized from the rig's dimensions."""
+    def limbs(self, foot_shape, hand_r=None):
+        """Arms, hands, legs and feet: tapered capsules along the bones, a round hand, and the
+        foot modelled in the ankle's frame with its sole flat at y -foot_h."""
         d = self.d
+        pre = self.name
+        ua, fa, th, sh = d["upper_arm"], d["fore_arm"], d["thigh"], d["shin"]
+        aw, lw = d["arm_w"] * 0.5, d["leg_w"] * 0.5
+        add_mesh(pre + "UpperArm", limb(ua, aw, aw * 0.88))
+        add_mesh(pre + "ForeArm", limb(fa, aw * 0.88, aw * 0.8))
+        add_mesh(pre + "Thigh", limb(th, d.get("thigh_r", lw), lw * 0.85))
+        add_mesh(pre + "Shin", limb(sh, lw * 0.85, lw * 0.75))
+        hr = hand_r or d["hand"] * 0.5
+        add_mesh(pre + "Hand", cm.surface(cm.union(
+            cm.ellipsoid((0, -hr * 0.8, 0.0), (hr * 0.95, hr, hr * 0.85)),
+            cm.ellipsoid((0, -hr * 0.95, hr * 0.55), (hr * 0.45, hr * 0.45, hr * 0.4)), k=hr * 0.6), hr * 0.5))
+        add_mesh(pre + "Foot", cm.surface(foot_shape, d.get("foot_cell", 0.018)))
         for side, sx in SIDES:
-            ua, fa = d["upper_arm"], d["fore_arm"]
-            self.skin("Shoulder_" + side, "UpperArm_" + side + "_geo", "capsule", (0, -ua * 0.5, 0),
-                      (d["arm_w"], ua * 0.5 + d["arm_w"] * 0.25, d["arm_w"]))
-            self.skin("Elbow_" + side, "ForeArm_" + side + "_geo", "capsule", (0, -fa * 0.5, 0),
-                      (d["arm_w"] * 0.9, fa * 0.5 + d["arm_w"] * 0.2, d["arm_w"] * 0.9))
-            self.skin("Wrist_" + side, "Hand_" + side + "_geo", "sphere", (0, -d["hand"] * 0.4, 0),
-                      (d["hand"], d["hand"], d["hand"]))
-            th, sh = d["thigh"], d["shin"]
-            self.skin("Hip_" + side, "Thigh_" + side + "_geo", "capsule", (0, -th * 0.5, 0),
-                      (d["leg_w"], th * 0.5 + d["leg_w"] * 0.25, d["leg_w"]))
-            self.skin("Knee_" + side, "Shin_" + side + "_geo", "capsule", (0, -sh * 0.5, 0),
-                      (d["leg_w"] * 0.85, sh * 0.5 + d["leg_w"] * 0.2, d["leg_w"] * 0.85))
-            fw, fh, fl = d["foot"]
-            self.skin("Ankle_" + side, "Foot_" + side + "_geo", d.get("foot_mesh", "sphere"),
-                      (0, -d["foot_h"] * 0.5, fl * 0.25), (fw, fh, fl))
+            self.part("Shoulder_" + side, "UpperArm_" + side + "_geo", pre + "UpperArm", "skin")
+            self.part("Elbow_" + side, "ForeArm_" + side + "_geo", pre + "ForeArm", "skin")
+            self.part("Wrist_" + side, "Hand_" + side + "_geo", pre + "Hand", "skin")
+            self.part("Hip_" + side, "Thigh_" + side + "_geo", pre + "Thigh", "skin")
+            self.part("Knee_" + side, "Shin_" + side + "_geo", pre + "Shin", "skin")
+            self.part("Ankle_" + side, "Foot_" + side + "_geo", pre + "Foot", "skin")
+
+    def eyes(self, bone, centres, radius, pupil=0.55, look=(0, 0, 1), outward=0.0):
+        """Eyeballs with a pupil and a glint; `centres` is the right eye's centre (mirrored for the
+        left), the eye looking along `look` turned `outward` degrees to its side."""
+        pre = self.name + "Eye"
+        if pre + "White" not in MESHES:
+            ball = cm.uv_sphere(radius, 8, 12)
+            r = radius
+            pieces = cm.paint(ball, [("white", None),
+                                     ("pupil", cm.ellipsoid((0, 0, r), (r * pupil * 0.85, r * pupil, r * pupil))),
+                                     ("glint", cm.sphere((r * 0.2, r * 0.26, r * 0.93), r * 0.17))])
+            add_mesh(pre + "White", pieces["white"])
+            add_mesh(pre + "Pupil", pieces["pupil"])
+            add_mesh(pre + "Glint", pieces["glint"])
+        for side, sx in SIDES:
+            c = (sx * centres[0], centres[1], centres[2])
+            dx, dy, dz = cm._unit(look)
+            yaw = math.degrees(math.atan2(dx, dz)) + outward
+            e = (-math.degrees(math.asin(dy)), sx * yaw, 0)
+            self.part(bone, "Eye_" + side + "_geo", pre + "White", None, "CharEyeWhite", c, e, shadows=False)
+            pup = self.part(bone, "Pupil_" + side + "_geo", pre + "Pupil", "face", pos=c, rot=e, shadows=False)
+            self.part(pup, "Glint_" + side + "_geo", pre + "Glint", None, "CharEyeGlint", shadows=False)
 
     def ground(self):
         """Raises or lowers the whole body so that its lowest point touches y 0."""
-        half = {"capsule": (0.5, 1, 0.5)}
-        low = 1e9
-
-        def walk(n):
-            nonlocal low
-            for c in n.comps:
-                if c.get("type") == "MeshRenderer":
-                    r, p = n.world()
-                    h = half.get(c["mesh"], (0.5, 0.5, 0.5))
-                    for i in range(8):
-                        corner = [(h[a] if i >> a & 1 else -h[a]) * n.scale[a] for a in range(3)]
-                        low = min(low, p[1] + mat_vec(r, corner)[1])
-            for ch in n.children:
-                walk(ch)
-        walk(self.root)
-        self.bone["Root_M"].pos[1] -= low
+        self.bone["Root_M"].pos[1] -= lowest(self.root)
 
     def finish(self, skin_mat):
         self.ground()
@@ -361,91 +433,248 @@ def cycle(period, values):
     return [(period * i / n, values[i]) for i in range(n)] + [(period, values[0])]
 
 
+RUN = 0.375  # one stride of the run, both feet
+HEAD_CELL = 0.016  # grid step of the heads' surfaces: about 40 facets around
+BODY_CELL = 0.023
+
+
+def smooth_cycle(period, fn, n):
+    """n evenly spaced keys of a periodic function of the phase (0 to 2 pi); the loop closes."""
+    keys = [(period * i / n, fn(2 * math.pi * i / n)) for i in range(n)]
+    return keys + [(period, keys[0][1])]
+
+
 def character_clips(rig, a):
-    """The four states every character has. `a` holds the animal's amplitudes."""
+    """The four states every character has. `a` holds the animal's amplitudes. Poses are keyed
+    sparsely here and baked to smooth curves afterwards (see bake)."""
     P = lambda name: bone_path(rig, name)
     clips = {k: Clip(loop) for k, loop in (("Run", True), ("Idle", True), ("Victory", True), ("Die1", False))}
     d = rig.d
+    body = [rig.bone["Spine1_M"].path() + "/" + b for b in a["body"]]
+    pupils = [p for p in rig.face_parts if "Pupil" in p]
+    sin, cos = math.sin, math.cos
 
-    # Run: legs and arms swing in opposition, the body bobs twice a stride and leans forward.
-    T = a["run_period"]
-    sw, arm, bob = a["run_swing"], a["run_arm"], a["run_bob"]
+    # Run: legs and arms swing in opposition; each foot lifts as its leg comes through; the body
+    # is highest over the standing leg and dips as the next foot lands; the head steadies itself.
+    sw, arm, bob, lean = a["run_swing"], a["run_arm"], a["run_bob"], a["run_lean"]
     run = clips["Run"]
     for side, sx in SIDES:
-        ph = 1 if side == "L" else -1
-        run.key(P("Hip_" + side), "rotation", cycle(T, [[0, 0, 0], [-sw * ph, 0, 0], [0, 0, 0], [sw * ph, 0, 0]]))
-        # The knee folds while its leg swings back.
-        back_first = sw if ph < 0 else 0
-        run.key(P("Knee_" + side), "rotation", cycle(T, [[0, 0, 0], [back_first, 0, 0], [sw * 0.2, 0, 0],
-                                                         [sw - back_first, 0, 0]]))
-        run.key(P("Shoulder_" + side), "rotation", cycle(T, [[0, 0, 0], [arm * ph, 0, 0], [0, 0, 0], [-arm * ph, 0, 0]]))
-    run.key(P("Root_M"), "position", cycle(T, [[0, bob, 0], [0, 0, 0], [0, bob, 0], [0, 0, 0]]))
-    run.key(P("Spine1_M"), "rotation", cycle(T, [[a["run_lean"], 0, 3], [a["run_lean"] + 2, 0, 0],
-                                                 [a["run_lean"], 0, -3], [a["run_lean"] + 2, 0, 0]]))
-    run.key(P("Head_M"), "rotation", cycle(T, [[-a["run_lean"] * 0.6, 0, 0], [-a["run_lean"] * 0.6 + 4, 0, 0]]))
+        ph0 = 0 if side == "L" else math.pi
+        run.key(P("Hip_" + side), "rotation", smooth_cycle(RUN, lambda ph: [-sw * sin(ph + ph0), 0, 0], 8))
+        run.key(P("Knee_" + side), "rotation",
+                smooth_cycle(RUN, lambda ph: [sw * (0.15 + 1.1 * max(0.0, cos(ph + ph0)) ** 1.5), 0, 0], 12))
+        run.key(P("Shoulder_" + side), "rotation",
+                smooth_cycle(RUN, lambda ph: [arm * sin(ph + ph0), 0, sx * 4 * (1 + cos(2 * ph))], 8))
+        run.key(P("Elbow_" + side), "rotation",
+                smooth_cycle(RUN, lambda ph: [-22 - 10 * max(0.0, -sin(ph + ph0)), 0, 0], 8))
+    run.key(P("Root_M"), "position", smooth_cycle(RUN, lambda ph: [0, bob * (0.5 + 0.5 * cos(2 * ph)), 0], 8))
+    run.key(P("Spine1_M"), "rotation", smooth_cycle(RUN, lambda ph: [lean + 2 * cos(2 * ph - 0.8), 0, 3 * sin(ph)], 8))
+    run.key(P("Head_M"), "rotation",
+            smooth_cycle(RUN, lambda ph: [-lean * 0.6 + 3 * cos(2 * ph - 1.6), 0, -2 * sin(ph)], 8))
+    for p in body:
+        run.key(p, "scale", smooth_cycle(RUN, lambda ph: [1 - 0.015 * cos(2 * ph), 1 + 0.03 * cos(2 * ph),
+                                                         1 - 0.015 * cos(2 * ph)], 8))
 
-    # Idle: slow breathing in the chest and a look to each side.
+    # Idle: two slow breaths, a look to each side with a settle, and a blink.
     idle = clips["Idle"]
     br = a["breath"]
-    idle.key(P("Chest_M"), "scale", [(0, [1, 1, 1]), (1.0, [1 + br, 1 + br * 1.3, 1 + br]), (2.0, [1, 1, 1]),
-                                     (3.0, [1 + br, 1 + br * 1.3, 1 + br]), (4.0, [1, 1, 1])])
-    idle.key(P("Spine1_M"), "position", [(0, [0, 0, 0]), (1.0, [0, 0.004, 0]), (2.0, [0, 0, 0]),
-                                         (3.0, [0, 0.004, 0]), (4.0, [0, 0, 0])])
+    for p in body:
+        idle.key(p, "scale", smooth_cycle(4.0, lambda ph: [1 + br * 0.5 * (1 - cos(2 * ph)),
+                                                           1 + br * 0.65 * (1 - cos(2 * ph)),
+                                                           1 + br * 0.5 * (1 - cos(2 * ph))], 12))
+    idle.key(P("Spine1_M"), "position", smooth_cycle(4.0, lambda ph: [0, 0.002 * (1 - cos(2 * ph)), 0], 12))
     turn = a["head_turn"]
-    idle.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.8, [0, turn, 3]), (1.6, [0, turn, 3]), (2.2, [0, 0, 0]),
-                                       (3.0, [-4, -turn, -3]), (3.6, [-4, -turn, -3]), (4.0, [0, 0, 0])])
+    idle.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.7, [0, turn * 1.06, 3]), (0.85, [0, turn, 3]),
+                                       (1.6, [0, turn, 3]), (2.2, [0, 0, 0]), (2.9, [-4, -turn * 1.06, -3]),
+                                       (3.05, [-4, -turn, -3]), (3.6, [-4, -turn, -3]), (4.0, [0, 0, 0])])
     for side, sx in SIDES:
-        idle.key(P("Shoulder_" + side), "rotation", [(0, [0, 0, 0]), (2.0, [0, 0, sx * 4]), (4.0, [0, 0, 0])])
+        idle.key(P("Shoulder_" + side), "rotation", smooth_cycle(4.0, lambda ph: [2 * sin(ph), 0, sx * 2 * (1 - cos(ph))],
+                                                                   8))
+    for p in pupils:
+        idle.key(p, "scale", [(0, [1, 1, 1]), (2.35, [1, 1, 1]), (2.42, [1.15, 0.12, 1]), (2.5, [1, 1, 1]),
+                              (4.0, [1, 1, 1])])
 
-    # Victory: crouch, leap with both arms thrown up, land; repeated while the summary waits.
+    # Victory: crouch, leap with both arms thrown up, hang, land with a squash; repeated while
+    # the summary waits. Ears and tail follow a beat behind (see the animals' extras).
     vic = clips["Victory"]
     j = a["jump"]
-    vic.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.12, [0, -0.03, 0]), (0.3, [0, j * 0.8, 0]),
-                                      (0.42, [0, j, 0]), (0.6, [0, 0, 0]), (0.7, [0, -0.02, 0]), (0.8, [0, 0, 0])])
+    vic.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.12, [0, -0.03, 0]), (0.28, [0, j * 0.85, 0]),
+                                      (0.4, [0, j, 0]), (0.52, [0, j * 0.8, 0]), (0.62, [0, 0, 0]),
+                                      (0.7, [0, -0.022, 0]), (0.8, [0, 0, 0])])
+    for p in body:
+        vic.key(p, "scale", [(0, [1, 1, 1]), (0.12, [1.05, 0.94, 1.05]), (0.24, [0.96, 1.07, 0.96]),
+                             (0.4, [1, 1, 1]), (0.62, [1, 1, 1]), (0.7, [1.06, 0.93, 1.06]), (0.8, [1, 1, 1])])
     for side, sx in SIDES:
         up = sx * (a["arms_up"] - d["arm_out"])
-        vic.key(P("Shoulder_" + side), "rotation", [(0, [0, 0, sx * 20]), (0.12, [0, 0, sx * 10]), (0.3, [0, 0, up]),
-                                                    (0.45, [0, 0, up - sx * 20]), (0.6, [0, 0, up]),
-                                                    (0.8, [0, 0, sx * 20])])
-        vic.key(P("Elbow_" + side), "rotation", [(0, [0, 0, 0]), (0.3, [d["elbow_bend"] * 0.8, 0, 0]),
-                                                 (0.6, [d["elbow_bend"] * 0.8, 0, 0]), (0.8, [0, 0, 0])])
+        vic.key(P("Shoulder_" + side), "rotation", [(0, [0, 0, sx * 20]), (0.12, [20, 0, sx * 5]), (0.3, [0, 0, up]),
+                                                    (0.42, [0, 0, up - sx * 22]), (0.55, [0, 0, up]),
+                                                    (0.7, [0, 0, sx * 35]), (0.8, [0, 0, sx * 20])])
+        vic.key(P("Elbow_" + side), "rotation", [(0, [0, 0, 0]), (0.12, [-15, 0, 0]), (0.3, [d["elbow_bend"] * 0.8, 0, 0]),
+                                                 (0.55, [d["elbow_bend"] * 0.8, 0, 0]), (0.8, [0, 0, 0])])
         vic.key(P("Hip_" + side), "rotation", [(0, [0, 0, 0]), (0.12, [-25, 0, 0]), (0.3, [10, 0, sx * 8]),
-                                               (0.42, [-20, 0, sx * 10]), (0.6, [-5, 0, 0]), (0.7, [-20, 0, 0]),
+                                               (0.42, [-20, 0, sx * 10]), (0.58, [-8, 0, 0]), (0.7, [-22, 0, 0]),
                                                (0.8, [0, 0, 0])])
         vic.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.12, [45, 0, 0]), (0.3, [0, 0, 0]),
-                                                (0.42, [40, 0, 0]), (0.6, [5, 0, 0]), (0.7, [35, 0, 0]),
+                                                (0.42, [40, 0, 0]), (0.58, [8, 0, 0]), (0.7, [38, 0, 0]),
                                                 (0.8, [0, 0, 0])])
-    vic.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.3, [-18, 0, 8]), (0.6, [-10, 0, -8]), (0.8, [0, 0, 0])])
-    vic.key(P("Spine1_M"), "rotation", [(0, [0, 0, 0]), (0.12, [12, 0, 0]), (0.3, [-8, 0, 0]), (0.8, [0, 0, 0])])
+    vic.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.12, [8, 0, 0]), (0.32, [-18, 0, 8]), (0.55, [-10, 0, -8]),
+                                      (0.7, [6, 0, 0]), (0.8, [0, 0, 0])])
+    vic.key(P("Spine1_M"), "rotation", [(0, [0, 0, 0]), (0.12, [12, 0, 0]), (0.3, [-8, 0, 0]), (0.55, [-4, 0, 0]),
+                                        (0.7, [6, 0, 0]), (0.8, [0, 0, 0])])
 
-    # Die1: a start of shock, then a fall onto the left side; the last pose stays.
+    # Die1: a start of shock (eyes wide, arms flung up), a topple that speeds up onto the left
+    # side, a small bounce, limbs settling after the body; the last pose stays.
     die = clips["Die1"]
-    lie = a["lie_height"] - rig.bone["Root_M"].pos[1]
-    die.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.15, [0, 0.05, 0]), (0.5, [-0.02, lie + 0.01, 0]),
-                                      (0.62, [-0.02, lie + 0.035, 0]), (0.75, [-0.02, lie, 0])])
-    die.key(P("Root_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-10, 0, 0]), (0.5, [0, 0, 90]), (0.62, [0, 0, 84]),
-                                      (0.75, [0, 0, 90])])
-    die.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-20, 0, 0]), (0.5, [10, 0, -5]), (0.75, [15, 0, -12])])
+    die.key(P("Root_M"), "position", [(0, [0, 0, 0]), (0.15, [0, 0.05, 0]), (0.38, [-0.01, 0.0, 0]),
+                                      (0.5, [-0.02, 0.0, 0]), (0.6, [-0.02, 0.025, 0]), (0.75, [-0.02, 0.0, 0])])
+    die.key(P("Root_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-10, 0, -8]), (0.38, [-4, 0, 40]), (0.5, [0, 0, 90]),
+                                      (0.6, [0, 0, 83]), (0.75, [0, 0, 90])])
+    die.key(P("Head_M"), "rotation", [(0, [0, 0, 0]), (0.15, [-20, 0, 0]), (0.5, [10, 0, -5]), (0.6, [18, 0, -16]),
+                                      (0.75, [15, 0, -12])])
     # The left side ends on the ground: its arm lies forward along it, its leg drawn in; the right
-    # arm and leg fall loosely on top.
-    die.key(P("Shoulder_L"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, -70]), (0.5, [-60, 0, 0]),
-                                          (0.75, [-85, 0, d["arm_out"]])])
-    die.key(P("Shoulder_R"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, 70]), (0.5, [-40, 0, 40]),
-                                          (0.75, [-60, 0, 25])])
+    # arm and leg fall loosely on top and settle a moment after the body.
+    die.key(P("Shoulder_L"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, -70]), (0.5, [-50, 0, -10]),
+                                          (0.62, [-95, 0, d["arm_out"]]), (0.75, [-85, 0, d["arm_out"]])])
+    die.key(P("Shoulder_R"), "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, 70]), (0.5, [-30, 0, 55]),
+                                          (0.62, [-65, 0, 18]), (0.75, [-60, 0, 25])])
     for side, sx in SIDES:
-        die.key(P("Hip_" + side), "rotation", [(0, [0, 0, 0]), (0.5, [-25 if side == "L" else 20, 0, -sx * 6]),
+        die.key(P("Hip_" + side), "rotation", [(0, [0, 0, 0]), (0.15, [-10, 0, sx * 10]),
+                                               (0.5, [-25 if side == "L" else 20, 0, -sx * 6]),
+                                               (0.62, [-40 if side == "L" else 10, 0, -sx * 14]),
                                                (0.75, [-35 if side == "L" else 15, 0, -sx * 12])])
-        die.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.75, [30, 0, 0])])
-    # The eyes squeeze shut.
-    for path in rig.face_parts:
-        if "Pupil" in path:
-            die.key(path, "scale", [(0, [1, 1, 1]), (0.5, [1, 1, 1]), (0.6, [1.3, 0.15, 1])])
+        die.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.15, [20, 0, 0]), (0.5, [10, 0, 0]),
+                                                (0.62, [35, 0, 0]), (0.75, [30, 0, 0])])
+    for p in pupils:
+        die.key(p, "scale", [(0, [1, 1, 1]), (0.15, [1.25, 1.25, 1]), (0.45, [1.2, 1.2, 1]), (0.55, [1.3, 0.12, 1]),
+                             (0.75, [1.3, 0.12, 1])])
     a["extra"](rig, clips)
+    for c in clips.values():
+        bake(c)
     # The right hand holds the flag: turn the wrist against the arm so that the item keeps
     # standing up while the arm swings (fully at rest, mostly in the jump, partly in the run).
     for state, k in (("Idle", 1.0), ("Run", 0.6), ("Victory", 0.75)):
         steady_hand(rig, clips[state], "R", k)
+    rest_on_ground(rig, clips["Die1"], 0.5)
+    for c in clips.values():
+        thin(c)
     return clips
+
+
+def ears(clips, path, sx):
+    """Floppy ears that follow the head a beat late: they lift as the body drops and fly up
+    at the top of the jump."""
+    clips["Run"].key(path, "rotation", smooth_cycle(RUN, lambda ph: [4 * math.sin(2 * ph), 0,
+                                                                     sx * (6 + 14 * math.cos(2 * ph - 1.2))], 8))
+    clips["Idle"].key(path, "rotation", smooth_cycle(4.0, lambda ph: [0, 0, sx * 3 * (1 - math.cos(2 * ph - 0.6))], 8))
+    clips["Victory"].key(path, "rotation", [(0, [0, 0, 0]), (0.14, [0, 0, sx * 12]), (0.28, [0, 0, -sx * 12]),
+                                            (0.45, [0, 0, sx * 45]), (0.62, [0, 0, sx * 30]), (0.72, [0, 0, -sx * 15]),
+                                            (0.8, [0, 0, 0])])
+    clips["Die1"].key(path, "rotation", [(0, [0, 0, 0]), (0.15, [0, 0, sx * 35]), (0.5, [0, 0, -sx * 10]),
+                                         (0.62, [0, 0, -sx * 35]), (0.75, [0, 0, -sx * 25])])
+
+
+def tail_wag(rig, clips, bones, amp_run, amp_idle, amp_vic):
+    """A wag that travels down the tail: each bone a little later and wider than the last."""
+    for i, b in enumerate(bones):
+        k, lag = 0.6 + 0.4 * i, 0.7 * i
+        p = rig.bone[b].path()
+        clips["Run"].key(p, "rotation", smooth_cycle(RUN, lambda ph: [4 * math.cos(2 * ph - lag), amp_run * k * math.sin(ph - lag), 0], 8))
+        clips["Idle"].key(p, "rotation", smooth_cycle(4.0, lambda ph: [0, amp_idle * k * math.sin(2 * ph - lag), 0], 12))
+        clips["Victory"].key(p, "rotation", smooth_cycle(0.8, lambda ph: [0, amp_vic * k * math.sin(4 * ph - lag), 0], 16))
+        clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.15, [-25, 0, 0]), (0.5, [10, 0, 0]),
+                                          (0.62, [22, 0, 0]), (0.75, [15, 0, 0])])
+
+
+# ---------------------------------------------------------------------------------------------
+# Baking: keyed poses become dense smooth curves (cubic through the keys, flat at the turning
+# points so that nothing overshoots a held pose), then only the keys that the engine's linear
+# interpolation needs to follow the curve closely are kept.
+
+BAKE_RATE = 60.0
+TOLERANCE = {"rotation": 0.35, "position": 0.0006, "scale": 0.0025}
+
+
+def bake(clip):
+    for (path, prop), keys in list(clip.tracks.items()):
+        if prop == "active" or len(keys) < 3:
+            continue
+        length = keys[-1][0]
+        n = max(2, int(round(length * BAKE_RATE)))
+        closed = clip.loop and keys[0][1] == keys[-1][1]
+        clip.tracks[(path, prop)] = [(length * i / n, cubic(keys, length * i / n, closed)) for i in range(n + 1)]
+
+
+def cubic(keys, t, closed):
+    period = keys[-1][0] - keys[0][0]
+    # A closed loop continues through its ends: the key before the last and the one after the first.
+    ext = [(keys[-2][0] - period, keys[-2][1])] + keys + [(keys[1][0] + period, keys[1][1])] if closed else keys
+    off = 1 if closed else 0
+    i = next((j for j in range(len(keys) - 1) if t <= keys[j + 1][0]), len(keys) - 2)
+    (t0, v0), (t1, v1) = keys[i], keys[i + 1]
+    h = t1 - t0
+    s = (t - t0) / h if h > 0 else 0.0
+
+    def slope(j):
+        # Catmull-Rom, but flat where the curve turns and limited so that no segment overshoots.
+        if j == 0 or j == len(ext) - 1:
+            return [0.0] * 3
+        (ta, a), (tc, c), (tb, b) = ext[j - 1], ext[j], ext[j + 1]
+        out = []
+        for ax in range(3):
+            da = (c[ax] - a[ax]) / max(tc - ta, 1e-9)
+            db = (b[ax] - c[ax]) / max(tb - tc, 1e-9)
+            if da * db <= 0:
+                out.append(0.0)
+            else:
+                lim = 3 * min(abs(da), abs(db))
+                out.append(max(-lim, min(lim, (b[ax] - a[ax]) / max(tb - ta, 1e-9))))
+        return out
+
+    m0, m1 = slope(i + off), slope(i + 1 + off)
+    h00, h10, h01, h11 = 2 * s ** 3 - 3 * s ** 2 + 1, s ** 3 - 2 * s ** 2 + s, -2 * s ** 3 + 3 * s ** 2, s ** 3 - s ** 2
+    return [h00 * v0[ax] + h10 * h * m0[ax] + h01 * v1[ax] + h11 * h * m1[ax] for ax in range(3)]
+
+
+def thin(clip):
+    for (path, prop), keys in list(clip.tracks.items()):
+        tol = TOLERANCE.get(prop)
+        if tol is None or len(keys) < 3:
+            continue
+        kept = [keys[0]]
+        i = 0
+        while i < len(keys) - 1:
+            j = i + 1
+            # Reach as far as a straight line from key i still follows every key in between.
+            while j + 1 < len(keys) and all(
+                    abs(lerp_key(keys[i], keys[j + 1], keys[m][0])[ax] - keys[m][1][ax]) <= tol
+                    for m in range(i + 1, j + 1) for ax in range(3)):
+                j += 1
+            kept.append(keys[j])
+            i = j
+        clip.tracks[(path, prop)] = kept
+
+
+def lerp_key(a, b, t):
+    f = (t - a[0]) / (b[0] - a[0]) if b[0] > a[0] else 0
+    return [a[1][ax] + (b[1][ax] - a[1][ax]) * f for ax in range(3)]
+
+
+def rest_on_ground(rig, clip, after):
+    """Moves the body of a fall so that, lying, its lowest point rests on the ground."""
+    end = max(k[-1][0] for k in clip.tracks.values())
+    saved = {}
+    for (path, prop), keys in clip.tracks.items():
+        if prop not in ("rotation", "position", "scale"):
+            continue
+        n = rig.root.find(path)
+        attr = {"rotation": "rot", "position": "pos", "scale": "scale"}[prop]
+        saved[(n, attr)] = list(getattr(n, attr))
+        setattr(n, attr, absolute(rig, path, prop, sample(keys, end)))
+    low = lowest(rig.root)
+    for (n, attr), v in saved.items():
+        setattr(n, attr, v)
+    key = (rig.bone["Root_M"].path(), "position")
+    clip.tracks[key] = [(t, [v[0], v[1] - low + 0.004, v[2]] if t >= after else v) for t, v in clip.tracks[key]]
 
 
 def sample(keys, t):
@@ -484,159 +713,243 @@ def characters(rig, a, skin_mat):
 
 BASE = dict(hip_drop=0.0, hip_rot=lambda sx: (0, 0, 0), knee_rot=lambda sx: (0, 0, 0), arm_out=12, elbow_bend=35, hat_scale=1.0, neck_scale=1.0)
 
-ANIM = dict(run_period=0.375, run_swing=35, run_arm=35, run_bob=0.025, run_lean=8, breath=0.035, head_turn=22,
+ANIM = dict(run_period=0.375, run_swing=35, run_arm=35, run_bob=0.025, run_lean=8, breath=0.03, head_turn=22,
             jump=0.16, arms_up=150, lie_height=0.115, extra=lambda rig, clips: None)
 
 
-def tail_wag(rig, clips, bones, amp_run, amp_idle, amp_vic):
-    for i, b in enumerate(bones):
-        k = 0.6 + 0.4 * i
-        p = rig.bone[b].path()
-        clips["Run"].key(p, "rotation", cycle(0.375, [[0, amp_run * k, 0], [0, -amp_run * k, 0]]))
-        clips["Idle"].key(p, "rotation", cycle(2.0, [[0, amp_idle * k, 0], [0, -amp_idle * k, 0]]))
-        clips["Victory"].key(p, "rotation", cycle(0.2, [[0, amp_vic * k, 0], [0, -amp_vic * k, 0]]))
-        clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [15, 0, 0])])
-
-
 # ---------------------------------------------------------------------------------------------
-# The dog: a round head with a long muzzle and a black nose, floppy ears, a wagging tail.
+# The animals. Each body part is one smooth shape in the frame of the bone it hangs from; painted
+# regions of it (a muzzle patch, a belly, the nose and mouth) become parts with their own
+# material that share the shape's surface, so nothing sticks out of anything.
+
+
+def limb_up(length, r0, r1, segments=8):
+    """A tapered capsule rising from its bone: end centres at y 0 and y length."""
+    prof, total = cm.capsule_profile(length, r0, r1, cap_rings=2)
+    return cm.lathe(prof, segments, (0, -r0, 0), (0, total - r0, 0))
+
+
+def seat(f, origin, direction, r, sink):
+    """The centre of a ball of radius r sunk `sink` of its radius into a surface, on a ray."""
+    s, n = cm.cast(f, origin, direction)
+    return tuple(s[i] - n[i] * r * sink for i in range(3))
+
+
+def dots(f, centre, directions, radius):
+    """Round painted spots where rays from the centre meet the surface, both sides."""
+    spots = []
+    for dx, dy, dz in directions:
+        for sx in (1, -1):
+            p, _ = cm.cast(f, centre, (sx * dx, dy, dz))
+            spots.append(cm.sphere(p, radius))
+    return cm.union(*spots)
+
+
+def stroke(f, centre, points, radius, sink=0.45, mirror=True):
+    """A drawn line on a surface: a thin tube along points pulled onto it (running from the
+    middle, x 0, out to the right and mirrored to the left), sunk into it a little."""
+    on = []
+    for p in points:
+        q, n = cm.cast(f, centre, [p[i] - centre[i] for i in range(3)])
+        on.append(tuple(q[i] - n[i] * radius * sink for i in range(3)))
+    pts = [(-p[0], p[1], p[2]) for p in reversed(on)] + on[1:] if mirror else on
+    return cm.tube(pts, radius)
+
+
+def studs(f, centre, direction, radii, sink=0.5):
+    """A pair of small bumps (nostrils), sunk half into the surface where a ray meets it."""
+    mesh = None
+    for sx in (1, -1):
+        q, n = cm.cast(f, centre, (sx * direction[0], direction[1], direction[2]))
+        c = tuple(q[i] - n[i] * radii[2] * sink for i in range(3))
+        e = (-math.degrees(math.asin(max(-1, min(1, n[1])))), math.degrees(math.atan2(n[0], n[2])), 0)
+        one = cm.surface(cm.ellipsoid(c, radii, e), min(radii) * 0.7)
+        mesh = one if mesh is None else mesh.merged(one)
+    return mesh
+
+
+def modelled(rig, bone, name, shape, cell, slots):
+    """Meshes a shape, paints it and hangs the pieces from a bone. `slots` is a list of
+    (node suffix, region or None for the base, group "skin"/"face" or None, material)."""
+    mesh = cm.surface(shape, cell)
+    pieces = cm.paint(mesh, [(s[0], s[1]) for s in slots], shape)
+    for suffix, _, group, mat in slots:
+        if not pieces[suffix].t:
+            raise ValueError("%s%s: the painted region misses the surface" % (name, suffix))
+        add_mesh(rig.name + name + suffix, pieces[suffix])
+        rig.part(bone, name + suffix + "_geo", rig.name + name + suffix, group, mat)
 
 
 def make_dog():
-    d = dict(BASE, comment="The dog: a tan pup with a long muzzle, floppy ears and a wagging tail.",
-             leg_x=0.055, thigh=0.06, shin=0.05, foot_h=0.028, foot=(0.07, 0.05, 0.1), leg_w=0.065,
-             spine=0.06, chest=0.07, scap_x=0.055, scap_y=0.035, upper_arm=0.06, fore_arm=0.05, hand=0.05,
-             arm_w=0.045, neck=0.065, head_up=0.03,
+    d = dict(BASE, comment="The dog: a tan pup with a pale muzzle and chest, a black nose, floppy ears and a wagging "
+                           "tail.",
+             leg_x=0.055, thigh=0.06, shin=0.05, foot_h=0.028, foot=(0.07, 0.05, 0.1), leg_w=0.062,
+             spine=0.06, chest=0.07, scap_x=0.06, scap_y=0.035, upper_arm=0.06, fore_arm=0.05, hand=0.05,
+             arm_w=0.044, neck=0.065, head_up=0.03,
              neck_loc=(0, 0.06, 0.005), neck_scale=1.0, hat_loc=(0, 0.145, -0.005), hat_scale=1.0)
     rig = Rig("Dog", d)
-    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.01, 0), (0.19, 0.15, 0.17))
-    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.005), (0.2, 0.17, 0.18))
-    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.01, 0), (0.18, 0.14, 0.155))
-    rig.fixed("Chest_M", "ChestPatch_geo", "sphere", (0, -0.03, 0.055), (0.11, 0.13, 0.07), "DogMuzzle")
-    rig.skin("Neck_M", "Neck_geo", "cylinder", (0, -0.01, 0), (0.09, 0.06, 0.09))
-    rig.limbs()
-    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.065, 0), (0.2, 0.18, 0.185))
-    rig.skin("Head_M", "Brow_geo", "sphere", (0, 0.1, 0.02), (0.16, 0.08, 0.14))
-    rig.fixed("Head_M", "Muzzle_geo", "capsule", (0, 0.035, 0.1), (0.095, 0.065, 0.075), "DogMuzzle", (90, 0, 0))
-    rig.fixed("Head_M", "Tongue_geo", "sphere", (0, 0.0, 0.14), (0.035, 0.012, 0.035), "CharTongue", shadows=False)
-    rig.face("Head_M", "Nose_geo", "sphere", (0, 0.058, 0.17), (0.05, 0.036, 0.035))
-    rig.face("Head_M", "Mouth_geo", "box", (0, 0.02, 0.15), (0.04, 0.006, 0.012))
+    body = cm.union(cm.ellipsoid((0, -0.05, -0.01), (0.09, 0.075, 0.085)),
+                    cm.ellipsoid((0, 0.0, 0.0), (0.094, 0.085, 0.088)),
+                    cm.ellipsoid((0, 0.075, 0.01), (0.08, 0.065, 0.072)),
+                    cm.capsule((0, 0.1, 0.0), (0, 0.16, 0.01), 0.045), k=0.05)
+    modelled(rig, "Spine1_M", "Body", body, BODY_CELL,
+             [("", None, "skin", None),
+              ("Patch", cm.ellipsoid((0, 0.035, 0.085), (0.05, 0.08, 0.05)), None, "DogMuzzle")])
+    paw = cm.intersect(cm.union(cm.ellipsoid((0, -0.012, 0.018), (0.034, 0.024, 0.048)),
+                                cm.ellipsoid((0, 0.0, 0.0), (0.026, 0.03, 0.026)), k=0.02),
+                       cm.halfspace((0, -1, 0), d["foot_h"]), k=0.008)
+    rig.limbs(paw)
+    cran = cm.ellipsoid((0, 0.07, -0.01), (0.098, 0.088, 0.09))
+    cheeks = cm.mirror_x(cm.ellipsoid((0.042, 0.03, 0.035), (0.05, 0.042, 0.05)))
+    snout = cm.ellipsoid((0, 0.035, 0.085), (0.048, 0.036, 0.058))
+    nose = cm.ellipsoid((0, 0.056, 0.134), (0.024, 0.017, 0.016))
+    head = cm.union(cm.union(cran, cheeks, snout, k=0.04), nose, k=0.012)
+    mid = (0, 0.045, 0.05)
+    modelled(rig, "Head_M", "Head", head, HEAD_CELL,
+             [("", None, "skin", None),
+              ("Muzzle", cm.ellipsoid((0, 0.02, 0.1), (0.066, 0.048, 0.075)), None, "DogMuzzle"),
+              ("Nose", cm.ellipsoid((0, 0.057, 0.138), (0.028, 0.021, 0.024)), "face", None)])
+    mouth = stroke(head, mid, [(0, 0.028, 0.14), (0.016, 0.022, 0.135), (0.03, 0.026, 0.122),
+                               (0.04, 0.033, 0.112)], 0.0042)
+    add_mesh("DogMouth", mouth.merged(stroke(head, mid, [(0, 0.048, 0.14), (0, 0.029, 0.14)], 0.0038,
+                                             mirror=False)))
+    rig.part("Head_M", "Mouth_geo", "DogMouth", "face", shadows=False)
+    add_mesh("DogTongue", cm.surface(cm.ellipsoid((0, 0, 0), (0.016, 0.006, 0.02), (25, 0, 0)), 0.0065))
+    rig.part("Head_M", "Tongue_geo", "DogTongue", None, "CharTongue", pos=(0.006, 0.02, 0.128), shadows=False)
+    r = 0.024
+    rig.eyes("Head_M", seat(cran, (0, 0.08, 0), (0.4, 0.15, 1), r, 0.38), r, look=(0, 0.08, 1), outward=10)
+    add_mesh("DogEar", cm.surface(cm.union(cm.ellipsoid((0, -0.05, 0.0), (0.015, 0.055, 0.034)),
+                                           cm.ellipsoid((0, -0.095, 0.0), (0.017, 0.03, 0.038)), k=0.03), 0.016))
     for side, sx in SIDES:
-        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.045, 0.085, 0.078), (0.05, 0.056, 0.04),
-                  "CharEyeWhite", shadows=False)
-        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.046, 0.083, 0.096), (0.03, 0.036, 0.015))
-        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.08, 0.13, -0.01), (0, 0, sx * 18))
-        rig.skin(ear.name, "Ear_" + side + "_geo", "capsule", (0, -0.06, 0), (0.065, 0.055, 0.028))
+        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.078, 0.13, -0.01), (0, 0, sx * 18))
+        rig.part(ear, "Ear_" + side + "_geo", "DogEar", "skin")
     t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.075), (-55, 0, 0))
-    rig.skin("Tail1_M", "Tail1_geo", "capsule", (0, 0.04, 0), (0.04, 0.045, 0.04))
-    rig.b(t1, "Tail2_M", (0, 0.075, 0), (30, 0, 0))
-    rig.skin("Tail2_M", "Tail2_geo", "capsule", (0, 0.035, 0), (0.034, 0.04, 0.034))
+    add_mesh("DogTail1", limb_up(0.075, 0.021, 0.017))
+    add_mesh("DogTail2", limb_up(0.045, 0.017, 0.011))
+    rig.part(t1, "Tail1_geo", "DogTail1", "skin")
+    t2 = rig.b(t1, "Tail2_M", (0, 0.075, 0), (30, 0, 0))
+    rig.part(t2, "Tail2_geo", "DogTail2", "skin")
 
     def extra(rig, clips):
         tail_wag(rig, clips, ["Tail1_M", "Tail2_M"], 30, 18, 40)
         for side, sx in SIDES:
             p = rig.bone["Ear_" + side].path()
-            clips["Run"].key(p, "rotation", cycle(0.375, [[0, 0, sx * 18], [0, 0, -sx * 6]]))
-            clips["Victory"].key(p, "rotation", [(0, [0, 0, 0]), (0.3, [0, 0, sx * 45]), (0.6, [0, 0, -sx * 10]),
-                                                 (0.8, [0, 0, 0])])
-            clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [0, 0, -sx * 25])])
+            ears(clips, p, sx)
 
-    characters(rig, dict(ANIM, extra=extra), "DogSkin0")
-
-
-# ---------------------------------------------------------------------------------------------
-# The frog: a squat body, a wide flat head with big eyes on top, long folded hind legs.
+    characters(rig, dict(ANIM, extra=extra, body=["Body_geo", "BodyPatch_geo"]), "DogSkin0")
 
 
 def make_frog():
-    d = dict(BASE, comment="The frog: squat and green, a wide flat head with big eyes on top, long folded hind legs.",
+    d = dict(BASE, comment="The frog: squat and green, a wide flat head with big eyes on top, a wide smile, a pale "
+                           "belly and long folded hind legs with webbed feet.",
              leg_x=0.075, hip_drop=0.01, thigh=0.1, shin=0.1, foot_h=0.016, foot=(0.1, 0.032, 0.14),
-             leg_w=0.075, foot_mesh="sphere",
+             leg_w=0.07, thigh_r=0.047, foot_cell=0.014,
              hip_rot=lambda sx: (-45, 0, sx * 30), knee_rot=lambda sx: (80, 0, 0),
-             spine=0.05, chest=0.06, scap_x=0.07, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
-             arm_w=0.038, neck=0.04, head_up=0.015,
+             spine=0.05, chest=0.06, scap_x=0.075, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
+             arm_w=0.036, neck=0.04, head_up=0.015,
              neck_loc=(0, 0.035, 0.01), neck_scale=1.15, hat_loc=(0, 0.078, -0.03), hat_scale=0.95)
     rig = Rig("Frog", d)
-    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.0, -0.01), (0.24, 0.16, 0.21))
-    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.0), (0.23, 0.17, 0.19))
-    rig.fixed("Spine1_M", "BellyPatch_geo", "sphere", (0, -0.01, 0.05), (0.16, 0.14, 0.1), "FrogBelly")
-    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.0, 0), (0.2, 0.12, 0.16))
-    rig.limbs()
-    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.035, 0.01), (0.29, 0.12, 0.22))
-    rig.skin("Head_M", "Jaw_geo", "sphere", (0, 0.01, 0.02), (0.27, 0.09, 0.2))
-    rig.face("Head_M", "Mouth_geo", "sphere", (0, 0.012, 0.115), (0.17, 0.008, 0.02))
-    for side, sx in SIDES:
-        rig.skin("Head_M", "EyeBump_" + side + "_geo", "sphere", (sx * 0.075, 0.075, 0.03), (0.09, 0.085, 0.085))
-        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.078, 0.088, 0.045), (0.075, 0.07, 0.07),
-                  "CharEyeWhite", shadows=False)
-        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.08, 0.09, 0.078), (0.038, 0.045, 0.018))
-        rig.face("Head_M", "Nostril_" + side + "_geo", "sphere", (sx * 0.02, 0.05, 0.118), (0.012, 0.008, 0.008))
-        rig.fixed("Head_M", "Cheek_" + side + "_geo", "sphere", (sx * 0.1, 0.03, 0.08), (0.04, 0.025, 0.02),
-                  "CharBlush", shadows=False)
+    body = cm.union(cm.ellipsoid((0, -0.035, -0.015), (0.115, 0.08, 0.1)),
+                    cm.ellipsoid((0, 0.01, 0.0), (0.11, 0.08, 0.092)),
+                    cm.ellipsoid((0, 0.07, 0.005), (0.1, 0.055, 0.08)), k=0.05)
+    modelled(rig, "Spine1_M", "Body", body, BODY_CELL,
+             [("", None, "skin", None),
+              ("Patch", cm.ellipsoid((0, -0.005, 0.09), (0.085, 0.09, 0.06)), None, "FrogBelly")])
+    y0 = -d["foot_h"] * 0.5
+    toes = [cm.capsule((0, y0, 0.02), (tx, y0, tz), 0.009, 0.011) for tx, tz in ((-0.04, 0.08), (0, 0.095), (0.04, 0.08))]
+    tips = [cm.sphere((tx, y0 + 0.002, tz), 0.014) for tx, tz in ((-0.04, 0.08), (0, 0.095), (0.04, 0.08))]
+    foot = cm.intersect(cm.union(cm.ellipsoid((0, y0, 0.025), (0.042, 0.014, 0.042)), *toes, *tips, k=0.012),
+                        cm.halfspace((0, -1, 0), d["foot_h"]), k=0.004)
+    rig.limbs(foot)
+    shape = cm.union(cm.ellipsoid((0, 0.035, 0.01), (0.145, 0.058, 0.11)),
+                     cm.ellipsoid((0, 0.008, 0.025), (0.135, 0.045, 0.1)),
+                     cm.mirror_x(cm.ellipsoid((0.072, 0.075, 0.03), (0.046, 0.044, 0.044))), k=0.03)
+    mid = (0, 0.02, 0.0)
+    head = shape
+    modelled(rig, "Head_M", "Head", head, HEAD_CELL,
+             [("", None, "skin", None),
+              ("Cheek", dots(head, mid, [(0.1, 0.015, 0.075)], 0.02), None, "CharBlush")])
+    add_mesh("FrogMouth", stroke(head, mid, [(0, 0.01, 0.13), (0.05, 0.011, 0.118), (0.09, 0.016, 0.09),
+                                             (0.118, 0.026, 0.055)], 0.0055, sink=0.2))
+    rig.part("Head_M", "Mouth_geo", "FrogMouth", "face", shadows=False)
+    add_mesh("FrogNostrils", studs(head, mid, (0.022, 0.03, 0.12), (0.0065, 0.004, 0.004)))
+    rig.part("Head_M", "Nostrils_geo", "FrogNostrils", "face", shadows=False)
+    add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.085, 0.028, 0.065)), 0.016))
+    rig.part("Head_M", "Jaw_geo", "FrogJaw", None, "FrogBelly", pos=(0, -0.02, 0.045))
+    r = 0.033
+    rig.eyes("Head_M", (0.074, 0.088, 0.046), r, pupil=0.5, look=(0, 0.25, 1), outward=22)
 
     def extra(rig, clips):
         # The frog hops rather than runs: deeper bob, legs kick together.
         for side, sx in SIDES:
             p = rig.bone["Ankle_" + side].path()
-            clips["Run"].key(p, "rotation", cycle(0.375, [[0, 0, 0], [20, 0, 0], [0, 0, 0], [-10, 0, 0]]))
+            clips["Run"].key(p, "rotation", smooth_cycle(RUN, lambda ph: [12 - 16 * math.cos(ph), 0, 0], 8))
             clips["Victory"].key(p, "rotation", [(0, [0, 0, 0]), (0.3, [40, 0, 0]), (0.6, [0, 0, 0])])
             clips["Die1"].key(p, "rotation", [(0, [0, 0, 0]), (0.75, [30, 0, 0])])
         # The throat puffs while it breathes.
         p = rig.bone["Head_M"].path() + "/Jaw_geo"
-        clips["Idle"].key(p, "scale", [(0, [1, 1, 1]), (1.0, [1.03, 1.25, 1.08]), (2.0, [1, 1, 1]),
-                                       (3.0, [1.03, 1.25, 1.08]), (4.0, [1, 1, 1])])
+        clips["Idle"].key(p, "scale", smooth_cycle(4.0, lambda ph: [1 + 0.015 * (1 - math.cos(2 * ph)),
+                                                                    1 + 0.13 * (1 - math.cos(2 * ph)),
+                                                                    1 + 0.04 * (1 - math.cos(2 * ph))], 12))
 
     characters(rig, dict(ANIM, run_bob=0.06, run_swing=25, run_lean=4, jump=0.22, head_turn=16, lie_height=0.145,
-                         extra=extra), "FrogSkin0")
-
-
-# ---------------------------------------------------------------------------------------------
-# The monkey: long arms, round ears, a pale face disc and a long curled tail.
+                         extra=extra, body=["Body_geo", "BodyPatch_geo"]), "FrogSkin0")
 
 
 def make_monkey():
-    d = dict(BASE, comment="The monkey: brown fur, a pale face disc, round ears, long arms and a curled tail.",
-             leg_x=0.05, thigh=0.055, shin=0.05, foot_h=0.026, foot=(0.065, 0.045, 0.1), leg_w=0.055,
-             spine=0.06, chest=0.07, scap_x=0.06, scap_y=0.035, upper_arm=0.075, fore_arm=0.07, hand=0.05,
-             arm_w=0.04, arm_out=14, neck=0.065, head_up=0.03,
+    d = dict(BASE, comment="The monkey: brown fur, a pale heart-shaped face and belly, round ears with pale "
+                           "insides, long arms and a curled tail.",
+             leg_x=0.05, thigh=0.055, shin=0.05, foot_h=0.026, foot=(0.065, 0.045, 0.1), leg_w=0.054,
+             spine=0.06, chest=0.07, scap_x=0.062, scap_y=0.035, upper_arm=0.075, fore_arm=0.07, hand=0.05,
+             arm_w=0.038, arm_out=14, neck=0.065, head_up=0.03,
              neck_loc=(0, 0.06, 0.005), neck_scale=1.0, hat_loc=(0, 0.15, -0.01), hat_scale=1.0)
     rig = Rig("Monkey", d)
-    rig.skin("Root_M", "Pelvis_geo", "sphere", (0, 0.01, 0), (0.18, 0.15, 0.16))
-    rig.skin("Spine1_M", "Belly_geo", "sphere", (0, 0.0, 0.0), (0.19, 0.17, 0.17))
-    rig.fixed("Spine1_M", "BellyPatch_geo", "sphere", (0, 0.0, 0.05), (0.13, 0.13, 0.09), "MonkeyFace")
-    rig.skin("Chest_M", "Chest_geo", "sphere", (0, 0.01, 0), (0.17, 0.14, 0.15))
-    rig.skin("Neck_M", "Neck_geo", "cylinder", (0, -0.01, 0), (0.085, 0.06, 0.085))
-    rig.limbs()
-    rig.skin("Head_M", "Head_geo", "sphere", (0, 0.075, 0), (0.2, 0.19, 0.185))
-    rig.fixed("Head_M", "FaceDisc_geo", "sphere", (0, 0.07, 0.06), (0.16, 0.15, 0.09), "MonkeyFace")
-    rig.fixed("Head_M", "Muzzle_geo", "sphere", (0, 0.035, 0.085), (0.115, 0.07, 0.07), "MonkeyFace")
-    rig.face("Head_M", "Nose_geo", "sphere", (-0.012, 0.05, 0.118), (0.012, 0.01, 0.008))
-    rig.face("Head_M", "Nose2_geo", "sphere", (0.012, 0.05, 0.118), (0.012, 0.01, 0.008))
-    rig.face("Head_M", "Mouth_geo", "box", (0, 0.025, 0.12), (0.05, 0.008, 0.01), (0, 0, 0))
-    for side, sx in SIDES:
-        rig.fixed("Head_M", "Eye_" + side + "_geo", "sphere", (sx * 0.037, 0.095, 0.09), (0.045, 0.05, 0.03),
-                  "CharEyeWhite", shadows=False)
-        rig.face("Head_M", "Pupil_" + side + "_geo", "sphere", (sx * 0.038, 0.094, 0.104), (0.028, 0.034, 0.012))
-        # Round ears turned half forward, their pale insides towards the front.
-        turn = sx * 55
-        axis = (math.sin(math.radians(turn)), 0, math.cos(math.radians(turn)))
-        ear = (sx * 0.102, 0.085, -0.005)
-        rig.skin("Head_M", "Ear_" + side + "_geo", "cylinder", ear, (0.085, 0.02, 0.085), (90, turn, 0))
-        rig.fixed("Head_M", "EarInner_" + side + "_geo", "cylinder", [ear[i] + axis[i] * 0.007 for i in range(3)],
-                  (0.055, 0.01, 0.055), "MonkeyFace", (90, turn, 0))
+    body = cm.union(cm.ellipsoid((0, -0.05, -0.01), (0.085, 0.075, 0.08)),
+                    cm.ellipsoid((0, 0.0, 0.0), (0.09, 0.085, 0.085)),
+                    cm.ellipsoid((0, 0.075, 0.0), (0.078, 0.065, 0.07)),
+                    cm.capsule((0, 0.1, 0.0), (0, 0.16, 0.005), 0.042), k=0.05)
+    modelled(rig, "Spine1_M", "Body", body, BODY_CELL,
+             [("", None, "skin", None),
+              ("Patch", cm.ellipsoid((0, 0.005, 0.082), (0.062, 0.075, 0.05)), None, "MonkeyFace")])
+    foot = cm.intersect(cm.union(cm.ellipsoid((0, -0.012, 0.02), (0.03, 0.022, 0.046)),
+                                 cm.ellipsoid((0, 0.0, 0.0), (0.024, 0.028, 0.024)), k=0.02),
+                        cm.halfspace((0, -1, 0), d["foot_h"]), k=0.008)
+    rig.limbs(foot)
+    cran = cm.ellipsoid((0, 0.075, 0), (0.1, 0.095, 0.092))
+    muzzle = cm.ellipsoid((0, 0.035, 0.068), (0.062, 0.043, 0.05))
+    ear_c, ear_n = (0.108, 0.082, -0.005), (math.sin(math.radians(55)), 0, math.cos(math.radians(55)))
+    ear = cm.union(cm.ellipsoid(ear_c, (0.042, 0.042, 0.013), (0, 55, 0)),
+                   cm.capsule((0.075, 0.082, -0.005), ear_c, 0.014), k=0.012)
+    head = cm.union(cm.union(cran, muzzle, k=0.035), cm.mirror_x(ear), k=0.014)
+    mask = cm.union(cm.mirror_x(cm.ellipsoid((0.036, 0.095, 0.085), (0.042, 0.046, 0.05))),
+                    cm.ellipsoid((0, 0.035, 0.08), (0.075, 0.058, 0.07)), k=0.02)
+    inner = cm.mirror_x(cm.sphere(tuple(ear_c[i] + ear_n[i] * 0.016 for i in range(3)), 0.033))
+    mid = (0, 0.035, 0.03)
+    modelled(rig, "Head_M", "Head", head, HEAD_CELL,
+             [("", None, "skin", None),
+              ("Face", cm.union(mask, inner), None, "MonkeyFace")])
+    add_mesh("MonkeyMouth", stroke(head, mid, [(0, 0.02, 0.11), (0.018, 0.022, 0.106), (0.033, 0.03, 0.097)],
+                                          0.0042))
+    rig.part("Head_M", "Mouth_geo", "MonkeyMouth", "face", shadows=False)
+    add_mesh("MonkeyNostrils", studs(head, mid, (0.012, 0.008, 1), (0.0065, 0.0055, 0.004)))
+    rig.part("Head_M", "Nose_geo", "MonkeyNostrils", "face", shadows=False)
+    r = 0.021
+    rig.eyes("Head_M", seat(cran, (0, 0.085, 0), (0.38, 0.12, 1), r, 0.4), r, look=(0, 0.05, 1), outward=8)
     # The tail leaves the back, swings out and curls up over itself.
     prev = rig.bone["Root_M"]
     bends = [-100, 40, 40, 40, 40, 45]
     for i, bend in enumerate(bends):
         b = rig.b(prev, "Tail%d_M" % (i + 1), (0, 0.0, -0.075) if i == 0 else (0, 0.05, 0), (bend, 0, 0))
-        w = 0.03 - 0.002 * i
-        rig.skin(b.name, "Tail%d_geo" % (i + 1), "capsule", (0, 0.025, 0), (w, 0.03, w))
+        w = 0.015 - 0.0012 * i
+        add_mesh("MonkeyTail%d" % (i + 1), limb_up(0.05, w, w - 0.0012, 7))
+        rig.part(b, "Tail%d_geo" % (i + 1), "MonkeyTail%d" % (i + 1), "skin")
         prev = b
 
     def extra(rig, clips):
-        tail_wag(rig, clips, ["Tail1_M", "Tail3_M"], 20, 10, 25)
+        tail_wag(rig, clips, ["Tail1_M", "Tail3_M", "Tail5_M"], 16, 8, 22)
 
-    characters(rig, dict(ANIM, run_arm=45, arms_up=160, extra=extra), "MonkeySkin0")
+    characters(rig, dict(ANIM, run_arm=45, arms_up=160, extra=extra, body=["Body_geo", "BodyPatch_geo"]),
+               "MonkeySkin0")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -671,6 +984,7 @@ def make_materials():
     }.items():
         material(name, list(c) + [1])
     material("AccGem", (0.3, 0.7, 1.0, 1), emission=(0.1, 0.25, 0.4, 1))
+    material("CharEyeGlint", (1.0, 1.0, 1.0, 1), "unlit")
     material("BoomFlash", (1.0, 0.97, 0.7, 1), "unlit", transparent=True)
     material("BoomFire", (1.0, 0.55, 0.12, 0.95), "unlit", transparent=True)
     material("BoomFireCore", (1.0, 0.85, 0.25, 1), "unlit", transparent=True)
@@ -894,6 +1208,7 @@ def main():
     head_item("Helmet", helmet, "A steel helmet with a red plume.")
     make_node()
     make_boom()
+    write_meshes()
     print("wrote %d files" % len(written), file=sys.stderr)
 
 

@@ -44,7 +44,7 @@ World::World(WorldConfig config) : config_(std::move(config)) {
   registry_ = std::make_unique<ComponentRegistry>();
   catalogue_ = std::make_unique<AssetCatalogue>(*this, config_.assetRoots);
   resources_ = std::make_unique<Resources>(*this, config_.assetRoots);
-  meshes_ = std::make_unique<MeshLibrary>();
+  meshes_ = std::make_unique<MeshLibrary>(config_.assetRoots);
   input_ = std::make_unique<Input>();
   device_ = std::make_unique<Device>();
   RegisterRenderComponents(*registry_);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace eng {
 
@@ -193,10 +197,64 @@ std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
   return m;
 }
 
+std::unique_ptr<Mesh> ReadMeshFile(const std::string& bytes, const std::string& name) {
+  size_t at = 0;
+  auto fail = [&](const char* what) { throw std::runtime_error("mesh \"" + name + "\": " + what); };
+  auto take = [&](void* out, size_t n) {
+    if (bytes.size() - at < n) fail("the file ends early");
+    std::memcpy(out, bytes.data() + at, n);
+    at += n;
+  };
+  char magic[4];
+  take(magic, 4);
+  if (std::memcmp(magic, "FMSH", 4) != 0) fail("not a mesh file");
+  uint32_t head[3];
+  take(head, sizeof head);
+  if (head[0] != 1) fail("unknown version");
+  const uint32_t vertices = head[1], indices = head[2];
+  if (vertices == 0 || vertices > 65536 || indices % 3 != 0) fail("bad vertex or index count");
+  float bounds[6];
+  take(bounds, sizeof bounds);
+  auto m = std::make_unique<Mesh>();
+  m->name = name;
+  std::vector<uint16_t> q(vertices * 3);
+  take(q.data(), q.size() * sizeof(uint16_t));
+  std::vector<int8_t> n(vertices * 3);
+  take(n.data(), n.size());
+  std::vector<uint16_t> idx(indices);
+  take(idx.data(), idx.size() * sizeof(uint16_t));
+  if (at != bytes.size()) fail("bytes after the indices");
+  m->positions.reserve(vertices);
+  m->normals.reserve(vertices);
+  for (uint32_t i = 0; i < vertices; ++i) {
+    float p[3];
+    for (int k = 0; k < 3; ++k) p[k] = bounds[k] + (bounds[k + 3] - bounds[k]) * (q[i * 3 + k] / 65535.0f);
+    m->positions.push_back({p[0], p[1], p[2]});
+    m->normals.push_back(Vec3{n[i * 3] / 127.0f, n[i * 3 + 1] / 127.0f, n[i * 3 + 2] / 127.0f}.Normalized());
+  }
+  m->uvs.assign(vertices, Vec2{0, 0});
+  m->indices.reserve(indices);
+  for (uint16_t i : idx) {
+    if (i >= vertices) fail("an index beyond the vertices");
+    m->indices.push_back(i);
+  }
+  m->ComputeBounds();
+  return m;
+}
+
 const Mesh* MeshLibrary::Get(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second.get();
   auto m = Make(name);
+  // Not a primitive: a modelled mesh of the catalogue. Names are plain words, never paths.
+  bool plain = !name.empty() && name.find_first_of("/\\.") == std::string::npos;
+  for (size_t r = 0; !m && plain && r < roots_.size(); ++r) {
+    std::ifstream in(roots_[r] + "/catalogue/meshes/" + name + ".mesh", std::ios::binary);
+    if (!in) continue;
+    std::ostringstream s;
+    s << in.rdbuf();
+    m = ReadMeshFile(s.str(), name);
+  }
   const Mesh* raw = m.get();
   if (m) meshes_[name] = std::move(m);
   return raw;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "game/Game.h"
@@ -71,8 +73,6 @@ std::vector<levelcheck::Level> ShippedLevels() {
   return levels;
 }
 
-const std::set<std::string> kMeshes = {"box", "quad", "plane", "sphere", "cylinder", "capsule", "cone", "roundbox", "tile"};
-
 }  // namespace
 
 TEST(BoardTemplates, EveryCatalogueTemplateParsesAndNamesRealMeshesAndMaterials) {
@@ -86,7 +86,8 @@ TEST(BoardTemplates, EveryCatalogueTemplateParsesAndNamesRealMeshesAndMaterials)
     ForEachNode(t->root, [&](const NodeDesc& d) {
       for (auto& c : d.components) {
         if (c.type != "MeshRenderer") continue;
-        EXPECT_TRUE(kMeshes.count(c.fields.value("mesh", "box"))) << name << "/" << d.name;
+        std::string mesh = c.fields.value("mesh", "box");
+        EXPECT_NE(w->meshes().Get(mesh), nullptr) << name << "/" << d.name << " names the mesh " << mesh;
         std::string m = c.fields.value("material", "");
         EXPECT_TRUE(m.empty() || w->catalogue().Has(eng::AssetKind::Material, m)) << name << " uses " << m;
       }

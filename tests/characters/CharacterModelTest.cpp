@@ -110,7 +110,7 @@ TEST_F(CharacterModelTest, EachAnimalHasItsRigSlotsAndDefaultMaterials) {
     // The template's own materials are the catalogue's defaults (id 0).
     EXPECT_EQ(skin->sharedMaterial()->name, SkinConfig::GetItem(c.skinList, 0)->name);
     EXPECT_EQ(face->sharedMaterial()->name, SkinConfig::GetItem("face", 0)->name);
-    EXPECT_GE(skin->Renderers().size(), 15u);
+    EXPECT_GE(skin->Renderers().size(), 14u) << "body, head and the twelve parts of the limbs";
     EXPECT_GE(face->Renderers().size(), 3u);
     for (const char* state : {"Run", "Idle", "Victory", "Die1"}) EXPECT_TRUE(n->GetComponent<Animator>()->HasState(state)) << state;
 

@@ -1,0 +1,73 @@
+// Modelled meshes: the file reader and the library's lookup in the content roots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+
+namespace {
+
+template <typename T>
+void Put(std::string& s, T v) {
+  char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  s.append(b, sizeof(T));
+}
+
+// One triangle over the bounds (-1, 0, 2) .. (1, 2, 4), facing +z.
+std::string OneTriangle() {
+  std::string s = "FMSH";
+  for (uint32_t v : {1u, 3u, 3u}) Put(s, v);
+  for (float f : {-1.f, 0.f, 2.f, 1.f, 2.f, 4.f}) Put(s, f);
+  for (uint16_t q : {0, 0, 0, 65535, 0, 0, 0, 65535, 65535}) Put(s, q);
+  for (int i = 0; i < 3; ++i)
+    for (int8_t n : {0, 0, 127}) Put(s, n);
+  for (uint16_t i : {0, 1, 2}) Put(s, i);
+  return s;
+}
+
+TEST(MeshFile, ReadsPositionsNormalsAndTriangles) {
+  auto m = ReadMeshFile(OneTriangle(), "Tri");
+  ASSERT_EQ(m->positions.size(), 3u);
+  EXPECT_FLOAT_EQ(m->positions[1].x, 1.0f);
+  EXPECT_FLOAT_EQ(m->positions[2].y, 2.0f);
+  EXPECT_FLOAT_EQ(m->positions[2].z, 4.0f);
+  EXPECT_FLOAT_EQ(m->normals[0].z, 1.0f);
+  EXPECT_EQ(m->uvs.size(), 3u);
+  EXPECT_EQ(m->indices, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_FLOAT_EQ(m->boundsMin.x, -1.0f);
+  EXPECT_FLOAT_EQ(m->boundsMax.z, 4.0f);
+}
+
+TEST(MeshFile, RefusesMalformedFiles) {
+  const std::string good = OneTriangle();
+  std::string badIndex = good;
+  badIndex[badIndex.size() - 2] = 7;  // the last index points past the three vertices
+  std::string badMagic = good;
+  badMagic[0] = 'X';
+  for (const std::string& bytes : {good.substr(0, good.size() - 1), good + "x", badIndex, badMagic,
+                                   std::string("FMSH")})
+    EXPECT_THROW(ReadMeshFile(bytes, "Bad"), std::runtime_error);
+}
+
+// The shipped characters' meshes are found by name; names that look like paths are not.
+TEST(MeshFile, TheLibraryFindsModelledMeshesInTheContentRoots) {
+  testing_support::TestWorld w;
+  const Mesh* head = w->meshes().Get("DogHead");
+  ASSERT_NE(head, nullptr);
+  EXPECT_GT(head->indices.size(), 300u);
+  EXPECT_EQ(head->indices.size() % 3, 0u);
+  for (const Vec3& n : head->normals) EXPECT_NEAR(n.Length(), 1.0f, 1e-3f);
+  EXPECT_EQ(w->meshes().Get("DogHead"), head) << "read once";
+  EXPECT_EQ(w->meshes().Get("../meshes/DogHead"), nullptr);
+  EXPECT_EQ(w->meshes().Get("NoSuchMesh"), nullptr);
+  EXPECT_NE(w->meshes().Get("sphere"), nullptr);
+}
+
+}  // namespace
