@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,17 +22,26 @@ bool Fail(std::string* error, const std::string& what) {
 }
 
 // Flushes a folder's entries (the rename) to the disk. Best effort: some file systems refuse.
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+void SyncFolder(const char* folder) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
+std::string FolderOf(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
 bool WriteFileDurably(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string tmp = path + ".tmp";
+  return WriteFileDurably(path, path + ".tmp", FolderOf(path), bytes, error);
+}
+
+bool WriteFileDurably(const std::string& path, const std::string& tmp, const std::string& folder,
+                      std::string_view bytes, std::string* error) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create " + tmp);
   size_t done = 0;
@@ -61,7 +72,7 @@ bool WriteFileDurably(const std::string& path, std::string_view bytes, std::stri
     ::unlink(tmp.c_str());
     return false;
   }
-  SyncFolder(fs::path(path).parent_path());
+  SyncFolder(folder.empty() ? "." : folder.c_str());
   return true;
 }
 
@@ -76,7 +87,7 @@ std::string MoveAside(const std::string& path, const std::string& stamp) {
   } else if (std::rename(path.c_str(), target.c_str()) != 0) {
     return "";
   }
-  SyncFolder(fs::path(path).parent_path());
+  SyncFolder(FolderOf(path).c_str());
   return target;
 }
 
@@ -88,7 +99,7 @@ std::string CopyAside(const std::string& path, const std::string& stamp) {
   // A second name for the same data: WriteFileDurably renames a new file over `path`, so the
   // copy keeps the old bytes. Where links are refused, a plain copy.
   if (::link(path.c_str(), target.c_str()) != 0 && !fs::copy_file(path, target, ec)) return "";
-  SyncFolder(fs::path(path).parent_path());
+  SyncFolder(FolderOf(path).c_str());
   return target;
 }
 
@@ -96,6 +107,49 @@ std::string FileStamp(const DateTime& t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
+}
+
+std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(error, "cannot open " + path);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(error, "cannot read " + path);
+    ::close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<MappedFile> f(new MappedFile());
+  f->size_ = static_cast<size_t>(st.st_size);
+  if (f->size_ > 0) {
+    void* m = ::mmap(nullptr, f->size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m != MAP_FAILED) {
+      f->map_ = m;
+      f->data_ = static_cast<const unsigned char*>(m);
+    } else {
+      f->copy_.resize(f->size_);
+      size_t done = 0;
+      while (done < f->size_) {
+        ssize_t n = ::read(fd, f->copy_.data() + done, f->size_ - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          Fail(error, "cannot read " + path);
+          ::close(fd);
+          return nullptr;
+        }
+        done += static_cast<size_t>(n);
+      }
+      f->data_ = f->copy_.data();
+    }
+  }
+  ::close(fd);  // a mapping outlives its descriptor
+  return f;
+}
+
+MappedFile::~MappedFile() {
+  if (map_) ::munmap(map_, size_);
 }
 
 bool FileExists(const std::string& path) {

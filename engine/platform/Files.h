@@ -1,8 +1,11 @@
 // File operations that must not lose data: a write that leaves either the old or the new file
 // on disk whatever happens, and setting an unreadable file aside instead of deleting it.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Time.h"
 
@@ -13,6 +16,10 @@ namespace eng {
 // or the new file. Returns false (and sets `error`) when any step fails; the old file is then
 // untouched.
 bool WriteFileDurably(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// The same with the temporary file's name and the folder given, for a file written often: the
+// call then allocates nothing unless it fails.
+bool WriteFileDurably(const std::string& path, const std::string& tmpPath, const std::string& folder,
+                      std::string_view bytes, std::string* error = nullptr);
 
 // Renames `path` to `path` + ".corrupt-" + `stamp`, with "-2", "-3", ... appended when that name
 // is taken, so that nothing is ever overwritten. Returns the new path, or "" when the rename
@@ -25,6 +32,27 @@ std::string MoveAside(const std::string& path, const std::string& stamp);
 std::string CopyAside(const std::string& path, const std::string& stamp);
 
 bool FileExists(const std::string& path);
+
+// A file's bytes, read-only, for large files read in scattered places (the CJK font): mapped
+// where the platform can, so that only the pages touched are read and resident, and the system
+// may drop them again; read whole into memory where mapping fails.
+class MappedFile {
+ public:
+  // nullptr (with `error` set) when the file cannot be opened or read.
+  static std::unique_ptr<MappedFile> Open(const std::string& path, std::string* error = nullptr);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const unsigned char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  MappedFile() = default;
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  void* map_ = nullptr;  // the mapping, or null when the bytes live in `copy_`
+  std::vector<unsigned char> copy_;
+};
 
 // The running program's own file, with links resolved; "" where the platform cannot tell.
 std::string ExecutablePath();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/text/Utf8.h"
 
 #pragma GCC diagnostic push
@@ -75,27 +75,25 @@ Font::Font() : info_(std::make_unique<Info>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Mapped, not read: the CJK face is 5 MB, of which a game's texts touch a small part.
+  auto file = MappedFile::Open(path);
+  if (!file) {
     error = "cannot read font file " + path;
     return nullptr;
   }
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() < 12) {
+  if (file->size() < 12) {
     error = "not a font file: " + path;
     return nullptr;
   }
-  int offset = stbtt_GetFontOffsetForIndex(data.data(), faceIndex);
+  int offset = stbtt_GetFontOffsetForIndex(file->data(), faceIndex);
   auto f = std::unique_ptr<Font>(new Font());
-  if (offset < 0 || !stbtt_InitFont(&f->info_->font, data.data(), offset)) {
+  // The font info points into the file's bytes, which the font keeps.
+  if (offset < 0 || !stbtt_InitFont(&f->info_->font, file->data(), offset)) {
     error = "not a font file, or no face " + std::to_string(faceIndex) + ": " + path;
     return nullptr;
   }
   f->path_ = path;
-  f->data_ = std::move(data);
-  // The font info points into the buffer; moving a vector keeps its storage, but re-init to be
-  // independent of that detail.
-  stbtt_InitFont(&f->info_->font, f->data_.data(), offset);
+  f->data_ = std::move(file);
   stbtt_GetFontVMetrics(&f->info_->font, &f->ascent_, &f->descent_, &f->lineGap_);
   f->hasKerning_ = stbtt_GetKerningTableLength(&f->info_->font) > 0 || f->info_->font.gpos != 0;
   return f;

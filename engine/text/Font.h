@@ -13,6 +13,8 @@
 
 namespace eng {
 
+class MappedFile;
+
 // An 8-bit coverage image that glyphs are packed into, shelf by shelf. It grows (doubling the
 // height up to maxSize) before it starts over; either way `generation()` changes, and so does
 // `width()`/`height()` on growth, which tells the renderer to upload it whole.
@@ -63,7 +65,7 @@ class Font {
   // an em, everything else one em) and rasterises nothing, so layout still works.
   static std::unique_ptr<Font> Fallback();
 
-  bool hasFace() const { return !data_.empty(); }
+  bool hasFace() const { return data_ != nullptr; }
   const std::string& path() const { return path_; }
 
   // Metrics for a font size in pixels (the em size). Descent is the distance below the baseline,
@@ -93,7 +95,7 @@ class Font {
   float Scale(float pixelSize) const;
 
   std::string path_;
-  std::vector<unsigned char> data_;
+  std::unique_ptr<MappedFile> data_;  // the face's file, which the font info points into
   std::unique_ptr<Info> info_;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;
   bool hasKerning_ = false;
