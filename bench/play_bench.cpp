@@ -109,8 +109,10 @@ void BM_LevelChange(benchmark::State& state) {
     prefs.SetString(Varnok::prefName::curLevel, "1");
     bm.Restart();
     long long before = bench_support::g_allocations.load();
+    bench_support::TraceAllocations(true);
     bm.Next();
     p.Run(3.0f);
+    bench_support::TraceAllocations(false);
     allocs += bench_support::g_allocations.load() - before;
   }
   state.counters["allocs_per_change"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -1,6 +1,7 @@
 #include "engine/core/PrefStore.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/text/Utf8.h"
 
 namespace eng {
 
@@ -17,32 +19,79 @@ namespace {
 constexpr const char* kFormat = "fernlock-prefs";
 constexpr int kVersion = 1;
 
-bool ValidUtf8(const std::string& s) {
-  try {
-    (void)nlohmann::json(s).dump();
-    return true;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-}
+bool ValidUtf8(const std::string& s) { return IsValidUtf8(s); }
 }  // namespace
 
 PrefStore::PrefStore(std::string filePath, StampFn stamp) : path_(std::move(filePath)), stamp_(std::move(stamp)) {
+  if (!path_.empty()) {
+    tmpPath_ = path_ + ".tmp";
+    size_t slash = path_.find_last_of('/');
+    folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
+  }
   Load();
 }
 
-std::string PrefStore::Serialize(const std::map<std::string, Value>& values) {
-  nlohmann::json entries = nlohmann::json::object();
-  for (const auto& [key, v] : values) {
-    if (auto* i = std::get_if<int32_t>(&v))
-      entries[key] = {{"int", *i}};
-    else if (auto* f = std::get_if<float>(&v))
-      entries[key] = {{"float", *f}};
-    else
-      entries[key] = {{"text", std::get<std::string>(v)}};
+namespace {
+void AppendQuoted(std::string& out, const std::string& text) {
+  out += '"';
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += ch;  // UTF-8 passes as it is: the store only takes valid UTF-8
+    }
   }
-  nlohmann::json root = {{"format", kFormat}, {"version", kVersion}, {"values", entries}};
-  return root.dump(1) + "\n";
+  out += '"';
+}
+}  // namespace
+
+// Written by hand into a kept buffer, so that a save allocates nothing once the buffer has its
+// size; the same JSON a general writer would make, and read back by one.
+void PrefStore::SerializeInto(const std::map<std::string, Value>& values, std::string& out) {
+  out.clear();
+  out += "{\n \"format\": \"";
+  out += kFormat;
+  out += "\",\n \"values\": {";
+  bool first = true;
+  for (const auto& [key, v] : values) {
+    out += first ? "\n  " : ",\n  ";
+    first = false;
+    AppendQuoted(out, key);
+    out += ": {\n   ";
+    char num[48];
+    if (auto* i = std::get_if<int32_t>(&v)) {
+      std::snprintf(num, sizeof num, "%d", static_cast<int>(*i));
+      out += "\"int\": ";
+      out += num;
+    } else if (auto* f = std::get_if<float>(&v)) {
+      // Nine significant digits give the float back exactly; a point keeps it a real number.
+      int n = std::snprintf(num, sizeof num, "%.9g", static_cast<double>(*f));
+      out += "\"float\": ";
+      out += num;
+      if (std::string_view(num, static_cast<size_t>(n)).find_first_of(".e") == std::string_view::npos) out += ".0";
+    } else {
+      out += "\"text\": ";
+      AppendQuoted(out, std::get<std::string>(v));
+    }
+    out += "\n  }";
+  }
+  out += first ? "},\n \"version\": " : "\n },\n \"version\": ";
+  char ver[16];
+  std::snprintf(ver, sizeof ver, "%d", kVersion);
+  out += ver;
+  out += "\n}\n";
+}
+
+std::string PrefStore::Serialize(const std::map<std::string, Value>& values) {
+  std::string out;
+  SerializeInto(values, out);
+  return out;
 }
 
 std::map<std::string, PrefStore::Value> PrefStore::Parse(const std::string& text, std::vector<std::string>* skipped) {
@@ -128,10 +177,21 @@ void PrefStore::Load() {
     Log("preference store ", path_, " is unreadable (", problem, "); kept as ", setAside_, ", starting with defaults");
 }
 
+bool PrefStore::SaveOrDefer() {
+  if (batchDepth_ > 0) {
+    batchDirty_ = true;
+    return true;
+  }
+  return Save();
+}
+
 bool PrefStore::Save() {
   if (path_.empty()) return true;
+  ++saves_;
   std::string error;
-  if (WriteFileDurably(path_, Serialize(values_), &error)) return true;
+  SerializeInto(values_, text_);
+  unsaved_ = !WriteFileDurably(path_, tmpPath_, folder_, text_, &error);
+  if (!unsaved_) return true;
   Log("preference store not saved: ", error);
   if (onSaveFailure_) onSaveFailure_("the preference store " + path_ + " cannot be written (" + error + ")");
   return false;
@@ -144,8 +204,10 @@ bool PrefStore::Put(const std::string& key, Value v) {
     std::string kept = CopyAside(path_, stamp_ ? stamp_() : "unknown");
     Log("preference ", key, " held another type; replaced", kept.empty() ? std::string() : ", the old value kept in " + kept);
   }
+  // The same value again needs no save, unless the last save failed and the file is behind.
+  if (it != values_.end() && it->second == v && !unsaved_) return true;
   values_[key] = std::move(v);
-  return Save();
+  return SaveOrDefer();
 }
 
 int32_t PrefStore::GetInt(const std::string& key) const {
@@ -201,12 +263,12 @@ bool PrefStore::SetString(const std::string& key, const std::string& value) {
 
 bool PrefStore::DeleteKey(const std::string& key) {
   if (!values_.erase(key)) return true;
-  return Save();
+  return SaveOrDefer();
 }
 
 bool PrefStore::ClearAll() {
   values_.clear();
-  return Save();
+  return SaveOrDefer();
 }
 
 }  // namespace eng

@@ -1,6 +1,9 @@
 // The key-value preference store: a persistent map from text keys to an int, a float or a text,
 // kept in one file of the data folder. Every write reaches the disk before it returns (a new file
 // is written beside the old one and renamed over it), so a kill never leaves a broken store.
+// Writes that belong together (the first start's defaults, a level change) go inside a Batch:
+// they reach the disk together, in one save, when the outermost batch ends; a kill before then
+// keeps none of them.
 // A store file that cannot be read at all is set aside (kept, never deleted), one line is
 // logged, and the store starts empty. One entry that cannot be read (a float beyond the float
 // range, an int beyond 32 bits, an unknown type) costs only that entry: it is logged, a copy of
@@ -44,6 +47,26 @@ class PrefStore {
   // Removes every key.
   bool ClearAll();
 
+  // While a batch lives, writes change the values at once and the save waits for the end of the
+  // outermost batch (nothing is saved when nothing changed). Batches nest.
+  class Batch {
+   public:
+    explicit Batch(PrefStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() {
+      if (--store_.batchDepth_ == 0 && store_.batchDirty_) {
+        store_.batchDirty_ = false;
+        store_.Save();
+      }
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefStore& store_;
+  };
+  // How many times the store was written to its file (for benchmarks and tests).
+  int saves() const { return saves_; }
+
   // Told (with the reason) of every save that fails.
   void SetSaveFailureHandler(std::function<void(const std::string&)> f) { onSaveFailure_ = std::move(f); }
 
@@ -56,18 +79,28 @@ class PrefStore {
   // be read (not JSON, not a store, another version); an entry it cannot read is left out and,
   // when `skipped` is given, described there ("key: why").
   static std::string Serialize(const std::map<std::string, Value>& values);
+  // The same into `out`, reusing its storage.
+  static void SerializeInto(const std::map<std::string, Value>& values, std::string& out);
   static std::map<std::string, Value> Parse(const std::string& text, std::vector<std::string>* skipped = nullptr);
 
  private:
   void Load();
   bool Put(const std::string& key, Value v);
+  // Saves now, or at the end of the batch that is open.
+  bool SaveOrDefer();
   bool Save();
 
   std::string path_;
+  std::string tmpPath_, folder_;  // where a save writes first, and the folder it flushes
+  std::string text_;              // the last save's text: its storage is reused
   StampFn stamp_;
   std::map<std::string, Value> values_;
   std::string setAside_;
   std::function<void(const std::string&)> onSaveFailure_;
+  int batchDepth_ = 0;
+  bool batchDirty_ = false;
+  bool unsaved_ = false;  // the last save failed: the file is behind the values
+  int saves_ = 0;
 };
 
 }  // namespace eng

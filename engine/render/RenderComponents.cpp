@@ -89,7 +89,11 @@ std::vector<MeshRenderer*> SkinGroup::Renderers() const {
 
 void SkinGroup::SetSharedMaterial(std::shared_ptr<Material> m) {
   material_ = m;
-  for (auto* r : Renderers()) r->SetSharedMaterial(m);
+  // A kept list: an outfit change re-skins the character without allocating.
+  scratch_.clear();
+  node()->GetComponentsInChildren(scratch_, true);
+  for (Node* p : parts_) p->GetComponentsInChildren(scratch_, true);
+  for (auto* r : scratch_) r->SetSharedMaterial(m);
 }
 
 void Camera::Fields(FieldVisitor& v) {

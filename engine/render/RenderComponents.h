@@ -50,6 +50,7 @@ class SkinGroup : public Component {
   std::vector<MeshRenderer*> Renderers() const;
 
  private:
+  std::vector<MeshRenderer*> scratch_;
   std::string materialName_;
   std::vector<Node*> parts_;
   std::shared_ptr<Material> material_;

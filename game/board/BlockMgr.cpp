@@ -92,11 +92,11 @@ void BlockMgr::Next() {
   int stored = db.CurLevel();
   if (stored >= LevelConfig::GetMaxLv()) return;
   int next = std::stoi(curLv) + 1;
-  // The database holds the level reached first (a paid reward has written it already); the
-  // preference follows, and start-up brings it up to the database's after a kill in between.
-  db.SetLevelReached(next);
+  // The database holds the level reached first (a paid reward has written it already, with the
+  // leaderboard row); the preference follows, and start-up brings it up to the database's after
+  // a kill in between. One transaction (none after a paid reward) and one preference save.
+  db.ReachLevel(next);
   SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(next));
-  DbMgr::Instance().UpdateMyInfoIntoRobot();
   AnimNextLevelMgr::Instance().PlayAnim();
 }
 

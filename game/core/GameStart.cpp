@@ -1,11 +1,15 @@
 #include "game/core/GameStart.h"
 
+#include <optional>
+
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "game/ads/SdkMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/SqliteHelper.h"
 #include "game/screens/StrUtils.h"
 
 namespace Varnok {
@@ -14,17 +18,26 @@ namespace Varnok {
 // mended where the game cannot use them) and the player's leaderboard row, the configuration
 // tables and the current level made valid against them, the forbidden-word list, then the asset
 // catalogue and the scene root.
+//
+// The tables and rows a start makes are one transaction and the preferences it sets one save: a
+// first start flushes the disk a few times instead of dozens, and a kill leaves all of it or none.
 void GameStart::Awake() {
   SdkMgr::Init();
   auto& db = DbMgr::Instance();
-  db.CheckTables();
-  db.CreateRoleTable();
-  db.CreateRobotTable();
-  db.CreateMissionTable();
-  db.CreateProgressTable();
-  db.UpdateMyInfoIntoRobot();
-  ConfigMgr::InitConfigs();
-  db.ReconcileLevel();
+  eng::PrefStore::Batch prefs(world().prefs());
+  db.CheckTables();  // may set the file aside and open a fresh one: before the transaction
+  {
+    std::optional<SqlTransaction> t;
+    if (SqliteHelper* h = SqliteHelper::Instance(); h && h->IsOpen()) t.emplace(*h);
+    db.CreateRoleTable();
+    db.CreateRobotTable();
+    db.CreateMissionTable();
+    db.CreateProgressTable();
+    db.UpdateMyInfoIntoRobot();
+    ConfigMgr::InitConfigs();
+    db.ReconcileLevel();
+    if (t) t->Commit();
+  }
   StrUtils::LoadSentiWords();
   Initialize();
 }

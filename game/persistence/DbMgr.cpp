@@ -302,7 +302,10 @@ std::optional<int> DbMgr::PayLevelReward(int gain, int nextLevel) {
   // One transaction: a kill leaves both the gold and the level reached, or neither.
   SqlTransaction t(*h);
   std::optional<int> before = AddGold(gain);
-  if (nextLevel > 0) SetLevelReached(nextLevel);
+  if (nextLevel > 0) {
+    SetLevelReached(nextLevel);
+    UpdateMyInfoIntoRobot(nextLevel);  // the level change that follows then writes nothing here
+  }
   t.Commit();
   return before;
 }
@@ -326,6 +329,15 @@ void DbMgr::SetLevelReached(int level) {
   h->UpdateInfo(progressTable, kProgressRow, {"LEVEL"}, {std::to_string(level)});
 }
 
+void DbMgr::ReachLevel(int level) {
+  SqliteHelper* h = sql();
+  if (!h) return;
+  SqlTransaction t(*h);
+  SetLevelReached(level);
+  UpdateMyInfoIntoRobot(level);
+  t.Commit();
+}
+
 void DbMgr::ReconcileLevel() {
   std::string before = SimpleStorage::Instance().GetString(prefName::curLevel);
   int level = CurLevel();
@@ -342,14 +354,27 @@ void DbMgr::ReconcileLevel() {
 
 // ---- the leaderboard ----
 
-void DbMgr::UpdateMyInfoIntoRobot() {
+void DbMgr::UpdateMyInfoIntoRobot() { UpdateMyInfoIntoRobot(CurLevel()); }
+
+void DbMgr::UpdateMyInfoIntoRobot(int level) {
   SqliteHelper* h = sql();
   if (!h) return;
   // Name, country and level all come from outside the database (the name typed by the player,
   // the other two from the preference file), so all three travel as bound values.
-  std::vector<SqlValue> values = {myRoleId, SqlValue::Bound(ReadMyName()), SqlValue::Bound(Unquote(ReadMyCountry())),
-                                  SqlValue::Bound(GetCurLv())};
-  if (h->ExistItem(robotTable, "ID", myRoleId))
+  std::string name = ReadMyName(), country = Unquote(ReadMyCountry()), levels = std::to_string(level);
+  bool exists = false;
+  if (auto r = h->ReadSpecificData(robotTable, "ID", myRoleId)) {
+    if (r->Read()) {
+      exists = true;
+      // A write costs a flush of the log: none when the row shows all of it already.
+      bool same = r->GetString(1) == name && r->GetString(2) == country && r->GetString(3) == levels;
+      r->Close();
+      if (same) return;
+    }
+    r->Close();
+  }
+  std::vector<SqlValue> values = {myRoleId, SqlValue::Bound(name), SqlValue::Bound(country), SqlValue::Bound(levels)};
+  if (exists)
     h->UpdateInfo(robotTable, myRoleId, {"ID", "NAME", "COUNTRY", "LEVELS"}, values);
   else
     h->InsertInto(robotTable, values);

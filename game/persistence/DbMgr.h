@@ -93,12 +93,17 @@ class DbMgr {
   // The highest level reached as Progress holds it (0 when none is stored).
   int LevelReached();
   void SetLevelReached(int level);
+  // The level change: `level` reached and shown on the leaderboard, in one transaction; nothing
+  // is written that already holds (after a paid reward, which wrote both).
+  void ReachLevel(int level);
   // Start-up, after the level table is read: the current level made valid and brought up to the
   // level reached (after a kill between the reward and the preference write).
   void ReconcileLevel();
   // ---- the leaderboard ----
-  // Writes the player's name, country and level into its Robot row.
+  // Writes the player's name, country and level (the current one unless given) into its Robot
+  // row; no write when the row holds them already.
   void UpdateMyInfoIntoRobot();
+  void UpdateMyInfoIntoRobot(int level);
   // The row at 0-based position `rank` when the rows are ordered by level, highest first; RANK is
   // `rank`. Emptied when there is no such row.
   void GetInfoByRank(int rank, RankInfo& rankInfo);

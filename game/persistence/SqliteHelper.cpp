@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/assets/AssetCatalogue.h"
@@ -220,6 +221,14 @@ sqlite3* SqliteHelper::OpenChecked(const std::string& path, bool readOnly, std::
     sqlite3_close_v2(db);
     return nullptr;
   }
+  if (!readOnly) {
+    // A write-ahead log: a commit is one append to the log and one flush of it, where a rollback
+    // journal flushes the journal twice, the file and the folder. A commit is still atomic under
+    // a kill and durable once it returns (synchronous FULL). Where the log cannot be used (no
+    // shared memory) SQLite keeps its rollback journal, which is just as safe.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  }
   return db;
 }
 
@@ -227,8 +236,15 @@ void SqliteHelper::SetCorruptFileAside(const std::string& path, const std::strin
   std::string stamp = eng::FileStamp(world().clock().Now());
   std::string kept = eng::MoveAside(path, stamp);
   // A rollback journal or write-ahead log of the old file must not be applied to the new one.
-  for (const char* suffix : {"-journal", "-wal", "-shm"})
-    if (!kept.empty() && eng::FileExists(path + suffix)) eng::MoveAside(path + suffix, stamp);
+  // A log that only this run's look at the broken file made holds nothing and goes.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    if (kept.empty() || !eng::FileExists(path + suffix)) continue;
+    bool found = std::find(sidecarsFound_.begin(), sidecarsFound_.end(), suffix) != sidecarsFound_.end();
+    if (found || !lookedOnly_)
+      eng::MoveAside(path + suffix, stamp);
+    else
+      std::remove((path + suffix).c_str());
+  }
   if (kept.empty())
     eng::Log("OpenSQLite Error ", path, " is not a readable database (", why, ") and could not be set aside");
   else
@@ -247,6 +263,10 @@ void SqliteHelper::OpenSQLite(const std::string& conStr) {
   }
   if (dbConnection) CloseSqlConnection();
   _dbPath = path;
+  sidecarsFound_.clear();
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (eng::FileExists(path + suffix)) sidecarsFound_.push_back(suffix);
+  lookedOnly_ = true;
   std::string error;
   bool corrupt = false;
   // First looks that cannot write, so that a file that is not a database is set aside exactly as
@@ -268,6 +288,7 @@ void SqliteHelper::OpenSQLite(const std::string& conStr) {
     eng::Log("OpenSQLite Error ", error);
     world().ReportSaveFailure("the database " + path + " cannot be opened (" + error + ")");
   }
+  lookedOnly_ = false;  // from here on the game has written to the file and its log
 }
 
 void SqliteHelper::ReplaceDatabase(const std::string& why) {

@@ -147,6 +147,10 @@ class SqliteHelper : public eng::Component {
   std::string dbCommand;
   std::shared_ptr<SqlReader> dbReader;
   std::string _dbPath;
+  // The journal and log files beside the database before this run opened it; while only looked
+  // at (`lookedOnly_`), others appearing were made by SQLite's look at a broken file.
+  std::vector<std::string> sidecarsFound_;
+  bool lookedOnly_ = false;
 };
 
 // A transaction on the helper's connection (a savepoint, so transactions may nest): begun when

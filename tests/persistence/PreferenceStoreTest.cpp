@@ -57,6 +57,34 @@ TEST(PrefStore, ValuesSurviveAReopenWithTheirTypes) {
   EXPECT_TRUE(eng::PrefStore(file).Keys().empty());
 }
 
+// Writes in a batch show at once and reach the file together, in one save at the end of the
+// outermost batch; the same value again is no save.
+TEST(PrefStore, ABatchSavesOnceAtItsEnd) {
+  TempDir dir;
+  std::string file = dir.path() + "/prefs.json";
+  eng::PrefStore s(file);
+  {
+    eng::PrefStore::Batch outer(s);
+    s.SetString("curLevel", "2");
+    {
+      eng::PrefStore::Batch inner(s);
+      s.SetInt("drawTimes", 3);
+    }
+    s.SetFloat("bgmVolume", 2.0f);
+    EXPECT_EQ(s.GetInt("drawTimes"), 3);
+    EXPECT_EQ(s.saves(), 0);
+    EXPECT_FALSE(fs::exists(file));
+  }
+  EXPECT_EQ(s.saves(), 1);
+  s.SetString("curLevel", "2");
+  { eng::PrefStore::Batch unchanged(s); }
+  EXPECT_EQ(s.saves(), 1);
+  eng::PrefStore again(file);
+  EXPECT_EQ(again.GetString("curLevel"), "2");
+  EXPECT_EQ(again.GetInt("drawTimes"), 3);
+  EXPECT_EQ(again.GetFloat("bgmVolume"), 2.0f);
+}
+
 TEST(PrefStore, RefusedValuesChangeNothing) {
   TempDir dir;
   std::string file = dir.path() + "/prefs.json";
