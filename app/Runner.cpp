@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "app/ContentRoots.h"
 #include "app/Viewer.h"
@@ -22,8 +23,6 @@
 #include "engine/text/Font.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
-#include "engine/desktop/DesktopFrontEnd.h"
-#include "engine/text/Font.h"
 #include "game/Game.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/core/ConfigRead.h"
@@ -128,6 +127,21 @@ int FrameRateSetting(const std::string& dataDir) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
+  // Plain digits on each side of one 'x': no signs, blanks or other separators.
+  auto number = [](std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    out = std::stoi(std::string(digits));
+    return out >= 100 && out <= 8192;
+  };
+  size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string_view::npos || !number(text.substr(0, x), w) || !number(text.substr(x + 1), h))
+    return std::nullopt;
+  return std::pair{w, h};
+}
+
 std::string Printable(std::string_view text) {
   static const char* kHex = "0123456789abcdef";
   std::string out;
@@ -160,6 +174,7 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
       {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
       {"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60)"},
+      {"--window", "WxH", "the window's size in pixels, e.g. 1080x1920 (default 540x960)"},
       {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
       {"--state", "NAME", "with --view: the animation state its animators play"},
       {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
@@ -278,6 +293,14 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.fps = static_cast<int>(n);
+    } else if (a == "--window") {
+      if (!value(v)) return std::nullopt;
+      auto size = ParseWindowSize(v);
+      if (!size) {
+        error = "option --window needs WIDTHxHEIGHT, each from 100 to 8192 pixels, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.window = size;
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
       if (!eng::ParseAdsMode(o.ads)) {
@@ -499,6 +522,8 @@ int Runner::Run() {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
     eng::DesktopOptions window;
     window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(DataDirFor(opt_));
+    if (opt_.window) std::tie(window.width, window.height) = *opt_.window;
+    window.drawOnlyScreenshots = !opt_.screenshotPath.empty();
     if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
       return opt_.screenshotPath.empty() ? 1 : 2;

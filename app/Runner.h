@@ -45,7 +45,11 @@ struct RunnerOptions {
   // or verified as a minor (the "showAtStart" setting of Json/Verify, off by default).
   bool verify = false;
   std::optional<int> fps;      // --fps N: the window's frame-rate cap (else the "maxFps" setting)
+  std::optional<std::pair<int, int>> window;  // --window WxH: the window's size (else 540 x 960)
 };
+
+// "1080x1920" as a width and a height, each from 100 to 8192; nullopt for anything else.
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
 
 // What the command line asks for besides a run.
 enum class Request { run, help, version };

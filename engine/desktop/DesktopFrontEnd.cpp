@@ -80,6 +80,7 @@ struct DesktopFrontEnd::Impl {
   bool drewChange = false;   // the last frame changed the picture
   bool gotEvent = false;     // input or a window event arrived while resting
   int64_t drawn = 0, skipped = 0;
+  bool drawOnlyScreenshots = false;
 
   void UpdatePicture() {
     glfwGetFramebufferSize(window, &fbW, &fbH);
@@ -230,6 +231,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
     if (const GLFWvidmode* mode = glfwGetVideoMode(m); mode && mode->refreshRate > 0)
       cap = std::min(cap, mode->refreshRate);
   impl_->cap = cap;
+  impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
   if (!impl_->renderer->Init(gles, error)) {
     error = "cannot draw with this GL: " + error;
     return false;
@@ -277,7 +279,7 @@ void DesktopFrontEnd::Attach(World& world) {
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {
-    if (s->DrawIfChanged()) glfwSwapBuffers(s->window);
+    if (!s->drawOnlyScreenshots && s->DrawIfChanged()) glfwSwapBuffers(s->window);
   });
 }
 

@@ -16,6 +16,9 @@ struct DesktopOptions {
   int width = 540, height = 960;  // window size in screen coordinates
   std::string title = "Fernlock";
   int maxFps = 60;  // the frame-rate cap; never above 60 nor the display's refresh
+  // Frames are run but not drawn; only Screenshot draws (scripted pictures, which would
+  // otherwise render every frame of the script in software under a virtual display).
+  bool drawOnlyScreenshots = false;
 };
 
 // Vibration logs one line; web pages open with the desktop's usual opener (xdg-open), the

@@ -1,5 +1,6 @@
 // Checks that a screenshot is a real picture: the expected portrait size, and more than a flat
-// colour (some pixels clearly differ from the background in the corner).
+// colour (some pixels clearly differ from the background in the corner). An optional second
+// argument is the width the picture must have.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,11 +8,15 @@
 #include "engine/image/Image.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   eng::Bitmap img;
   std::string error;
   if (!eng::LoadImage(argv[1], img, error)) {
     std::printf("%s\n", error.c_str());
+    return 1;
+  }
+  if (argc == 3 && img.width != std::atoi(argv[2])) {
+    std::printf("the picture is %d pixels wide, not %s\n", img.width, argv[2]);
     return 1;
   }
   if (img.width * 16 != img.height * 9) {
