@@ -985,13 +985,6 @@ def make_materials():
         material(name, list(c) + [1])
     material("AccGem", (0.3, 0.7, 1.0, 1), emission=(0.1, 0.25, 0.4, 1))
     material("CharEyeGlint", (1.0, 1.0, 1.0, 1), "unlit")
-    material("BoomFlash", (1.0, 0.97, 0.7, 1), "unlit", transparent=True)
-    material("BoomFire", (1.0, 0.55, 0.12, 0.95), "unlit", transparent=True)
-    material("BoomFireCore", (1.0, 0.85, 0.25, 1), "unlit", transparent=True)
-    material("BoomFireDark", (0.9, 0.28, 0.08, 0.95), "unlit", transparent=True)
-    material("BoomSmoke", (0.25, 0.23, 0.23, 0.75), "lit", transparent=True)
-    material("BoomDebris", (0.3, 0.22, 0.14, 1), "lit")
-    material("BoomSpark", (1.0, 0.9, 0.4, 1), "unlit", transparent=True)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1121,67 +1114,78 @@ def make_node():
                    "the character's shadow, so it carries nothing of its own."})
 
 
-def ballistic(v, t, g=-4.5):
-    return [v[0] * t, v[1] * t + 0.5 * g * t * t, v[2] * t]
-
-
 def make_boom():
-    root = N("Boom", comment="Explosion over a bomb tile: a flash, a fireball, smoke and flying clods; it plays "
-                             "each time it is shown and leaves nothing visible after 1.4 s.")
+    root = N("Boom", comment="Explosion over a bomb tile: a white flash, a glowing fireball, sparks, pieces of the tile "
+                             "bouncing on the board and dust rising; it plays each time it is shown and leaves "
+                             "nothing visible after 1.4 s.")
     tracks = []
 
     def track(path, prop, keys):
         tracks.append({"path": path, "property": prop, "keys": [[r4(float(t)), r4(v) if prop != "active" else v]
                                                                  for t, v in keys]})
 
+    # The flash: a hot yellow-white glow (bright in the middle, fading to nothing at its rim) with
+    # a star of rays around it; it swells in three frames and is gone in a sixth of a second, so
+    # it reads as light, not as a ball.
+    material("BoomFlash", (1.0, 0.93, 0.45, 0.95), "soft", transparent=True)
+    material("BoomRay", (1.0, 0.98, 0.78, 1), "soft", transparent=True)
     geo(root, "Flash", "sphere", (0, 0, 0), (0.1, 0.1, 0.1), mat="BoomFlash", shadows=False)
-    track("Flash", "active", [(0, True), (0.3, False)])
-    track("Flash", "scale", [(0, [0.2] * 3), (0.08, [1.1] * 3), (0.3, [1.5] * 3)])
-    track("Flash", "color", [(0, [1, 0.97, 0.7, 1]), (0.3, [1, 0.9, 0.5, 0])])
-    # A lumpy fireball: puffs of three tints bulging out of a central ball, one after another.
-    fire = [("Fire", (0, 0, 0), 0.75, 0.0, "BoomFire")]
+    track("Flash", "active", [(0, True), (0.16, False)])
+    track("Flash", "scale", [(0, [0.3] * 3), (0.04, [0.95] * 3), (0.16, [1.15] * 3)])
+    track("Flash", "color", [(0, [1, 0.98, 0.8, 1]), (0.05, [1, 0.93, 0.45, 0.85]), (0.16, [1, 0.8, 0.3, 0])])
+    for i in range(10):
+        a = i * 36 + 8 + (11 if i % 2 else 0)
+        length = 1.15 if i % 2 == 0 else 0.8
+        d = (math.cos(math.radians(a)), math.sin(math.radians(a)), -0.25)
+        name = "Ray%d" % (i + 1)
+        geo(root, name, "sphere", (d[0] * 0.42, d[1] * 0.42, d[2] * 0.42), (0.1, 0.1, 0.1), rot=(-a, 90, 0),
+            mat="BoomRay", shadows=False)
+        track(name, "active", [(0, True), (0.14, False)])
+        track(name, "scale", [(0, [0.03, 0.03, 0.2]), (0.04, [0.07, 0.07, length]), (0.14, [0.02, 0.02, length * 1.2])])
+    # A lumpy fireball: glowing puffs of three tints bulging out of a central one, one after another.
+    for name, tint in (("BoomFire", (1.0, 0.55, 0.12, 0.95)), ("BoomFireCore", (1.0, 0.85, 0.25, 1)),
+                       ("BoomFireDark", (0.9, 0.28, 0.08, 0.95))):
+        material(name, tint, "soft", transparent=True)
+    fire = [("Fire", (0, 0, 0), 0.6, 0.03, "BoomFire")]
     for i in range(7):
         a, el = math.radians(i * 103 + 20), math.radians(35 - 25 * (i % 3))
         p = (math.cos(a) * math.cos(el) * 0.22, 0.05 + math.sin(el) * 0.2, math.sin(a) * math.cos(el) * 0.22)
-        fire.append(("Fire%d" % (i + 2), p, 0.42 + 0.06 * (i % 3), 0.03 * i,
+        fire.append(("Fire%d" % (i + 2), p, 0.36 + 0.05 * (i % 3), 0.03 + 0.02 * i,
                      ("BoomFireCore", "BoomFire", "BoomFireDark")[i % 3]))
     for name, p, s, t0, mat in fire:
         geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat=mat, shadows=False)
-        track(name, "active", [(0, t0 == 0), (t0, True), (t0 + 0.75, False)])
-        track(name, "scale", [(0, [0.05] * 3), (t0, [0.15 * s] * 3), (t0 + 0.18, [0.85 * s] * 3),
-                              (t0 + 0.45, [1.05 * s] * 3), (t0 + 0.75, [0.3 * s] * 3)])
-        track(name, "position", [(0, list(p)), (t0 + 0.75, [p[0], p[1] + 0.25, p[2]])])
+        track(name, "active", [(0, t0 == 0), (t0, True), (t0 + 0.6, False)])
+        track(name, "scale", [(0, [0.05] * 3), (t0, [0.2 * s] * 3), (t0 + 0.12, [1.0 * s] * 3),
+                              (t0 + 0.35, [1.2 * s] * 3), (t0 + 0.6, [0.4 * s] * 3)])
+        track(name, "position", [(0, list(p)), (t0 + 0.6, [p[0] * 1.3, p[1] + 0.3, p[2] * 1.3])])
         tint = {"BoomFireCore": [1, 0.85, 0.25], "BoomFire": [1, 0.55, 0.12], "BoomFireDark": [0.9, 0.28, 0.08]}[mat]
-        track(name, "color", [(0, [1, 0.9, 0.5, 1]), (t0 + 0.2, tint + [0.95]), (t0 + 0.55, tint + [0.8]),
-                              (t0 + 0.75, [0.45, 0.2, 0.1, 0])])
-    geo(root, "Core", "sphere", (0, 0, 0), (0.1, 0.1, 0.1), mat="BoomFireCore", shadows=False)
-    track("Core", "active", [(0, True), (0.45, False)])
-    track("Core", "scale", [(0, [0.1] * 3), (0.12, [0.6] * 3), (0.45, [0.1] * 3)])
-    for i, (p, t0) in enumerate((((0.1, 0.2, 0), 0.25), ((-0.15, 0.25, -0.05), 0.35), ((0.05, 0.3, 0.12), 0.45))):
-        name = "Smoke%d" % (i + 1)
-        geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat="BoomSmoke", shadows=False)
-        track(name, "active", [(0, False), (t0, True), (1.4, False)])
-        track(name, "scale", [(0, [0.2] * 3), (t0, [0.3] * 3), (1.4, [0.9] * 3)])
-        track(name, "position", [(0, list(p)), (t0, list(p)), (1.4, [p[0] * 1.6, p[1] + 0.7, p[2] * 1.6])])
-        track(name, "color", [(0, [0.32, 0.3, 0.3, 0.7]), (t0, [0.35, 0.32, 0.3, 0.7]), (1.4, [0.5, 0.5, 0.5, 0])])
-    # Clods and sparks thrown out along arcs.
-    for i in range(10):
-        a = math.radians(i * 36 + 11)
-        sp = 0.5 + 0.2 * (i % 3)
-        v = (math.cos(a) * sp, 1.6 + 0.4 * ((i * 7) % 4), math.sin(a) * sp)
-        spark = i % 2 == 1
-        name = ("Spark%d" if spark else "Bit%d") % (i // 2 + 1)
-        size = 0.03 if spark else 0.05 + 0.015 * (i % 3)
-        geo(root, name, "sphere" if spark else "box", (0, 0, 0), (size, size, size),
-            mat="BoomSpark" if spark else "BoomDebris", shadows=False)
-        end = 0.7 if spark else 1.1
-        steps = 6
-        track(name, "active", [(0, True), (end, False)])
-        track(name, "position", [(end * k / steps, ballistic(v, end * k / steps)) for k in range(steps + 1)])
-        if spark:
-            track(name, "color", [(0, [1, 0.95, 0.6, 1]), (end, [1, 0.5, 0.1, 0])])
-        else:
-            track(name, "rotation", [(0, [0, 0, 0]), (end, [360 + 90 * i, 180 * (i % 2), 270])])
+        track(name, "color", [(0, [1, 0.95, 0.7, 1]), (t0 + 0.15, tint + [0.95]), (t0 + 0.4, tint + [0.7]),
+                              (t0 + 0.6, [0.45, 0.2, 0.1, 0])])
+    # Pieces of the tile (grass, sand and the soil under them) thrown up, bouncing on the board;
+    # they start at the character's middle, so the board is 0.45 below.
+    material("BoomClodGrass", (0.6588, 0.8706, 0.5255, 1))
+    material("BoomClodSand", (0.9608, 0.9098, 0.7098, 1))
+    material("BoomClodSoil", (0.55, 0.38, 0.22, 1))
+    root.add(N("Debris", pos=(0, -0.2, 0), comps=[{
+        "type": "ParticleBurst", "playOnEnable": True, "count": 22, "mesh": "roundbox",
+        "materials": ["BoomClodGrass", "BoomClodSoil", "BoomClodGrass", "BoomClodSand", "BoomClodSoil"],
+        "lifetime": 1.25, "lifetimeJitter": 0.15, "spawnBox": [0.22, 0.05, 0.22], "direction": [0, 1, 0],
+        "spread": 55, "speedMin": 2.2, "speedMax": 4.2, "gravity": 11, "sizeMin": 0.06, "sizeMax": 0.13,
+        "shape": [1, 0.45, 1], "spin": 540, "endScale": 0, "floor": -0.25, "bounce": 0.35, "seed": 7}]))
+    # Sparks: small, fast and short-lived, drawn solid so that they stay one batch.
+    material("BoomSparkSolid", (1.0, 0.93, 0.55, 1), "unlit")
+    root.add(N("Sparks", comps=[{
+        "type": "ParticleBurst", "playOnEnable": True, "count": 16, "mesh": "sphere", "materials": ["BoomSparkSolid"],
+        "lifetime": 0.45, "lifetimeJitter": 0.3, "direction": [0, 1, 0], "spread": 80, "speedMin": 3,
+        "speedMax": 6, "gravity": 6, "drag": 2.5, "sizeMin": 0.025, "sizeMax": 0.05, "shape": [1, 1, 2.5],
+        "spin": 0, "endScale": 0, "seed": 11}]))
+    # Dust: soft, sand-grey puffs rolling out low and rising slowly as they grow and fade.
+    material("BoomDust", (0.78, 0.72, 0.6, 0.75), "soft", transparent=True)
+    root.add(N("Dust", pos=(0, -0.3, 0), comps=[{
+        "type": "ParticleBurst", "playOnEnable": True, "count": 9, "mesh": "sphere", "materials": ["BoomDust"],
+        "lifetime": 1.3, "lifetimeJitter": 0.2, "spawnBox": [0.15, 0, 0.15], "direction": [0, 1, 0],
+        "spread": 75, "speedMin": 0.8, "speedMax": 1.6, "gravity": -0.6, "drag": 2.2, "sizeMin": 0.3,
+        "sizeMax": 0.45, "spin": 60, "endScale": 2.4, "delay": 0.08, "seed": 5}]))
     root.comps = [{"type": "Animator", "defaultState": "Explode",
                    "states": {"Explode": {"loop": False, "tracks": tracks}}}]
     write(TEMPLATES, "Boom", root.json())

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/ParticleBurst.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
@@ -49,6 +50,7 @@ World::World(WorldConfig config) : config_(std::move(config)) {
   device_ = std::make_unique<Device>();
   RegisterRenderComponents(*registry_);
   registry_->Register<Animator>("Animator");
+  registry_->Register<ParticleBurst>("ParticleBurst");
 }
 
 World::~World() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/ParticleBurst.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Value.h"
 #include "engine/platform/Input.h"
@@ -179,6 +180,10 @@ void RoleMgr::CheckArrive(Role* role, int x, int y) {
 void RoleMgr::AfterArrive(Role* role) {
   if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
   role->PlayWin();
+  // Confetti bursts under the goal's arch as the character walks in.
+  if (eng::Node* board = BlockMgr::Instance().curMap)
+    if (eng::Node* confetti = board->Find("GoalArch/Confetti"))
+      if (auto* burst = confetti->GetComponent<eng::ParticleBurst>()) burst->Play();
   Scheduler::Instance()->ScheduleOnce(
       [role] {
         UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(true), eng::Value(static_cast<eng::Object*>(role))});

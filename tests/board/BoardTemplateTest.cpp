@@ -85,6 +85,12 @@ TEST(BoardTemplates, EveryCatalogueTemplateParsesAndNamesRealMeshesAndMaterials)
     ASSERT_TRUE(t) << name;
     ForEachNode(t->root, [&](const NodeDesc& d) {
       for (auto& c : d.components) {
+        if (c.type == "ParticleBurst") {
+          // A burst's pieces take their mesh and looks from the same catalogue.
+          EXPECT_NE(w->meshes().Get(c.fields.value("mesh", "box")), nullptr) << name << "/" << d.name;
+          for (auto& m : c.fields.value("materials", std::vector<std::string>{}))
+            EXPECT_TRUE(w->catalogue().Has(eng::AssetKind::Material, m)) << name << " throws " << m;
+        }
         if (c.type != "MeshRenderer") continue;
         std::string mesh = c.fields.value("mesh", "box");
         EXPECT_NE(w->meshes().Get(mesh), nullptr) << name << "/" << d.name << " names the mesh " << mesh;
@@ -131,6 +137,18 @@ TEST(BoardTemplates, EachLevelHasExactlyOneTilePerCellWithTheLookOfItsKind) {
         EXPECT_EQ(Child(tile, "Rock") != nullptr, obstacle) << where << ": an obstacle is a raised rock, nothing else is";
       }
     }
+    // A level's goal line stands under an arch as wide as the board, with the confetti burst
+    // that arrival fires; the endless board has no goal to arrive at.
+    const NodeDesc* arch = Child(t->root, "GoalArch");
+    ASSERT_EQ(arch != nullptr, b.level != nullptr) << b.name;
+    if (!arch) continue;
+    EXPECT_NEAR(arch->pos.z, b.rows * 0.5f + 0.3f, 1e-4) << b.name << ": on the goal line's far side";
+    const NodeDesc *left = Child(*arch, "WeightL"), *right = Child(*arch, "WeightR");
+    ASSERT_TRUE(left && right) << b.name;
+    EXPECT_NEAR(right->pos.x - left->pos.x, b.cols - 0.3f, 1e-4) << b.name << ": the arch stands on the strip's ends";
+    const NodeDesc* confetti = Child(*arch, "Confetti");
+    ASSERT_TRUE(confetti) << b.name;
+    EXPECT_EQ(CountComponents(*confetti, "ParticleBurst"), 1) << b.name;
   }
   // No board template is left over from a longer level table.
   EXPECT_FALSE(w->catalogue().Has(eng::AssetKind::Template, "level" + std::to_string(levels.size() + 1)));
