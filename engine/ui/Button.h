@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/anim/Tween.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/EventSystem.h"
 
@@ -51,9 +53,23 @@ class Selectable : public Component {
 class Button : public Selectable, public IPointerClickHandler {
  public:
   UIEvent<> onClick;
+  void Fields(FieldVisitor& v) override;
+  void OnDisable() override;
   void OnPointerClick(PointerEventData& e) override;
   // Clicks the button as a tap would (does nothing when it is not interactable).
   void Press();
+  // While a finger holds it the button presses in to this share of its size; 1 keeps it still.
+  float pressScale = 0.94f;
+  // The event system's calls as a finger presses the button and lets it go (or drags away):
+  // the button shrinks in a few frames and is back at its own size at once when let go, before
+  // the release is hit-tested, so the pressed look never narrows where a tap counts.
+  void ShowHeld(bool held);
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+  Vec3 restScale_{1, 1, 1};
+  TweenId pressTween_;
 };
 
 }  // namespace eng

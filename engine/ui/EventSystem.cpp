@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 
@@ -79,6 +80,21 @@ void EventSystem::Forget(Node* n) {
   drop(lastPressed_);
   drop(lastClicked_);
   drop(selected_);
+  if (heldButton_ && (heldButton_ == n || heldButton_->IsChildOf(n))) LetGoButton();
+}
+
+void EventSystem::HoldButton(Node* n) {
+  LetGoButton();
+  Button* b = n ? n->GetComponent<Button>() : nullptr;
+  if (!b) return;
+  b->ShowHeld(true);
+  if (b->held()) heldButton_ = n;
+}
+
+void EventSystem::LetGoButton() {
+  if (!heldButton_) return;
+  if (Button* b = heldButton_->GetComponent<Button>()) b->ShowHeld(false);
+  heldButton_ = nullptr;
 }
 
 void EventSystem::SetSelected(Node* n) {
@@ -105,6 +121,7 @@ void EventSystem::Press(World& w, Vec2 pos) {
   // Without a down handler the click handler takes the press.
   if (!press) press = GetEventHandler<IPointerClickHandler>(hit);
   data_.pointerPress = press;
+  HoldButton(GetEventHandler<IPointerClickHandler>(hit));
   data_.pointerDrag = GetEventHandler<IDragHandler>(hit);
   if (!data_.pointerDrag) data_.pointerDrag = GetEventHandler<IBeginDragHandler>(hit);
   if (data_.pointerDrag)
@@ -123,6 +140,7 @@ void EventSystem::Move(World& w, Vec2 pos) {
     Execute<IBeginDragHandler>(data_.pointerDrag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
     // A drag taken by another node ends the press: no click will follow.
     if (data_.pointerPress && data_.pointerPress != data_.pointerDrag) {
+      LetGoButton();
       Execute<IPointerUpHandler>(data_.pointerPress, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
       data_.pointerPress = nullptr;
       data_.eligibleForClick = false;
@@ -135,6 +153,7 @@ void EventSystem::Move(World& w, Vec2 pos) {
 void EventSystem::Release(World& w, Vec2 pos, bool canceled) {
   data_.delta = pos - data_.position;
   data_.position = pos;
+  LetGoButton();  // at its own size again before the release is hit-tested
   Node* hit = canceled ? nullptr : Raycast(w, pos);
   data_.pointerCurrentRaycast = hit;
   if (data_.pointerPress) {
@@ -177,6 +196,7 @@ void EventSystem::Process(World& w) {
     dropDead(lastPressed_);
     dropDead(lastClicked_);
     dropDead(selected_);
+    dropDead(heldButton_);
   };
   sweep();
   const Input& in = w.input();

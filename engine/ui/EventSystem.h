@@ -130,12 +130,16 @@ class EventSystem {
   void Release(World& w, Vec2 pos, bool canceled);
   void Wheel(World& w, Vec2 pos, Vec2 notches);
   float Threshold(World& w) const;
+  // The button a finger holds shows it (presses in) until the finger lets go or drags away.
+  void HoldButton(Node* n);
+  void LetGoButton();
 
   PointerEventData data_;
   bool held_ = false;
   Node* lastPressed_ = nullptr;
   Node* lastClicked_ = nullptr;
   Node* selected_ = nullptr;
+  Node* heldButton_ = nullptr;
   std::vector<RaycastHit> hits_;
   std::vector<Graphic*> scratch_;
 };

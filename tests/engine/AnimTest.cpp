@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/ParticleBurst.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -126,6 +130,87 @@ TEST(FrameActivityTest, TweensMoveLoopingStatesAreAmbientAndFinishedOnesRest) {
   RunSeconds(*w, 0.2f);
   EXPECT_FALSE(act.moving());
   EXPECT_TRUE(act.ambient());
+}
+
+
+// A burst's pieces are made once and thrown again by each play: they fly, land on the floor and
+// never sink under it, shrink to nothing and hide when their life ends.
+TEST(ParticleBurstTest, PiecesFlyLandHideAndAreReusedByTheNextBurst) {
+  TestWorld w(WorldOptions{.gameContent = false});
+  auto t = Template::FromJson(nlohmann::json::parse(R"({"name":"Fx","components":[{"type":"ParticleBurst",
+      "count": 12, "mesh": "box", "lifetime": 0.8, "lifetimeJitter": 0, "speedMin": 2, "speedMax": 3,
+      "spread": 40, "gravity": 10, "floor": -0.2, "bounce": 0.3, "playOnEnable": true}]})"),
+                              "Fx", "test", nullptr);
+  Node* fx = w->Instantiate(t.get());
+  auto* burst = fx->GetComponent<ParticleBurst>();
+  ASSERT_TRUE(burst);
+  ASSERT_EQ(fx->childCount(), 12u);
+  EXPECT_TRUE(burst->isPlaying());
+  RunSeconds(*w, 0.1f);
+  float highest = -1;
+  for (size_t i = 0; i < fx->childCount(); ++i) {
+    EXPECT_TRUE(fx->GetChild(i)->activeSelf());
+    highest = std::max(highest, fx->GetChild(i)->localPosition().y);
+  }
+  EXPECT_GT(highest, 0.1f);  // thrown upwards
+  for (int frame = 0; frame < 36; ++frame) {
+    RunSeconds(*w, 1.0f / 60);
+    for (size_t i = 0; i < fx->childCount(); ++i) EXPECT_GE(fx->GetChild(i)->localPosition().y, -0.2f - 1e-4f);
+  }
+  RunSeconds(*w, 0.3f);
+  EXPECT_FALSE(burst->isPlaying());
+  EXPECT_EQ(burst->liveCount(), 0);
+  for (size_t i = 0; i < fx->childCount(); ++i) EXPECT_FALSE(fx->GetChild(i)->activeSelf());
+  // Shown again (as a pool shows it), it bursts anew with the same pieces.
+  fx->SetActive(false);
+  fx->SetActive(true);
+  EXPECT_TRUE(burst->isPlaying());
+  RunSeconds(*w, 0.1f);
+  EXPECT_EQ(fx->childCount(), 12u);
+  EXPECT_EQ(burst->liveCount(), 12);
+}
+
+// A held button presses in while the finger is down and is back at its own size before the
+// release is hit-tested, so a tap near its edge still clicks; let go elsewhere, it clicks nothing.
+TEST(ButtonPressTest, HeldButtonPressesInAndComesBackOnRelease) {
+  TestWorld w(WorldOptions{.gameContent = false});
+  auto t = Template::FromJson(nlohmann::json::parse(R"({"name":"Ui","components":[{"type":"Canvas",
+      "renderMode": 0}, {"type":"RectTransform"}], "children": [{"name":"btn","components":[
+      {"type":"RectTransform","sizeDelta":[200,100]}, {"type":"Image","raycastTarget":true},
+      {"type":"Button"}]}]})"),
+                              "Ui", "test", nullptr);
+  EventSystem::Of(*w);
+  Node* ui = w->Instantiate(t.get());
+  Node* btn = ui->Find("btn");
+  int clicks = 0;
+  btn->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  w->input().SetScreenSize({1080, 1920});
+  // Just inside the right edge of the 200 x 100 button at the screen's centre.
+  Vec2 edge{540 + 97, 960};
+  auto touch = [&](TouchPhase phase, Vec2 at) {
+    w->input().SetTouches({Touch{0, at, {}, phase}});
+    RunSeconds(*w, 1.0f / 60);
+  };
+  touch(TouchPhase::Began, edge);
+  touch(TouchPhase::Stationary, edge);
+  RunSeconds(*w, 0.1f);
+  EXPECT_NEAR(btn->localScale().x, 0.94f, 1e-3f);
+  touch(TouchPhase::Ended, edge);
+  w->input().SetTouches({});
+  RunSeconds(*w, 1.0f / 60);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FLOAT_EQ(btn->localScale().x, 1.0f);
+  // Pressed, then let go off the button: back at its size, no click.
+  touch(TouchPhase::Began, {540, 960});
+  touch(TouchPhase::Stationary, {540, 960});
+  RunSeconds(*w, 0.1f);
+  EXPECT_LT(btn->localScale().x, 0.95f);
+  touch(TouchPhase::Moved, {540, 1300});
+  touch(TouchPhase::Ended, {540, 1300});
+  w->input().SetTouches({});
+  RunSeconds(*w, 0.1f);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FLOAT_EQ(btn->localScale().x, 1.0f);
 }
 
 }  // namespace
