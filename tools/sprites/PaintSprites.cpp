@@ -367,6 +367,15 @@ void Pause(Canvas& c) {
   c.RoundRect(0.57f, 0.18f, 0.74f, 0.82f, 8, kWhite);
 }
 
+// A level of the HUD's progress row: a white ball (tinted by the layout) with a darker rim, a
+// faint shade on its lower side and a small shine, so it reads as round at any size.
+void Ball(Canvas& c) {
+  c.Circle(0.5f, 0.5f, 0.47f, {0.72f, 0.74f, 0.78f, 1});
+  c.Circle(0.5f, 0.5f, 0.41f, {0.9f, 0.91f, 0.93f, 1});
+  c.Circle(0.5f, 0.53f, 0.38f, kWhite);
+  c.Circle(0.37f, 0.68f, 0.08f, {1, 1, 1, 1});
+}
+
 // ---- the board's digits: rounded bold figures drawn as thick strokes with round ends ----
 
 // An elliptic arc around (cx, cy) from angle a0 to a1 (degrees, counter-clockwise positive).
@@ -528,6 +537,7 @@ int main(int argc, char** argv) {
       {"icon_wheel", Wheel},
       {"icon_bag", Bag},
       {"icon_pause", Pause},
+      {"ui_ball", Ball},
   };
   bool ok = true;
   for (auto& it : items) {

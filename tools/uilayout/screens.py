@@ -112,13 +112,9 @@ def coin(name, diameter, pos, anchor=(0.5, 0.5)):
 
 
 def flag_icon(name, box, pos, anchor, comps=()):
-    """A flag on a pole, drawn with rectangles and a triangle glyph."""
-    w, h = box
-    return node(name, rt(box, pos, anchor), image([0.15, 0.22, 0.3, 0.9], hit=True), *comps, children=[
-        node("pole", rt((10, h * 0.7), (-w * 0.18, 0)), image([0.9, 0.9, 0.85, 1])),
-        label("cloth", "▶", int(h * 0.42), RED, (w * 0.6, h * 0.5), (w * 0.08, h * 0.14)),
-        node("base", rt((w * 0.4, 10), (-w * 0.18, -h * 0.35)), image([0.9, 0.9, 0.85, 1])),
-    ])
+    """The painted red flag (the HUD shows the worn hand item's picture in its place)."""
+    return node(name, rt(box, pos, anchor), {"type": "Image", "color": WHITE, "raycastTarget": True,
+                                             "sprite": "tool_flag_red", "preserveAspect": True}, *comps)
 
 
 def screen(name, comp, children, canvas=None):
@@ -201,13 +197,10 @@ def fix_corner_pivots(t):
     return t
 
 
-def level_ball(name, child, caption, big):
-    d = 150 if big else 110
-    color = GOLD if big else [0.85, 0.88, 0.92, 1]
-    return node(name, rt((d, d)), children=[
-        label("ball", "●", int(d * 1.2), color, (d, d)),
-        label(child, caption, 64 if big else 48, [0.15, 0.15, 0.2, 1], (d, d)),
-    ])
+def ball(name, diameter, color, pos=(0, 0)):
+    """A level of the HUD's progress row: the painted ball, tinted."""
+    return node(name, rt((diameter, diameter), pos), {"type": "Image", "color": color, "raycastTarget": False,
+                                                      "sprite": "ui_ball"})
 
 
 def main_ui():
@@ -216,12 +209,12 @@ def main_ui():
         node("line", rt((520, 10)), image([0.9, 0.9, 0.92, 0.9])),
         node("lastShow", rt((110, 110), (-250, 0)), children=[
             node("lastBg", rt((110, 110)), children=[
-                label("ball", "●", 132, [0.85, 0.88, 0.92, 1], (110, 110)),
+                ball("ball", 110, [0.85, 0.88, 0.92, 1]),
                 label("lastLevel", "0", 48, [0.15, 0.15, 0.2, 1], (110, 110))])]),
-        label("curBall", "●", 180, GOLD, (150, 150)),
+        ball("curBall", 150, GOLD),
         label("levels", "1", 68, [0.15, 0.15, 0.2, 1], (150, 150)),
         node("nextShow", rt((110, 110), (250, 0)), children=[
-            label("ball", "●", 132, [0.85, 0.88, 0.92, 1], (110, 110)),
+            ball("ball", 110, [0.85, 0.88, 0.92, 1]),
             label("nextLevel", "2", 48, [0.15, 0.15, 0.2, 1], (110, 110))]),
     ])
     return screen("MainUI", {
@@ -307,10 +300,9 @@ def gold():
 
 def drag_pic():
     """The flag picture that follows the finger during a flag drag."""
-    return {"name": "DragPic", "components": [rt((180, 180)), image([1, 1, 1, 0.0])], "children": [
-        node("pole", rt((10, 126), (-32, 0)), image([0.9, 0.9, 0.85, 1])),
-        label("cloth", "▶", 76, RED, (108, 90), (14, 25)),
-    ]}
+    return {"name": "DragPic", "components": [rt((180, 180)), {
+        "type": "Image", "color": WHITE, "raycastTarget": False, "sprite": "tool_flag_red", "preserveAspect": True}],
+        "children": []}
 
 
 def switch(name, pos):
