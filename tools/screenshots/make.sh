@@ -1,21 +1,91 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the real game under a virtual display (xvfb-run): the home
-# screen, a level in play with a flag planted, and the help page.
-# Usage: bash tools/screenshots/make.sh [BUILD_DIR] [OUT_DIR]   (defaults: build, docs/screenshots)
+# Takes pictures of the real game under a virtual display (xvfb-run), in a 540 x 960 window into
+# OUT_DIR and in a 1080 x 1920 one into OUT_DIR/1080x1920 (not kept in the repository): the help page, the home screen, level 1
+# at its start, a level in play with a flag planted, a bomb going off, the
+# arrival at the goal, the change to the next level, the settings, the outfit shop and the
+# endless board.
+# Usage: bash tools/screenshots/make.sh [BUILD_DIR] [OUT_DIR] [NAME...]
+#   (defaults: build, docs/screenshots, every picture)
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-build}"
 out="${2:-docs/screenshots}"
-mkdir -p "$out"
-shot() {  # NAME SCRIPT-TEXT
+shift $(( $# < 2 ? $# : 2 ))
+only=" $* "
+mkdir -p "$out" "$out/1080x1920"
+
+# Level 1: three columns, five rows, bombs at row 0 column 2 and row 3 column 2.
+start='wait 6
+tap HelpUI/bg
+tap PreviewUI/bg
+wait 1'
+# Up the middle to the goal line, a flag on the bomb beside the start.
+won="$start
+drag-flag 0 2
+swipe up
+wait 1
+swipe up
+wait 1
+swipe up
+wait 1
+swipe up
+wait 1
+swipe up
+wait 1
+swipe up"
+declare -A scripts=(
+  [help]='wait 6.5'
+  [home]='wait 6
+tap HelpUI/bg
+wait 0.5'
+  [start]="$start"
+  [level]="$start
+swipe up
+wait 1
+drag-flag 1 1
+wait 0.6"
+  [death]="$start
+drag-flag 0 0
+swipe right
+wait 1
+swipe up
+wait 1"
+  [victory]="$won
+wait 1.5"
+  [levelchange]="$won
+wait 2.5
+tap SummaryUI/victory/reward
+wait 0.5"
+  [settings]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnSetting
+wait 0.8'
+  [shop]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnDress
+wait 1.2'
+  [endless]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnInfinite
+wait 2'
+)
+order=(help home start level death victory levelchange settings shop endless)
+
+shot() {  # NAME WIDTHxHEIGHT FILE
   local data
   data="$(mktemp -d)"
-  printf '%s\n' "$2" > "$data/script"
-  xvfb-run -a "$build/fernlock" --data-dir "$data" --seed 3 --consent yes --script "$data/script" \
-    --screenshot "$out/$1.png" > /dev/null 2>&1
+  printf '%s\n' "${scripts[$1]}" > "$data/script"
+  if ! xvfb-run -a -s "-screen 0 1080x1920x24" "$build/fernlock" --window "$2" --data-dir "$data" --seed 3 \
+      --consent yes --script "$data/script" --screenshot "$3" > "$data/log" 2>&1; then
+    echo "$1 at $2 failed:" >&2
+    tail -5 "$data/log" >&2
+    rm -rf "$data"
+    return 1
+  fi
   rm -rf "$data"
-  echo "$out/$1.png"
+  echo "$3"
 }
-shot help "wait 6.5"
-shot home "$(printf 'wait 6\ntap HelpUI/bg\nwait 0.5')"
-shot level "$(printf 'wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe up\nwait 1\ndrag-flag 1 1\nwait 0.6')"
+for name in "${order[@]}"; do
+  [[ "$only" == "  " || "$only" == *" $name "* ]] || continue
+  shot "$name" 540x960 "$out/$name.png"
+  shot "$name" 1080x1920 "$out/1080x1920/$name.png"
+done
