@@ -12,6 +12,7 @@ Quat Quat::AxisAngle(Vec3 axis, float degrees) {
 }
 
 Quat Quat::Euler(Vec3 d) {
+  if (d.x == 0 && d.y == 0 && d.z == 0) return {};  // the common reset to no turn, without trigonometry
   return AxisAngle({0, 1, 0}, d.y) * AxisAngle({1, 0, 0}, d.x) * AxisAngle({0, 0, 1}, d.z);
 }
 

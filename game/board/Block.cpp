@@ -48,6 +48,14 @@ void Block::Sink(bool isSink) {
   if (!isSink && _walkedMaterial) _walkedMaterial->color = {1, 1, 1, 0.118f};
 }
 
+void Block::Raise() {
+  if (!_walked) return;
+  eng::Vec3 p = _tf->localPosition();
+  p.y = _originY;
+  _tf->SetLocalPosition(p);
+  if (_walkedMaterial) _walkedMaterial->color = {1, 1, 1, 0.118f};
+}
+
 bool Block::IsSink() const { return _walked && _walked->activeSelf(); }
 
 float Block::TopY() const { return _tf->position().y; }

@@ -28,6 +28,9 @@ class Block : public BaseObj {
 
   void Sink(bool isSink);
   void Sink() { Sink(true); }
+  // Back at its resting height with the walked mark's colour of a fresh tile; the mark itself
+  // is left as it is (Reset hides it).
+  void Raise();
   bool IsSink() const;
   // World height of the top face now, and where it is when the tile is not sunk.
   float TopY() const;

@@ -68,12 +68,20 @@ void ClearTiles(BlockMap& map) {
   for (Block* tile : map.tiles()) {
     if (!tile) continue;
     if (tile->isInLevelMap)
-      tile->Sink(false);
+      tile->Raise();
     else
       ObjPool::Instance().PushItem(tile);
     tile->Reset();
   }
   map.clear();
+}
+
+void ResetTilesInPlace(BlockMap& map) {
+  for (Block* tile : map.tiles()) {
+    if (!tile) continue;
+    if (tile->isInLevelMap) tile->Raise();
+    tile->Reset();
+  }
 }
 
 void BlockMgr::ClearBlockMap() {
@@ -83,8 +91,23 @@ void BlockMgr::ClearBlockMap() {
 }
 
 void BlockMgr::Restart() {
-  ClearBlockMap();
-  GenBlockMap();
+  if (!curMap || _blockMap.empty() || DbMgr::Instance().GetCurLv() != curLv) {
+    ClearBlockMap();
+    GenBlockMap();
+    return;
+  }
+  // The same level again (a restart after a fall): its board is rebuilt where it stands.
+  int level = std::stoi(curLv);
+  ResetTilesInPlace(_blockMap);
+  auto& records = DataMgr<BlockData>::Instance();
+  for (int r = 0; r < _blockMap.rows(); ++r)
+    for (int c = 0; c < _blockMap.cols(); ++c)
+      if (Block* tile = _blockMap.Get(r, c)) {
+        BlockData* data = records.PopData(EnumData::Block);
+        data->Init(level, r, c);
+        tile->UpdateData(data);
+      }
+  ArrangeBlockMap();
 }
 
 void BlockMgr::Next() {

@@ -90,5 +90,9 @@ eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c);
 
 // Tears a tile map down: template tiles raised, plain tiles back to the pool, every tile reset.
 void ClearTiles(BlockMap& map);
+// Every tile of the map back to a fresh one where it stands, its record returned: the start of a
+// rebuild of the same board, which then gives each tile a new record. No node changes its
+// activity or parent, so nothing is woken, parked or looked up again.
+void ResetTilesInPlace(BlockMap& map);
 
 }  // namespace Varnok

@@ -4,6 +4,7 @@
 
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
+#include "game/board/BlockMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 
@@ -95,8 +96,26 @@ void InfiniteChanllenge::ClearBlockMap() {
 }
 
 void InfiniteChanllenge::Restart() {
-  ClearBlockMap();
-  GenBlockMap();
+  if (!curMap || _blockMap.rows() != height || _blockMap.cols() != width) {
+    ClearBlockMap();
+    GenBlockMap();
+    return;
+  }
+  // A new layout on the board where it stands, drawn as GenBlockMap draws it.
+  isInInfinite = true;
+  BeginLayout();
+  eng::Random random(eng::World::Current().random().NextU32());
+  ResetTilesInPlace(_blockMap);
+  auto& records = DataMgr<BlockData>::Instance();
+  for (int r = 0; r < height; ++r) {
+    const RowMarks& marks = GenRow(r, random);
+    for (int c = 0; c < width; ++c)
+      if (Block* tile = _blockMap.Get(r, c)) {
+        BlockData* data = records.PopData(EnumData::Block);
+        data->InitInfinite(r, c, marks.count(c) ? marks.at(c) : 0);
+        tile->UpdateData(data);
+      }
+  }
 }
 
 void InfiniteChanllenge::ClearNumbers(bool keepPassed) {

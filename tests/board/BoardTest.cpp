@@ -168,6 +168,58 @@ TEST(BoardTest, RebuildingReusesTheRootAndReturnsEveryRecord) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Shown(r, c), -1);
 }
 
+// A restart of the level on show (after a fall) and a new endless board are rebuilt where they
+// stand: the same root and tiles, each one as on a fresh board, with a record of its own again.
+TEST(BoardTest, ARestartRebuildsTheBoardOnShowInPlace) {
+  BoardFixture f({{{"..*", "...", "*..", "..."}}});
+  auto& bm = BlockMgr::Instance();
+  auto& records = DataMgr<BlockData>::Instance();
+  struct Case {
+    const char* name;
+    bool endless;
+  };
+  for (const Case& c : {Case{"level", false}, Case{"endless", true}}) {
+    SCOPED_TRACE(c.name);
+    auto& inf = InfiniteChanllenge::Instance();
+    if (c.endless)
+      inf.GenBlockMap();
+    else
+      bm.GenBlockMap();
+    bm.UpdateSurroundBlocks(1, 1);
+    bm.GetBlock(1, 1)->Sink();
+    bm.GetBlock(1, 1)->MarkDeath();
+    eng::Node* root = c.endless ? inf.curMap : bm.curMap;
+    std::vector<Block*> tiles = bm.GetBlockMap().tiles();
+    std::vector<EnumBlockType> kinds;
+    for (Block* t : tiles) kinds.push_back(t->GetData()->type);
+    size_t spare = records.Count(EnumData::Block);
+    if (c.endless)
+      inf.Restart();
+    else
+      bm.Restart();
+    EXPECT_EQ(c.endless ? inf.curMap : bm.curMap, root);
+    EXPECT_EQ(bm.GetBlockMap().tiles(), tiles);
+    EXPECT_EQ(records.Count(EnumData::Block), spare);
+    std::vector<EnumBlockType> after;
+    for (int r = 0; r < bm.GetBlockMap().rows(); ++r)
+      for (int col = 0; col < bm.GetBlockMap().cols(); ++col) {
+        Block* t = bm.GetBlock(r, col);
+        EXPECT_EQ(t->ShownNumber(), -1);
+        EXPECT_FALSE(t->IsSink());
+        EXPECT_EQ(t->GetData()->pos, (std::array<int, 2>{r, col}));
+        after.push_back(t->GetData()->type);
+      }
+    if (c.endless) {
+      EXPECT_NE(after, kinds) << "a new endless layout";
+      inf.ClearBlockMap();
+    } else {
+      EXPECT_EQ(after, kinds);
+      EXPECT_EQ(bm.GetBlockData(0, 2)->type, EnumBlockType::bomb);
+      bm.ClearBlockMap();
+    }
+  }
+}
+
 TEST(BoardTest, NextStopsAtTheHighestLevel) {
   BoardFixture f({{{"..."}}, {{"....", "...."}}});
   auto& bm = BlockMgr::Instance();
