@@ -251,13 +251,14 @@ nlohmann::json ListsSnapshot() {
   return out;
 }
 
-// The sound channels: the music source and each effect channel with its clip, whether it plays,
-// loops and its volume.
+// The sound channels: the music source and each effect channel with its clip and the clip's
+// length in seconds, whether it plays, loops and its volume.
 nlohmann::json AudioSnapshot() {
   AudioMgr* audio = AudioMgr::Instance();
   if (!audio) return nullptr;
   auto source = [](const eng::AudioSource& src) {
     return nlohmann::json{{"clip", src.clip() ? nlohmann::json(src.clip()->name) : nlohmann::json(nullptr)},
+                          {"seconds", src.clip() ? src.clip()->length : 0.0},
                           {"playing", src.isPlaying()},
                           {"loop", src.loop()},
                           {"volume", src.volume()}};

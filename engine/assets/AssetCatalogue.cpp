@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Vorbis.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Template.h"
@@ -45,6 +46,7 @@ constexpr KindFolder kFolders[] = {
     {AssetKind::Template, "templates", ".json"},
     {AssetKind::Material, "materials", ".json"},
     {AssetKind::Sprite, "sprites", ".png"},
+    {AssetKind::AudioClip, "audio", ".ogg"},  // compressed, streamed; before a WAV of the same name
     {AssetKind::AudioClip, "audio", ".wav"},
     {AssetKind::RenderTexture, "rendertextures", ".json"},
 };
@@ -282,7 +284,16 @@ std::shared_ptr<AudioClip> AssetCatalogue::LoadAudioClip(const std::string& addr
   auto c = std::make_shared<AudioClip>();
   c->name = address;
   c->file = path;
-  if (!WavInfo(path, *c)) throw std::runtime_error("audio clip " + path + ": not a PCM WAV file");
+  if (IsVorbisFile(path)) {
+    VorbisStream v;
+    std::string error;
+    if (!v.Open(path, error)) throw std::runtime_error("audio clip " + error);
+    c->sampleRate = v.sampleRate();
+    c->channels = v.channels();
+    c->length = v.seconds();
+  } else if (!WavInfo(path, *c)) {
+    throw std::runtime_error("audio clip " + path + ": not a PCM WAV file");
+  }
   clips_[address] = c;
   return c;
 }

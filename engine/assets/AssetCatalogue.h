@@ -4,7 +4,8 @@
 //
 // Folder layout under each root: catalogue/templates/<address>.json, catalogue/materials/
 // <address>.json, catalogue/sprites/<address>.png (+ optional <address>.json with pivot and
-// borders), catalogue/audio/<address>.wav, catalogue/rendertextures/<address>.json.
+// borders), catalogue/audio/<address>.ogg or .wav (an Ogg Vorbis file before a WAV file of the same
+// name), catalogue/rendertextures/<address>.json.
 //
 // Sprite sheets: catalogue/sprites/<sheet>.png with <sheet>.sheet.json, {"sprites": {"<address>":
 // [x, y, width, height], ...}} in pixels from the top left, gives each named rectangle of the

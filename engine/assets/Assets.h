@@ -32,7 +32,8 @@ struct Sprite {
   float border[4] = {0, 0, 0, 0};  // left, bottom, right, top
 };
 
-// A sound: the file is decoded by the audio back end when first played.
+// A sound: the audio back end decodes a WAV file whole when first played and streams an Ogg
+// Vorbis file as it plays.
 struct AudioClip {
   std::string name;
   std::string file;

@@ -1,14 +1,30 @@
-// The audio back end on OpenAL Soft: one OpenAL source per voice, one buffer per clip (decoded
-// from its WAV file when first set).
+// The audio back end on OpenAL Soft: one OpenAL source per voice. A WAV clip is decoded into one
+// buffer when first set and shared by every voice that plays it. An Ogg Vorbis clip (the music)
+// is streamed: each voice that plays it decodes a quarter second at a time into a short queue of
+// buffers, so a minute and a half of stereo music takes a few hundred kilobytes, not 17 MB.
+// The queue is refilled every 50 ms by a small thread of the back end (in the browser, where
+// there may be no threads, by a timer of the page), never by the game's frames: the desktop loop
+// rests between frames, and a long frame must not make the music stutter.
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/Vorbis.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 
@@ -16,11 +32,31 @@ namespace eng {
 
 namespace {
 
+constexpr int kStreamBuffers = 4;          // queued per streaming voice: about a second of sound
+constexpr double kStreamBufferSeconds = 0.25;
+constexpr int kPumpMilliseconds = 50;      // how often the queues are topped up
+
+// A voice that plays an Ogg Vorbis clip: its decoder and its queue of buffers.
+struct Stream {
+  VorbisStream decoder;
+  std::array<ALuint, kStreamBuffers> buffers{};
+  std::vector<int16_t> scratch;  // one buffer's worth of decoded samples
+  ALenum format = AL_FORMAT_MONO16;
+  bool loop = false;
+  bool wanted = false;  // Play was asked, and neither Pause nor Stop since
+  bool ended = false;   // a clip that does not loop has been decoded to its end
+};
+
 class OpenALBackend : public AudioBackend {
  public:
   OpenALBackend(ALCdevice* d, ALCcontext* c) : device_(d), context_(c) {}
   ~OpenALBackend() override {
-    for (auto& [v, s] : sources_) alDeleteSources(1, &s);
+    StopPump();
+    for (auto& [v, voice] : voices_) {
+      alSourceStop(voice.source);
+      alDeleteSources(1, &voice.source);
+      if (voice.stream) alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
+    }
     for (auto& [f, b] : buffers_)
       if (b) alDeleteBuffers(1, &b);
     alcMakeContextCurrent(nullptr);
@@ -29,46 +65,113 @@ class OpenALBackend : public AudioBackend {
   }
   const char* name() const override { return "OpenAL"; }
   Voice CreateVoice() override {
+    std::lock_guard lock(mutex_);
     ALuint s = 0;
     alGenSources(1, &s);
     Voice v = next_++;
-    sources_[v] = s;
+    voices_[v].source = s;
     return v;
   }
   void DestroyVoice(Voice v) override {
-    auto it = sources_.find(v);
-    if (it == sources_.end()) return;
-    alSourceStop(it->second);
-    alDeleteSources(1, &it->second);
-    sources_.erase(it);
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return;
+    DropStream(it->second);
+    alSourceStop(it->second.source);
+    alDeleteSources(1, &it->second.source);
+    voices_.erase(it);
   }
   void SetClip(Voice v, const AudioClip* clip) override {
-    ALuint s = Source(v);
-    alSourceStop(s);
-    alSourcei(s, AL_BUFFER, clip ? static_cast<ALint>(Buffer(*clip)) : 0);
+    std::lock_guard lock(mutex_);
+    VoiceState* voice = Find(v);
+    if (!voice) return;
+    DropStream(*voice);
+    alSourceStop(voice->source);
+    alSourcei(voice->source, AL_BUFFER, 0);
+    if (!clip) return;
+    if (IsVorbisFile(clip->file)) {
+      voice->stream = OpenStream(*clip, voice->loop);
+      alSourcei(voice->source, AL_LOOPING, AL_FALSE);  // the stream loops by rewinding its decoder
+      if (voice->stream) StartPump();
+    } else {
+      alSourcei(voice->source, AL_BUFFER, static_cast<ALint>(Buffer(*clip)));
+      alSourcei(voice->source, AL_LOOPING, voice->loop ? AL_TRUE : AL_FALSE);
+    }
   }
-  void SetLoop(Voice v, bool loop) override { alSourcei(Source(v), AL_LOOPING, loop ? AL_TRUE : AL_FALSE); }
-  void SetVolume(Voice v, float volume) override { alSourcef(Source(v), AL_GAIN, volume); }
+  void SetLoop(Voice v, bool loop) override {
+    std::lock_guard lock(mutex_);
+    VoiceState* voice = Find(v);
+    if (!voice) return;
+    voice->loop = loop;
+    if (voice->stream)
+      voice->stream->loop = loop;
+    else
+      alSourcei(voice->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  }
+  void SetVolume(Voice v, float volume) override {
+    std::lock_guard lock(mutex_);
+    if (VoiceState* voice = Find(v)) alSourcef(voice->source, AL_GAIN, volume);
+  }
   void Play(Voice v) override {
+    std::lock_guard lock(mutex_);
+    VoiceState* voice = Find(v);
+    if (!voice) return;
+    if (Stream* s = voice->stream.get()) {
+      ALint state = 0;
+      alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
+      s->wanted = true;
+      if (state == AL_PAUSED) {  // go on where Pause left it
+        alSourcePlay(voice->source);
+        return;
+      }
+      if (state == AL_PLAYING) return;
+      Restart(voice->source, *s);
+      return;
+    }
     ALint buffer = 0;
-    alGetSourcei(Source(v), AL_BUFFER, &buffer);
-    if (buffer) alSourcePlay(Source(v));
+    alGetSourcei(voice->source, AL_BUFFER, &buffer);
+    if (buffer) alSourcePlay(voice->source);
   }
-  void Pause(Voice v) override { alSourcePause(Source(v)); }
-  void Stop(Voice v) override { alSourceStop(Source(v)); }
+  void Pause(Voice v) override {
+    std::lock_guard lock(mutex_);
+    VoiceState* voice = Find(v);
+    if (!voice) return;
+    if (voice->stream) voice->stream->wanted = false;
+    alSourcePause(voice->source);
+  }
+  void Stop(Voice v) override {
+    std::lock_guard lock(mutex_);
+    VoiceState* voice = Find(v);
+    if (!voice) return;
+    alSourceStop(voice->source);
+    if (voice->stream) {
+      voice->stream->wanted = false;
+      Unqueue(voice->source);  // the next Play starts from the beginning
+    }
+  }
   bool IsPlaying(Voice v) const override {
-    auto it = sources_.find(v);
-    if (it == sources_.end()) return false;
+    std::lock_guard lock(mutex_);
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return false;
     ALint state = 0;
-    alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    if (const Stream* s = it->second.stream.get())  // an empty queue for a moment is no end
+      return s->wanted && (state == AL_PLAYING || !s->ended);
     return state == AL_PLAYING;
   }
 
  private:
-  ALuint Source(Voice v) const {
-    auto it = sources_.find(v);
-    return it == sources_.end() ? 0 : it->second;
+  struct VoiceState {
+    ALuint source = 0;
+    bool loop = false;
+    std::unique_ptr<Stream> stream;
+  };
+
+  VoiceState* Find(Voice v) {
+    auto it = voices_.find(v);
+    return it == voices_.end() ? nullptr : &it->second;
   }
+
   ALuint Buffer(const AudioClip& clip) {
     auto it = buffers_.find(clip.file);
     if (it != buffers_.end()) return it->second;
@@ -86,9 +189,132 @@ class OpenALBackend : public AudioBackend {
     return b;
   }
 
+  std::unique_ptr<Stream> OpenStream(const AudioClip& clip, bool loop) {
+    auto s = std::make_unique<Stream>();
+    std::string error;
+    if (!s->decoder.Open(clip.file, error)) {
+      Log("sound ", clip.name, " stays silent: ", error);
+      return nullptr;
+    }
+    s->format = s->decoder.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    s->scratch.resize(static_cast<size_t>(s->decoder.sampleRate() * kStreamBufferSeconds) * s->decoder.channels());
+    s->loop = loop;
+    alGenBuffers(kStreamBuffers, s->buffers.data());
+    return s;
+  }
+
+  void DropStream(VoiceState& voice) {
+    if (!voice.stream) return;
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+    alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
+    voice.stream.reset();
+  }
+
+  static void Unqueue(ALuint source) {
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    std::array<ALuint, kStreamBuffers> done{};
+    if (queued > 0) alSourceUnqueueBuffers(source, std::min<ALint>(queued, kStreamBuffers), done.data());
+  }
+
+  // Decodes the next stretch of the clip into `buffer` and queues it; false at the end of a clip
+  // that does not loop. A looping clip rewinds in the middle of a buffer, so the last frame of
+  // one lap and the first of the next lie side by side, exactly as in the file.
+  static bool Fill(ALuint source, Stream& s, ALuint buffer) {
+    const int channels = s.decoder.channels();
+    const int want = static_cast<int>(s.scratch.size()) / channels;
+    int have = 0;
+    bool rewound = false;
+    while (have < want) {
+      int got = s.decoder.Read(s.scratch.data() + static_cast<size_t>(have) * channels, want - have);
+      have += got;
+      if (got > 0) rewound = false;
+      if (have == want) break;
+      if (!s.loop || rewound || !s.decoder.Rewind()) break;  // an empty clip never spins
+      rewound = true;
+    }
+    if (have == 0) {
+      s.ended = true;
+      return false;
+    }
+    alBufferData(buffer, s.format, s.scratch.data(), static_cast<ALsizei>(have * channels * sizeof(int16_t)),
+                 s.decoder.sampleRate());
+    alSourceQueueBuffers(source, 1, &buffer);
+    return true;
+  }
+
+  static void Restart(ALuint source, Stream& s) {
+    alSourceStop(source);
+    Unqueue(source);
+    s.decoder.Rewind();
+    s.ended = false;
+    for (ALuint b : s.buffers)
+      if (!Fill(source, s, b)) break;
+    alSourcePlay(source);
+  }
+
+  // Tops up every playing stream's queue; plays it again if it ran dry before the pump came.
+  void Pump() {
+    std::lock_guard lock(mutex_);
+    for (auto& [v, voice] : voices_) {
+      Stream* s = voice.stream.get();
+      if (!s || !s->wanted) continue;
+      ALint processed = 0;
+      alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+      for (; processed > 0; --processed) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(voice.source, 1, &b);
+        if (!s->ended) Fill(voice.source, *s, b);
+      }
+      ALint state = 0, queued = 0;
+      alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+      alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
+      if (state != AL_PLAYING && state != AL_PAUSED && queued > 0) alSourcePlay(voice.source);
+    }
+  }
+
+#ifdef __EMSCRIPTEN__
+  static void PumpOnTimer(void* self) { static_cast<OpenALBackend*>(self)->Pump(); }
+  void StartPump() {
+    if (!interval_) interval_ = emscripten_set_interval(&PumpOnTimer, kPumpMilliseconds, this);
+  }
+  void StopPump() {
+    if (interval_) emscripten_clear_interval(interval_);
+    interval_ = 0;
+  }
+  long interval_ = 0;
+#else
+  void StartPump() {  // called with the lock held
+    if (pump_.joinable()) return;
+    pump_ = std::thread([this] {
+      std::unique_lock lock(pumpMutex_);
+      while (!quit_) {
+        lock.unlock();
+        Pump();
+        lock.lock();
+        wake_.wait_for(lock, std::chrono::milliseconds(kPumpMilliseconds), [this] { return quit_; });
+      }
+    });
+  }
+  void StopPump() {
+    {
+      std::lock_guard lock(pumpMutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (pump_.joinable()) pump_.join();
+  }
+  std::thread pump_;
+  std::mutex pumpMutex_;
+  std::condition_variable wake_;
+  bool quit_ = false;
+#endif
+
   ALCdevice* device_;
   ALCcontext* context_;
-  std::unordered_map<Voice, ALuint> sources_;
+  mutable std::mutex mutex_;  // the voices, between the game's thread and the pump
+  std::unordered_map<Voice, VoiceState> voices_;
   std::map<std::string, ALuint> buffers_;
   Voice next_ = 1;
 };

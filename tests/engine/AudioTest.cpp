@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
@@ -33,17 +35,36 @@ TEST(Wav, WritesAndReadsPcmAndRejectsOtherFiles) {
   EXPECT_FALSE(ReadWav(dir.path() + "/missing.wav", back, error));
 }
 
-TEST(Wav, TheBuildSynthesisesEveryClipOfTheGame) {
-  for (const char* name : {"bgm", "run", "audio_success", "audio_fail", "boom", "press"}) {
-    std::string path = std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/audio/" + name + ".wav";
+// Every effect the build synthesises keeps the house rules for sound: shorter than half a second,
+// its peak normalised to the common level, and no click where it starts or ends (it begins and
+// ends at silence and ramps, rather than jumps, over its first and last half millisecond).
+TEST(Wav, EveryEffectIsShortNormalisedAndStartsAndEndsWithoutAClick) {
+  const std::string dir = std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/audio/";
+  for (const char* name : {"run", "audio_success", "audio_fail", "boom", "press", "flag_plant", "flag_refuse"})
+    EXPECT_TRUE(std::filesystem::exists(dir + name + ".wav")) << name;
+  int clips = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".wav") continue;
+    const std::string name = entry.path().stem().string();
     PcmSound s;
     std::string error;
-    ASSERT_TRUE(ReadWav(path, s, error)) << error;
+    ASSERT_TRUE(ReadWav(entry.path().string(), s, error)) << error;
+    ++clips;
     EXPECT_GT(s.seconds(), 0.05) << name;
+    EXPECT_LT(s.seconds(), 0.5) << name;
     int peak = 0;
     for (int16_t v : s.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
-    EXPECT_GT(peak, 3000) << name << " is nearly silent";
+    EXPECT_NEAR(peak, 0.71 * 32767, 0.01 * 32767) << name << "'s peak is not at the common level";
+    const size_t edge = static_cast<size_t>(s.sampleRate / 2000) * s.channels;  // half a millisecond
+    ASSERT_GT(s.samples.size(), 2 * edge);
+    EXPECT_LE(std::abs(s.samples.front()), 330) << name << " starts with a click";
+    EXPECT_LE(std::abs(s.samples.back()), 330) << name << " ends with a click";
+    for (size_t i = 0; i < edge; ++i) {
+      EXPECT_LE(std::abs(s.samples[i]), peak / 2) << name << " jumps in at sample " << i;
+      EXPECT_LE(std::abs(s.samples[s.samples.size() - 1 - i]), peak / 2) << name << " breaks off";
+    }
   }
+  EXPECT_GE(clips, 7);
 }
 
 TEST(AudioSource, PlaysThroughTheNullBackEndWithoutADevice) {

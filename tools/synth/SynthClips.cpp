@@ -1,5 +1,4 @@
-// Synthesises the game's sound clips as WAV files, so that every sound we ship is our own:
-//   bgm            a short looping tune (melody over a bass line, 8 bars)
+// Synthesises the game's sound effects as WAV files, so that every sound we ship is our own:
 //   run            footsteps
 //   audio_success  a rising arpeggio
 //   audio_fail     a falling buzz
@@ -7,7 +6,11 @@
 //   press          a button click
 //   flag_plant     a flag knocked into the ground: a wooden tock and a bright blip
 //   flag_refuse    a drop that cannot be made: two short low bumps
+// Every effect is shorter than half a second, its peak is normalised to the same level, and it
+// fades in and out over a few milliseconds so that it starts and ends without a click.
+// The music is not made here: it is rendered from a score by tools/music/render.sh.
 // Usage: fernlock_synth OUTPUT_DIR
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -21,15 +24,28 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kPeak = 0.71;       // every clip's loudest sample, about -3 dB below full scale
+constexpr double kFadeIn = 0.001;    // seconds of fade at the clip's start and end: no clicks
+constexpr double kFadeOut = 0.004;
 
 struct Track {
   std::vector<double> s;
   explicit Track(double seconds) : s(static_cast<size_t>(seconds * kRate), 0.0) {}
+  // `gain` drives the soft clipper (tanh) before the peak is brought to kPeak.
   eng::PcmSound Pcm(double gain) const {
+    std::vector<double> v(s.size());
+    const size_t in = static_cast<size_t>(kFadeIn * kRate), out = static_cast<size_t>(kFadeOut * kRate);
+    double peak = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      double fade = std::min({1.0, static_cast<double>(i) / in, static_cast<double>(s.size() - 1 - i) / out});
+      v[i] = std::tanh(s[i] * gain) * fade;
+      peak = std::max(peak, std::abs(v[i]));
+    }
     eng::PcmSound p;
     p.sampleRate = kRate;
     p.channels = 1;
-    for (double v : s) p.samples.push_back(static_cast<int16_t>(std::lround(std::tanh(v * gain) * 30000)));
+    const double scale = peak > 0 ? kPeak * 32767 / peak : 0;
+    for (double x : v) p.samples.push_back(static_cast<int16_t>(std::lround(x * scale)));
     return p;
   }
 };
@@ -65,28 +81,8 @@ void Noise(Track& tr, double start, double length, double amp, double decay, dou
   for (size_t i = 0; i < n && a + i < tr.s.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
     y += lowpass * (u(rng) - y);
-    tr.s[a + i] += amp * y * std::exp(-decay * t) * (1.0 - static_cast<double>(i) / n);
+    tr.s[a + i] += amp * y * std::min(1.0, t / 0.002) * std::exp(-decay * t) * (1.0 - static_cast<double>(i) / n);
   }
-}
-
-Track Bgm() {
-  const double beat = 60.0 / 112;  // 112 beats a minute, 8 bars of 4
-  Track tr(beat * 32);
-  // Melody in C major, one entry a half beat (-1 rests).
-  const int melody[64] = {72, -1, 76, 79, 77, -1, 76, 74, 72, -1, 74, 76, 74, -1, -1, -1,
-                          69, -1, 72, 76, 74, -1, 72, 71, 72, -1, 71, 69, 67, -1, -1, -1,
-                          72, -1, 76, 79, 81, -1, 79, 77, 76, -1, 77, 79, 76, -1, 74, -1,
-                          72, 74, 76, 74, 72, -1, 71, 74, 72, -1, -1, -1, -1, -1, -1, -1};
-  for (int i = 0; i < 64; ++i)
-    if (melody[i] >= 0) Note(tr, i * beat / 2, beat * 0.9, Freq(melody[i]), 0.22, Wave::Triangle, 3);
-  // Bass: root and fifth of C, A minor, F, G, each for one bar.
-  const int roots[8] = {48, 45, 41, 43, 48, 45, 41, 43};
-  for (int bar = 0; bar < 8; ++bar)
-    for (int b = 0; b < 4; ++b) {
-      int note = roots[bar] + (b % 2 ? 7 : 0);
-      Note(tr, (bar * 4 + b) * beat, beat * 0.95, Freq(note), 0.18, Wave::Square, 5);
-    }
-  return tr;
 }
 
 Track Run(std::mt19937& rng) {
@@ -98,30 +94,32 @@ Track Run(std::mt19937& rng) {
   return tr;
 }
 
+// C E G C' in quick succession, the top note held and sparkling an octave above.
 Track Success() {
-  Track tr(0.75);
+  Track tr(0.49);
   const int notes[4] = {72, 76, 79, 84};
-  for (int i = 0; i < 4; ++i) Note(tr, i * 0.09, i == 3 ? 0.45 : 0.2, Freq(notes[i]), 0.35, Wave::Triangle, 3);
+  for (int i = 0; i < 4; ++i) Note(tr, i * 0.07, i == 3 ? 0.27 : 0.14, Freq(notes[i]), 0.35, Wave::Triangle, 3);
+  Note(tr, 0.21, 0.27, Freq(96), 0.08, Wave::Sine, 4);
   return tr;
 }
 
 Track Fail() {
-  Track tr(0.7);
-  Note(tr, 0.0, 0.3, Freq(55), 0.3, Wave::Square, 2);
-  Note(tr, 0.28, 0.42, Freq(50), 0.3, Wave::Square, 3);
+  Track tr(0.49);
+  Note(tr, 0.0, 0.2, Freq(55), 0.3, Wave::Square, 2);
+  Note(tr, 0.18, 0.31, Freq(50), 0.3, Wave::Square, 3);
   return tr;
 }
 
 Track Boom(std::mt19937& rng) {
-  Track tr(1.2);
-  Noise(tr, 0, 1.2, 1.4, 4.5, 0.08, rng);
+  Track tr(0.49);
+  Noise(tr, 0, 0.49, 1.4, 9, 0.08, rng);
   size_t n = tr.s.size();
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
-    double f = 30 + 90 * std::exp(-6 * t);  // the thump falls in pitch
+    double f = 30 + 90 * std::exp(-12 * t);  // the thump falls in pitch
     phase += f / kRate;
-    tr.s[i] += 0.9 * std::sin(2 * kPi * phase) * std::exp(-3.5 * t) * (1.0 - static_cast<double>(i) / n);
+    tr.s[i] += 0.9 * std::sin(2 * kPi * phase) * std::exp(-7 * t) * (1.0 - static_cast<double>(i) / n);
   }
   return tr;
 }
@@ -142,10 +140,13 @@ Track FlagPlant(std::mt19937& rng) {
   return tr;
 }
 
+// Soft rounded bumps rather than a buzz: the refusal comes often and must not scold.
 Track FlagRefuse() {
   Track tr(0.3);
-  Note(tr, 0, 0.11, Freq(50), 0.35, Wave::Square, 4);
-  Note(tr, 0.14, 0.14, Freq(47), 0.35, Wave::Square, 4);
+  Note(tr, 0, 0.11, Freq(50), 0.35, Wave::Triangle, 6);
+  Note(tr, 0, 0.11, Freq(62), 0.12, Wave::Sine, 6);
+  Note(tr, 0.14, 0.14, Freq(47), 0.35, Wave::Triangle, 6);
+  Note(tr, 0.14, 0.14, Freq(59), 0.12, Wave::Sine, 6);
   return tr;
 }
 
@@ -159,15 +160,16 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  std::filesystem::remove(dir / "bgm.wav", ec);  // an older build's music; it only took up room
   std::mt19937 rng(20240601);  // fixed seed: the same bytes on every build
   struct Clip {
     const char* name;
     Track track;
     double gain;
   } clips[] = {
-      {"bgm", Bgm(), 1.0},         {"run", Run(rng), 1.0},   {"audio_success", Success(), 1.0},
-      {"audio_fail", Fail(), 1.0}, {"boom", Boom(rng), 1.0}, {"press", Press(), 1.0},
-      {"flag_plant", FlagPlant(rng), 1.0}, {"flag_refuse", FlagRefuse(), 1.0},
+      {"run", Run(rng), 1.0},   {"audio_success", Success(), 1.0}, {"audio_fail", Fail(), 1.0},
+      {"boom", Boom(rng), 1.0}, {"press", Press(), 1.0},           {"flag_plant", FlagPlant(rng), 1.0},
+      {"flag_refuse", FlagRefuse(), 1.0},
   };
   for (const auto& c : clips) {
     std::string error;

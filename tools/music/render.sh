@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Renders the background tune from its score into the game's music clip:
+#   theme.abc --abc2midi--> MIDI --FluidSynth + the General MIDI sound font--> WAV (one pass and
+#   its ringing tail) --loop.py--> a WAV that loops without a seam --oggenc--> Ogg Vorbis.
+# The clip is committed (assets/catalogue/audio/bgm.ogg); the build does not need these tools.
+# Run it again after changing the score, listen, and commit the score and the clip together.
+#
+# Needs the Debian packages abcmidi, fluidsynth, fluid-soundfont-gm, vorbis-tools and python3:
+#   sudo apt-get install abcmidi fluidsynth fluid-soundfont-gm vorbis-tools
+#
+# usage: bash tools/music/render.sh [OUT.ogg]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+out="${1:-$here/../../assets/catalogue/audio/bgm.ogg}"
+font=/usr/share/sounds/sf2/FluidR3_GM.sf2
+seconds=96      # 40 bars of 4 beats at 100 beats a minute: the loop's length, from the score
+quality=0       # oggenc's quality scale; 0 is about 64 kbit/s, under 1 MB for the clip
+for tool in abc2midi fluidsynth oggenc python3; do
+  command -v "$tool" >/dev/null || { echo "render.sh: $tool is missing (see the header)" >&2; exit 1; }
+done
+[ -f "$font" ] || { echo "render.sh: no sound font at $font (fluid-soundfont-gm)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+abc2midi "$here/theme.abc" -o "$work/theme.mid" >/dev/null
+# No chorus: its modulation runs freely, so the folded tail would not line up with the start.
+# The reverb is a fixed filter and folds exactly. The render goes on until every voice is silent.
+fluidsynth -n -i -q -C0 -R1 -g 1.0 -r 44100 -F "$work/pass.wav" "$font" "$work/theme.mid" >/dev/null
+python3 "$here/loop.py" "$work/pass.wav" "$work/loop.wav" "$seconds"
+mkdir -p "$(dirname "$out")"
+oggenc -Q -q "$quality" -t "Fernlock" -a "Fernlock" -o "$out" "$work/loop.wav"
+echo "$out: $(stat -c %s "$out") bytes"
