@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
 #include "game/persistence/DbMgr.h"
@@ -43,7 +44,10 @@ void Utils::PlayCollectEff(eng::Vec3 startPos, eng::Vec3 endPos, const char* ui)
         if (auto* rt = panel->GetComponent<eng::RectTransform>()) rt->SetAnchoredPosition({startPos.x, startPos.y});
         eng::TweenMgr::Of(eng::World::Current())
             .Move(panel, endPos, static_cast<float>(Consts::GoldCollectTime))
-            .OnComplete([pool, coin] { UIMgr::Instance().PushUIObj(pool, coin); });
+            .OnComplete([pool, coin] {
+              UIMgr::Instance().PushUIObj(pool, coin);
+              AudioMgr::Feedback("coin");  // each coin tings as it reaches the counter
+            });
       },
       interval, kCoins);
 }

@@ -95,6 +95,10 @@ void AudioMgr::PlayLoop(const std::shared_ptr<eng::AudioClip>& clip, int ch) {
   src.Play();
 }
 
+void AudioMgr::Feedback(const char* clip) {
+  if (AudioMgr* audio = Instance(); audio && audio->channelCount() > kFeedbackChannel) audio->Play(clip, kFeedbackChannel);
+}
+
 void AudioMgr::Stop(int ch) { channel(ch).Stop(); }
 
 void AudioMgr::WaittimeToStop(int ch, float time) {

@@ -19,6 +19,10 @@ namespace Varnok {
 class AudioMgr : public eng::Component {
  public:
   static AudioMgr* Instance();
+  // The channel of short answers to what the player did: flags, coins, the wheel, notices.
+  static constexpr int kFeedbackChannel = 2;
+  // Plays `clip` once on the feedback channel, if the game has its sound component.
+  static void Feedback(const char* clip);
 
   void Fields(eng::FieldVisitor& v) override;
   void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/anim/Tween.h"
 
@@ -14,6 +15,11 @@ int SectorForDraw(const Rates& rates, int a) {
     if (sum > static_cast<float>(a)) return i;
   }
   return 0;
+}
+
+int PegsPassed(float a, float b) {
+  auto pegsBelow = [](float x) { return static_cast<int>(std::floor((x - 18.0f) / perAngle)); };
+  return std::abs(pegsBelow(a) - pegsBelow(b));
 }
 
 WheelTurn WheelTurn::For(float currentAngle, int stopAngle) {

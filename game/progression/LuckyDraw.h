@@ -26,6 +26,10 @@ int SectorForDraw(const Rates& rates, int a);
 // sector's 36 degrees (a wheel turned by −36 × i degrees has sector i under the pointer).
 inline int StopAngleForDraw(int r) { return 18 - r; }
 
+// How many pegs the pointer passes while the wheel turns from angle `a` to angle `b`: the pegs
+// stand between the sectors, at 18 degrees plus a whole number of sectors.
+int PegsPassed(float a, float b);
+
 // What the start button does with `drawTimes` spins left today: none left does nothing (the grey
 // button lies over it); the day's first spin is free; the other two each follow a rewarded video.
 enum class StartAction { None, Free, Video };

@@ -9,6 +9,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "game/ads/SdkMgr.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
@@ -149,7 +150,11 @@ void Roulette::Draw() {
   // drop the ten turns and creep to the stop.
   _turn = LuckyDraw::WheelTurn::For(_angle, stop);
   SetAngle(_turn.from);
-  tweens.Custom(plane, _turn.duration, [this](float k) { SetAngle(_turn.AngleAtProgress(k)); })
+  tweens.Custom(plane, _turn.duration, [this](float k) {
+        float a = _turn.AngleAtProgress(k);
+        if (LuckyDraw::PegsPassed(_angle, a) > 0) AudioMgr::Feedback("wheel_tick");  // one a frame at most
+        SetAngle(a);
+      })
       .SetEase(eng::Ease::OutCirc)
       .OnComplete([this] { EndSpin(); });
 }
@@ -158,6 +163,7 @@ void Roulette::EndSpin() {
   SetAngle(_turn.to);
   ShowButtons(_leftAfter);
   _isRotating = false;
+  AudioMgr::Feedback("wheel_stop");
   _itemRoulettes[static_cast<size_t>(_drawn)]->PlayEffect();
 }
 

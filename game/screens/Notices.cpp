@@ -6,6 +6,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "game/core/AudioMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/screens/ResMgr.h"
 
@@ -39,6 +40,7 @@ void Notify::OnInit() {
 
 void Notify::OnOpen(const eng::Params& param) {
   if (desc) desc->SetText(param.empty() ? "" : ToText(param[0]));
+  AudioMgr::Feedback("notice");
   // A notice never outlives its second: a sweep of the scheduler (going home) closes it too.
   Scheduler::Instance()->ScheduleOnce([this] { CloseSelf(); }, 1.0f, [this] { CloseSelf(); });
 }

@@ -40,7 +40,8 @@ TEST(Wav, WritesAndReadsPcmAndRejectsOtherFiles) {
 // ends at silence and ramps, rather than jumps, over its first and last half millisecond).
 TEST(Wav, EveryEffectIsShortNormalisedAndStartsAndEndsWithoutAClick) {
   const std::string dir = std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/audio/";
-  for (const char* name : {"run", "audio_success", "audio_fail", "boom", "press", "flag_plant", "flag_refuse"})
+  for (const char* name : {"run", "audio_success", "audio_fail", "boom", "press", "flag_plant", "flag_refuse", "coin",
+                           "wheel_tick", "wheel_stop", "notice"})
     EXPECT_TRUE(std::filesystem::exists(dir + name + ".wav")) << name;
   int clips = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -50,7 +51,7 @@ TEST(Wav, EveryEffectIsShortNormalisedAndStartsAndEndsWithoutAClick) {
     std::string error;
     ASSERT_TRUE(ReadWav(entry.path().string(), s, error)) << error;
     ++clips;
-    EXPECT_GT(s.seconds(), 0.05) << name;
+    EXPECT_GT(s.seconds(), 0.02) << name;
     EXPECT_LT(s.seconds(), 0.5) << name;
     int peak = 0;
     for (int16_t v : s.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
@@ -64,7 +65,7 @@ TEST(Wav, EveryEffectIsShortNormalisedAndStartsAndEndsWithoutAClick) {
       EXPECT_LE(std::abs(s.samples[s.samples.size() - 1 - i]), peak / 2) << name << " breaks off";
     }
   }
-  EXPECT_GE(clips, 7);
+  EXPECT_GE(clips, 11);
 }
 
 TEST(AudioSource, PlaysThroughTheNullBackEndWithoutADevice) {

@@ -72,6 +72,19 @@ TEST(LuckyDraw, TheStartButtonFollowsTheSpinsLeft) {
   }
 }
 
+// The wheel ticks for each peg between the sectors that passes the pointer (reaching one is not
+// yet passing it).
+TEST(LuckyDraw, PegsPassedCountsTheSectorEdgesBetweenTwoAngles) {
+  struct Case {
+    float a, b;
+    int pegs;
+  } cases[] = {
+      {0, -17, 0},      {0, -18, 0},    {-18, -19, 1},  {20, 17, 1},  {18, 18, 0},
+      {0, -3700, 103},  {0, -360, 10},  {54, 17, 2},    {-17, 0, 0},  {-19, 19, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LuckyDraw::PegsPassed(c.a, c.b), c.pegs) << c.a << " to " << c.b;
+}
+
 TEST(LuckyDraw, ASpinTurnsTenTimesEasedOutOntoItsStopAngle) {
   LuckyDraw::WheelTurn turn = LuckyDraw::WheelTurn::For(0, -100);
   EXPECT_FLOAT_EQ(turn.from, 0);

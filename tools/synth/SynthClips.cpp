@@ -6,6 +6,10 @@
 //   press          a button click
 //   flag_plant     a flag knocked into the ground: a wooden tock and a bright blip
 //   flag_refuse    a drop that cannot be made: two short low bumps
+//   coin           a coin reaching the counter: a bright two-note ting
+//   wheel_tick     the lucky wheel's pointer passing a peg: a short wooden click
+//   wheel_stop     the wheel coming to rest: a little bell
+//   notice         a notice sliding in: a soft rising pop
 // Every effect is shorter than half a second, its peak is normalised to the same level, and it
 // fades in and out over a few milliseconds so that it starts and ends without a click.
 // The music is not made here: it is rendered from a score by tools/music/render.sh.
@@ -150,6 +154,40 @@ Track FlagRefuse() {
   return tr;
 }
 
+Track Coin() {
+  Track tr(0.26);
+  Note(tr, 0, 0.06, Freq(83), 0.3, Wave::Triangle, 3);
+  Note(tr, 0.05, 0.21, Freq(88), 0.3, Wave::Triangle, 4);
+  Note(tr, 0.05, 0.21, Freq(100), 0.08, Wave::Sine, 5);
+  return tr;
+}
+
+Track WheelTick(std::mt19937& rng) {
+  Track tr(0.05);
+  Noise(tr, 0, 0.02, 0.4, 150, 0.6, rng);
+  Note(tr, 0, 0.05, 1750, 0.3, Wave::Sine, 9);
+  return tr;
+}
+
+// A bell: a struck fundamental with the inharmonic partials of a small bell, over a wooden tock.
+Track WheelStop(std::mt19937& rng) {
+  Track tr(0.48);
+  Noise(tr, 0, 0.03, 0.3, 90, 0.4, rng);
+  const double f = Freq(79);
+  Note(tr, 0, 0.48, f, 0.3, Wave::Sine, 4);
+  Note(tr, 0, 0.36, f * 2.76, 0.12, Wave::Sine, 5);
+  Note(tr, 0, 0.22, f * 5.4, 0.06, Wave::Sine, 5);
+  Note(tr, 0.1, 0.38, Freq(86), 0.16, Wave::Sine, 4);
+  return tr;
+}
+
+Track Notice() {
+  Track tr(0.2);
+  Note(tr, 0, 0.08, Freq(76), 0.25, Wave::Sine, 4);
+  Note(tr, 0.06, 0.14, Freq(81), 0.25, Wave::Sine, 4);
+  return tr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +208,8 @@ int main(int argc, char** argv) {
       {"run", Run(rng), 1.0},   {"audio_success", Success(), 1.0}, {"audio_fail", Fail(), 1.0},
       {"boom", Boom(rng), 1.0}, {"press", Press(), 1.0},           {"flag_plant", FlagPlant(rng), 1.0},
       {"flag_refuse", FlagRefuse(), 1.0},
+      {"coin", Coin(), 1.0},    {"wheel_tick", WheelTick(rng), 1.0}, {"wheel_stop", WheelStop(rng), 1.0},
+      {"notice", Notice(), 1.0},
   };
   for (const auto& c : clips) {
     std::string error;
