@@ -79,7 +79,7 @@ TEST(Vorbis, TheMusicDecodesToItsWholeLengthAndLoopsWithoutAJump) {
   }
   EXPECT_EQ(decoded, v.frames()) << "the decoder trims the last page to the clip's true end";
   EXPECT_EQ(v.Read(buf.data(), 4096), 0);
-  EXPECT_GT(peak, 20000) << "the music is normalised, not faint";
+  EXPECT_GT(peak, 13000) << "the music is normalised to about -6 dB, not faint";
 
   for (int c = 0; c < ch; ++c) {
     // Played in a loop, the first samples follow the last: the step and the bends across that

@@ -26,7 +26,9 @@ abc2midi "$here/theme.abc" -o "$work/theme.mid" >/dev/null
 # No chorus: its modulation runs freely, so the folded tail would not line up with the start.
 # The reverb is a fixed filter and folds exactly. The render goes on until every voice is silent.
 fluidsynth -n -i -q -C0 -R1 -g 1.0 -r 44100 -F "$work/pass.wav" "$font" "$work/theme.mid" >/dev/null
-python3 "$here/loop.py" "$work/pass.wav" "$work/loop.wav" "$seconds"
+# The music's peak sits 6 dB under the effects' (-3 dB), so that every effect stands out over it and
+# the mix of both seldom reaches full scale.
+python3 "$here/loop.py" "$work/pass.wav" "$work/loop.wav" "$seconds" 0.5
 mkdir -p "$(dirname "$out")"
 oggenc -Q -q "$quality" -t "Fernlock" -a "Fernlock" -o "$out" "$work/loop.wav"
 echo "$out: $(stat -c %s "$out") bytes"
