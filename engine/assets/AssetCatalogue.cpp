@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -345,6 +346,16 @@ std::string Resources::FindFile(const std::string& path) const {
     }
   }
   return {};
+}
+
+std::vector<std::string> Resources::TemplateNames(const std::string& folder) const {
+  std::set<std::string> names;
+  for (const auto& root : roots_) {
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(fs::path(root) / "builtin" / folder, ec))
+      if (entry.is_regular_file(ec) && entry.path().extension() == ".json") names.insert(entry.path().stem().string());
+  }
+  return {names.begin(), names.end()};
 }
 
 std::shared_ptr<const std::string> Resources::LoadText(const std::string& path) {

@@ -102,6 +102,9 @@ class Resources {
   std::shared_ptr<const std::string> LoadText(const std::string& path);
   // The template at "builtin/<path>.json", or null when absent.
   std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+  // The names (without ".json") of the templates in "builtin/<folder>" of every content root,
+  // sorted, each once.
+  std::vector<std::string> TemplateNames(const std::string& folder) const;
   int requestCount() const { return requests_; }
 
  private:

@@ -153,6 +153,12 @@ Node* World::Instantiate(const Template* tpl, Node* parent, bool worldSpace) {
   return raw;
 }
 
+void World::CheckTemplate(const Template& tpl) {
+  std::vector<std::function<void()>> deferred;
+  auto tree = BuildNode(tpl.root, nullptr, "template \"" + tpl.address() + "\"", deferred);
+  for (auto& f : deferred) f();
+}
+
 void World::LoadScene(const Template& scene) {
   std::vector<std::function<void()>> deferred;
   std::vector<Node*> placed;

@@ -97,6 +97,10 @@ class World {
   // parent's space unless `worldSpace`), then runs the creation hooks of the whole tree in order.
   // A null template is an error (throws).
   Node* Instantiate(const Template* tpl, Node* parent = nullptr, bool worldSpace = false);
+  // Builds the template's nodes, reads every component's fields and resolves its references as
+  // Instantiate does, then throws the tree away: nothing is placed, woken or run. Throws what
+  // Instantiate would throw, so that content can be checked before it is needed.
+  void CheckTemplate(const Template& tpl);
   // Instantiates every top-level node of a scene description as a root, in order.
   void LoadScene(const Template& scene);
   // Destroys the node and its subtree at the end of the frame.

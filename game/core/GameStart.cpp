@@ -8,6 +8,7 @@
 #include "game/ads/SdkMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
+#include "game/core/ContentCheck.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/screens/StrUtils.h"
@@ -17,7 +18,7 @@ namespace Varnok {
 // The whole start-up order lives here: advertising set-up, the database tables (checked first,
 // mended where the game cannot use them) and the player's leaderboard row, the configuration
 // tables and the current level made valid against them, the forbidden-word list, then the asset
-// catalogue and the scene root.
+// catalogue, the check of the shipped screens and tables against it, and the scene root.
 //
 // The tables and rows a start makes are one transaction and the preferences it sets one save: a
 // first start flushes the disk a few times instead of dozens, and a kill leaves all of it or none.
@@ -44,7 +45,9 @@ void GameStart::Awake() {
 
 void GameStart::Initialize() {
   auto& catalogue = world().catalogue();
-  catalogue.InitializeAsync().OnCompleted([&catalogue](eng::AsyncOp&) {
+  catalogue.InitializeAsync().OnCompleted([this, &catalogue](eng::AsyncOp&) {
+    // A broken screen or table stops the start here, named in one line, before any play.
+    ContentCheck::Run(world());
     // Whatever the outcome, the root is made; nothing keeps the returned operation.
     catalogue.InstantiateAsync(EnumsPrefab::Map, nullptr, false, true);
   });

@@ -1,6 +1,8 @@
 #include "game/outfits/SkinConfig.h"
 
 #include <cctype>
+#include <initializer_list>
+#include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "game/core/ConfigRead.h"
@@ -29,6 +31,17 @@ void ReadDic(const nlohmann::json& j, std::map<std::string, std::vector<Sub>>& d
   }
 }
 
+// The lists the shop and the character always need: item 0 of each is what is worn when a stored
+// choice is unusable, so none may be missing or empty.
+template <class Sub>
+void RequireLists(const std::map<std::string, std::vector<Sub>>& dic, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    auto it = dic.find(key);
+    if (it == dic.end() || it->second.empty())
+      throw std::invalid_argument(std::string("the list \"") + key + "\" is " + (it == dic.end() ? "missing" : "empty"));
+  }
+}
+
 template <class Sub>
 const Sub* ItemAt(const std::vector<Sub>* list, int id) {
   if (!list) return nullptr;
@@ -45,6 +58,7 @@ void SkinConfig::updateConfig(const std::string& jsonPath) {
       ReadField(e, "type", s.type);
       ReadField(e, "name", s.name);
     });
+    RequireLists(m.dic, {"dog", "frog", "monkey", "face"});
   });
   _skinConfig() = std::move(*root);
 }
@@ -69,6 +83,7 @@ void AccessoryConfig::updateConfig(const std::string& jsonPath) {
       ReadField(e, "type", s.type);
       ReadField(e, "toolBg", s.toolBg);
     });
+    RequireLists(m.dic, {"head", "neck", "weapon"});
   });
   _accessoryConfig() = std::move(*root);
 }

@@ -95,7 +95,8 @@ TEST_F(ConfigTest, BadFilesNameTheFileAndKeepTheOldTable) {
 }
 
 TEST_F(ConfigTest, AbsentFieldsKeepDefaults) {
-  TestWorld w = WorldWith("Luck", R"({"luck":[{"num":5},{"rate":12.5,"type":1}]})");
+  // One entry per sector of the wheel; the last eight say nothing.
+  TestWorld w = WorldWith("Luck", R"({"luck":[{"num":5},{"rate":12.5,"type":1},{},{},{},{},{},{},{},{}]})");
   LuckConfig::updateConfig(ConfigMgr::jsonPath);
   EXPECT_EQ(LuckConfig::GetItems(0).num, 5);
   EXPECT_EQ(LuckConfig::GetItems(0).type, 0);

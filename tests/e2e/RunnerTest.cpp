@@ -141,6 +141,53 @@ TEST(RunnerTest, ALevelTableWithANegativeFlagCountStopsStartUp) {
       << r.err;
 }
 
+// A broken copy of a shipped screen or table stops the start before any play, in one line naming
+// the file and what is wrong (instead of ending the game when a level ends or a shop tab opens).
+TEST(RunnerTest, BrokenScreensAndTablesStopStartUpNamingTheFile) {
+  auto shipped = [](const std::string& rel) {
+    std::ifstream in(std::string(FERNLOCK_ASSET_DIR) + "/builtin/" + rel);
+    return nlohmann::json::parse(in);
+  };
+  auto summary = shipped("UI/SummaryUI.json");
+  auto unknownType = summary, missingChild = summary, missingSprite = summary;
+  unknownType["children"][1]["components"].push_back({{"type", "Sparkle"}});
+  missingChild["components"][2]["reward"] = "victory/nowhere";
+  missingSprite["children"][1]["components"][1]["sprite"] = "ui_nothing";
+  auto accessories = shipped("Json/Accessories.json");
+  auto noWeapons = accessories, absentHat = accessories;
+  noWeapons["dic"]["weapon"] = nlohmann::json::array();
+  absentHat["dic"]["head"][1]["name"] = "TopHat";
+  auto skins = shipped("Json/Skin.json");
+  skins["dic"].erase("frog");
+  auto luck = shipped("Json/Luck.json");
+  luck["luck"].erase(luck["luck"].begin());
+  struct Case {
+    std::string file, text, says;
+  } cases[] = {
+      {"UI/SummaryUI.json", summary.dump().substr(0, 300), "builtin/UI/SummaryUI.json: [json.exception.parse_error"},
+      {"UI/SummaryUI.json", unknownType.dump(), "UI/SummaryUI: unknown component type \"Sparkle\""},
+      {"UI/SummaryUI.json", missingChild.dump(), "no node at child path \"victory/nowhere\""},
+      {"UI/SummaryUI.json", missingSprite.dump(), "UI/SummaryUI: node \"victory\" names the sprite \"ui_nothing\""},
+      {"Json/Accessories.json", noWeapons.dump(), "Json/Accessories: the list \"weapon\" is empty"},
+      {"Json/Accessories.json", absentHat.dump(), "Json/Accessories: item 1 of \"head\" names the template \"TopHat\""},
+      {"Json/Skin.json", skins.dump(), "Json/Skin: the list \"frog\" is missing"},
+      {"Json/Luck.json", luck.dump(), "Json/Luck: the wheel has 10 sectors, the list \"luck\" holds 9"},
+  };
+  for (const Case& c : cases) {
+    TempDir data, content;
+    content.Write("builtin/" + c.file, c.text);
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "5",
+                      "--dump-state", "-"});
+    EXPECT_EQ(r.exitCode, 1) << c.says;
+    EXPECT_TRUE(r.out.empty()) << c.says;  // no frame was played
+    size_t at = r.err.find("start-up failed: ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(r.err.rfind("start-up failed"), at) << r.err;
+  }
+}
+
 }  // namespace
 
 // --help lists every option the README's table lists, and no other; it names the folders in use.

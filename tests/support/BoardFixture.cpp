@@ -77,8 +77,9 @@ BoardFixture::BoardFixture(const std::vector<BoardLevel>& levels, uint64_t seed)
       "monkey":[{"name":"TestSkin0","type":0,"cost":0}],
       "face":[{"name":"TestFace0","type":0,"cost":0},{"name":"TestFace1","type":2,"cost":5}]}})");
   content.Write("builtin/Json/Accessories.json", R"({"dic":{
-      "weapon":[{"name":"TestFlag0","type":0,"cost":0,"toolBg":"t0"},{"name":"TestFlag1","type":2,"cost":1,"toolBg":"t1"},
-                {"name":"TestFlag2","type":2,"cost":1,"toolBg":"t2"}],
+      "weapon":[{"name":"TestFlag0","type":0,"cost":0,"toolBg":"tool_flag_red"},
+                {"name":"TestFlag1","type":2,"cost":1,"toolBg":"tool_flag_blue"},
+                {"name":"TestFlag2","type":2,"cost":1,"toolBg":"tool_lollipop"}],
       "head":[{"name":"TestHat0","type":0,"cost":0},{"name":"TestHat1","type":2,"cost":1},{"name":"TestHat2","type":2,"cost":1},
               {"name":"TestHat3","type":2,"cost":1}],
       "neck":[{"name":"TestScarf0","type":0,"cost":0},{"name":"TestScarf1","type":2,"cost":1}]}})");

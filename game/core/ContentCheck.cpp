@@ -1,0 +1,84 @@
+#include "game/core/ContentCheck.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/core/World.h"
+#include "engine/scene/Template.h"
+#include "game/core/Consts.h"
+#include "game/outfits/SkinConfig.h"
+
+namespace Varnok::ContentCheck {
+
+namespace {
+
+// The pictures a screen's images name are loaded only when the screen opens: each must be in the
+// catalogue.
+void CheckPictures(const eng::NodeDesc& node, const eng::AssetCatalogue& catalogue) {
+  for (const eng::ComponentDesc& c : node.components) {
+    if (c.type != "Image" && c.type != "RawImage") continue;
+    auto named = [&](const char* field, eng::AssetKind kind) {
+      auto it = c.fields.find(field);
+      if (it == c.fields.end() || !it->is_string() || it->get<std::string>().empty()) return;
+      if (!catalogue.Has(kind, it->get<std::string>()))
+        throw std::runtime_error("node \"" + node.name + "\" names the " + eng::AssetKindName(kind) + " \"" +
+                                 it->get<std::string>() + "\", which the catalogue does not hold");
+    };
+    named(c.type == "Image" ? "sprite" : "texture", eng::AssetKind::Sprite);
+    if (c.type == "RawImage") named("renderTexture", eng::AssetKind::RenderTexture);
+  }
+  for (const eng::NodeDesc& child : node.children) CheckPictures(child, catalogue);
+}
+
+void CheckScreens(eng::World& world) {
+  for (const std::string& name : world.resources().TemplateNames("UI")) {
+    // A file that does not parse throws here, naming its path.
+    auto tpl = world.resources().LoadTemplate("UI/" + name);
+    if (!tpl) continue;
+    try {
+      world.CheckTemplate(*tpl);
+      CheckPictures(tpl->root, world.catalogue());
+    } catch (const std::exception& e) {
+      throw std::runtime_error("UI/" + name + ": " + e.what());
+    }
+  }
+}
+
+void Require(const eng::AssetCatalogue& catalogue, eng::AssetKind kind, const std::string& address,
+             const std::string& table, const std::string& where) {
+  if (!catalogue.Has(kind, address))
+    throw std::runtime_error(table + ": " + where + " names the " + eng::AssetKindName(kind) + " \"" + address +
+                             "\", which the catalogue does not hold");
+}
+
+void CheckOutfits(const eng::AssetCatalogue& catalogue) {
+  for (const auto& [list, items] : SkinConfig::_skinConfig().dic)
+    for (size_t i = 0; i < items.size(); ++i)
+      Require(catalogue, eng::AssetKind::Material, items[i].name, "Json/Skin",
+              "item " + std::to_string(i) + " of \"" + list + "\"");
+  for (const auto& [list, items] : AccessoryConfig::_accessoryConfig().dic)
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::string where = "item " + std::to_string(i) + " of \"" + list + "\"";
+      Require(catalogue, eng::AssetKind::Template, items[i].name, "Json/Accessories", where);
+      if (!items[i].toolBg.empty())
+        Require(catalogue, eng::AssetKind::Sprite, items[i].toolBg, "Json/Accessories", where);
+    }
+}
+
+void CheckSceneTemplates(const eng::AssetCatalogue& catalogue) {
+  for (const char* address : {EnumsPrefab::Map, EnumsPrefab::Dog, EnumsPrefab::Frog, EnumsPrefab::Monkey,
+                              EnumsPrefab::Cube, EnumsPrefab::Bomb, EnumsPrefab::Fog, EnumsPrefab::Xuanze})
+    if (!catalogue.Has(eng::AssetKind::Template, address))
+      throw std::runtime_error(std::string("the catalogue holds no template \"") + address + "\"");
+}
+
+}  // namespace
+
+void Run(eng::World& world) {
+  CheckScreens(world);
+  CheckOutfits(world.catalogue());
+  CheckSceneTemplates(world.catalogue());
+}
+
+}  // namespace Varnok::ContentCheck

@@ -1,0 +1,18 @@
+// The shipped content, checked before play so that a broken file stops the start with one line
+// naming it instead of failing when a level ends or a shop tab opens.
+#pragma once
+
+namespace eng {
+class World;
+}
+
+namespace Varnok::ContentCheck {
+
+// Every template of the built-in UI folder builds: its JSON parses, its component types are
+// known, its fields read and its references resolve (nothing is placed or woken). The outfit
+// tables, the wheel's table and the scene templates name only what the catalogue holds. Needs
+// the configuration tables loaded and the catalogue indexed. Throws std::runtime_error naming
+// the file and what is wrong.
+void Run(eng::World& world);
+
+}  // namespace Varnok::ContentCheck
