@@ -145,6 +145,10 @@ void SettingMain::OnOpen(const eng::Params&) {
   UpdateSliderMusic();
   bool fromHome = UIMgr::Instance().GetUICounts(EnumsUI::PreviewUI) > 0;
   if (_btnGroup) _btnGroup->SetAnchoredPosition({0, fromHome ? kHomeGroupY : 0});
+  if (auto* panel = bg ? bg->GetComponent<eng::RectTransform>() : nullptr) {
+    panel->SetSizeDelta({panel->sizeDelta().x, fromHome ? kHomePanelHeight : kLevelPanelHeight});
+    panel->SetAnchoredPosition({0, fromHome ? kHomePanelY : 0});
+  }
   if (nameGroup) nameGroup->SetActive(fromHome);
   if (_title2) _title2->SetActive(fromHome);
   if (_title1) _title1->SetActive(!fromHome);

@@ -52,7 +52,11 @@ class SettingMain : public BaseUI {
   std::vector<std::string> _listNames;  // the languages offered
   std::string vibrate, bgmVolume;       // the preference keys of the two switches
 
-  static constexpr float kHomeGroupY = -200;  // the controls move down under the name rows
+  // From the home screen the panel holds the name rows and the controls without the level's three
+  // buttons: it is shorter, and the controls move down under the name rows.
+  static constexpr float kHomeGroupY = -400;
+  static constexpr float kHomePanelHeight = 1220, kHomePanelY = -20;
+  static constexpr float kLevelPanelHeight = 1420;
 
  protected:
   void OnInit() override;

@@ -299,6 +299,32 @@ void Panel(Canvas& c) {
   c.RoundRect(2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22, {0x24 / 255.0f, 0x34 / 255.0f, 0x47 / 255.0f, 0.92f});
 }
 
+// A dialog's panel: the same slate, rim and corners, but opaque. A dialog sits over a dimmed
+// screen, and at 92 % the texts and buttons beneath showed through it as ghost lines.
+void DialogPanel(Canvas& c) {
+  const float px = 1.0f / 96;
+  c.Fill([&c, px](float x, float y) {
+    return c.InRoundRect(x, y, 0, 0, 1, 1, 24) && !c.InRoundRect(x, y, 2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22);
+  }, {0x45 / 255.0f, 0x52 / 255.0f, 0x63 / 255.0f, 1});  // the 15 % white rim, laid over the slate
+  c.RoundRect(2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22, {0x24 / 255.0f, 0x34 / 255.0f, 0x47 / 255.0f, 1});
+}
+
+// The track of an on/off switch: a pill in white (the image's colour tints it green or grey) with
+// a soft inner shadow along its top edge, so that it reads as a groove the knob slides in. Its
+// borders are half its height, so that nine-sliced to the switch's height its ends are round.
+void SwitchTrack(Canvas& c) {
+  c.RoundRect(0, 0, 1, 1, 48, {0.8f, 0.8f, 0.8f, 1});
+  c.RoundRect(0, 0, 1, 0.94f, 48, {1, 1, 1, 1});
+  c.RoundRect(0.03f, 0.08f, 0.97f, 0.8f, 38, {1, 1, 1, 0.35f});
+}
+
+// A round button face in white (the image's colour tints it) with a darker lip below.
+void RoundFace(Canvas& c) {
+  c.Circle(0.5f, 0.47f, 0.48f, {0.68f, 0.68f, 0.68f, 1});
+  c.Circle(0.5f, 0.52f, 0.46f, {1, 1, 1, 1});
+  c.Circle(0.44f, 0.64f, 0.26f, {1, 1, 1, 0.25f});
+}
+
 // A button face in white (the image's colour tints it): rounded, with a darker lip below that
 // makes it read as something to press.
 void ButtonFace(Canvas& c) {
@@ -360,6 +386,10 @@ void Wheel(Canvas& c) {
 void Bag(Canvas& c) {
   c.RoundRect(0.17f, 0.1f, 0.83f, 0.66f, 14, kWhite);
   c.Strokes({Arc(0.5f, 0.66f, 0.17f, 0.2f, 180, 0)}, 0.045f, 0, kWhite, kWhite);
+}
+
+void Close(Canvas& c) {  // a cross of two rounded bars
+  c.Strokes({{{0.24f, 0.24f}, {0.76f, 0.76f}}, {{0.24f, 0.76f}, {0.76f, 0.24f}}}, 0.075f, 0, kWhite, kWhite);
 }
 
 void Pause(Canvas& c) {
@@ -530,6 +560,9 @@ int main(int argc, char** argv) {
       // The skin every screen uses: see tools/uilayout/screens.py (panel(), button(), icon()).
       {"ui_panel", Panel, 96, 96, "{ \"border\": [30, 30, 30, 30] }\n"},
       {"ui_button", ButtonFace, 128, 128, "{ \"border\": [40, 44, 40, 40] }\n"},
+      {"ui_dialog", DialogPanel, 96, 96, "{ \"border\": [30, 30, 30, 30] }\n"},
+      {"ui_track", SwitchTrack, 192, 96, "{ \"border\": [48, 48, 48, 48] }\n"},
+      {"ui_round", RoundFace},
       {"icon_gear", Gear},
       {"icon_help", Question},
       {"icon_trophy", Trophy},
@@ -538,6 +571,7 @@ int main(int argc, char** argv) {
       {"icon_bag", Bag},
       {"icon_pause", Pause},
       {"ui_ball", Ball},
+      {"icon_close", Close},
   };
   bool ok = true;
   for (auto& it : items) {

@@ -3,13 +3,16 @@
 reference. Run by hand after editing a layout: python3 tools/uilayout/screens.py
 
 The UI skin, painted by tools/sprites (fernlock_sprites), is what every screen is built from:
-- panels: image(INK) or image(PANEL) draws the rounded "ui_panel" (the palette's slate at 92 %
-  with a light rim, nine-sliced to any size); panel_image() says so outright;
+- panels: image(INK) draws the rounded "ui_panel" (the palette's slate at 92 % with a light rim,
+  nine-sliced to any size), for plates over the scene; panel_image() says so outright. image(PANEL)
+  draws "ui_dialog", the same panel opaque, for dialogs over a dimmed screen (through 92 % the
+  texts beneath showed as ghost lines);
 - buttons: button(...) draws the rounded "ui_button" face tinted with PRIMARY, SECONDARY, DANGER,
   BLUE or GOLD_BUTTON (white bold captions, or INK_TEXT on GOLD_BUTTON);
 - icons: icon(name, "icon_gear" ...) for the drawn icons (gear, help, trophy, missions, wheel,
   bag, pause; coins "dil_jb 1", video "dil_vedio", flags "tool_flag_red");
-- switches: switch(...) (track and knob);
+- switches: switch(...) (a pill track "ui_track" and the round knob);
+- close buttons: cross(...) (the round face "ui_round" with the drawn cross "icon_close");
 - text colours: WHITE or TEXT_MUTED on panels, INK_TEXT on light faces. tests/screens/ContrastTest
   checks every text of every template against what it is drawn on."""
 import json
@@ -63,7 +66,9 @@ def node(name, rect, *comps, children=()):
 
 
 def image(color, hit=False, **extra):
-    if color in (INK, PANEL) and "sprite" not in extra:
+    if color == PANEL and "sprite" not in extra:
+        return dialog_image(hit, **extra)
+    if color == INK and "sprite" not in extra:
         return panel_image(hit, **extra)
     d = {"type": "Image", "color": color, "raycastTarget": hit}
     d.update(extra)
@@ -73,6 +78,13 @@ def image(color, hit=False, **extra):
 def panel_image(hit=False, **extra):
     """The skin's rounded panel, nine-sliced to the node's size."""
     d = {"type": "Image", "color": WHITE, "raycastTarget": hit, "sprite": "ui_panel", "imageType": "Sliced"}
+    d.update(extra)
+    return d
+
+
+def dialog_image(hit=False, **extra):
+    """The skin's dialog panel: the rounded panel, opaque."""
+    d = {"type": "Image", "color": WHITE, "raycastTarget": hit, "sprite": "ui_dialog", "imageType": "Sliced"}
     d.update(extra)
     return d
 
@@ -305,13 +317,17 @@ def drag_pic():
         "children": []}
 
 
+SWITCH_ON = [0.09, 0.5, 0.23, 1]  # the settings screen tints the track: green on, grey off
+
+
 def switch(name, pos):
-    """A slider used as an on/off switch: a track that takes the press, a handle at the end that
-    matches the value (moved by the switch itself) and the state caption."""
-    return node(name, rt((260, 96), pos), image([0.06, 0.1, 0.14, 1], hit=True), {"type": "Button"},
-                {"type": "SliderExt"}, children=[
+    """A slider used as an on/off switch: a pill track that takes the press, the round knob at the
+    end that matches the value (moved by the switch itself) and the state caption."""
+    track = {"type": "Image", "color": SWITCH_ON, "raycastTarget": True, "sprite": "ui_track", "imageType": "Sliced"}
+    knob = {"type": "Image", "color": WHITE, "raycastTarget": False, "sprite": "dil_kdlsn"}
+    return node(name, rt((260, 96), pos), track, {"type": "Button"}, {"type": "SliderExt"}, children=[
         node("Handle Slide Area", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), children=[
-            node("Handle", rt((88, 88), anchor=(1, 0.5), pivot=(1, 0.5)), image(WHITE))]),
+            node("Handle", rt((88, 88), anchor=(1, 0.5), pivot=(1, 0.5)), knob)]),
         label("state", "ON", 44, WHITE, (260, 96)),
     ])
 
@@ -371,7 +387,8 @@ def setting_main():
         return node(name, rt((760, 90), (0, y)), children=kids)
 
     flag = node("content", rt((120, 80), (-60, 0)), image(WHITE, sprite="flag (218)"))
-    names = node("nameGroup", rt((900, 300), (0, 415)), children=[
+    # Shown from the home screen only, in the shorter panel SettingMain sets for it.
+    names = node("nameGroup", rt((900, 300), (0, 235)), children=[
         info_row("name", "昵称", 95, label("content", "", 48, WHITE, (340, 90), (10, 0), align="MiddleLeft"),
                  "btnModifyName"),
         info_row("id", "ID", 0, label("content", "", 48, WHITE, (340, 90), (10, 0), align="MiddleLeft")),
@@ -404,7 +421,8 @@ def setting_main():
         "btnHome": "bg/controls/btnHome",
         "btnRestart": "bg/controls/btnRestart", "btnContinue": "bg/controls/btnContinue"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
-        node("bg", rt((900, 1500), (0, 0)), image(PANEL, hit=True), children=[
+        # 1420 high during a level; SettingMain makes it shorter from the home screen.
+        node("bg", rt((900, 1420), (0, 0)), image(PANEL, hit=True), children=[
             node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
             label("title", "暂停", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
             label("title1", "设置", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
@@ -529,16 +547,11 @@ def tab_button(name, caption, box, pos, size=44, anchor=(0.5, 0.5), ext=False):
 
 
 def cross(name, box, pos, anchor, color):
-    """A close button: a round button with a cross of two turned bars."""
+    """A close button: the skin's round face in `color` with the drawn cross."""
     w, h = box
-    b = node(name, rt(box, pos, anchor, pivot=(0, 1)), image(color, hit=True), {"type": "Button"}, children=[
-        node("edge", rt((w, 12), (0, 6), (0.5, 0), pivot=(0.5, 0)), image([c * 0.7 for c in color[:3]] + [1])),
-    ])
-    for n, r in (("barA", 45), ("barB", -45)):
-        bar = node(n, rt((w * 0.56, 18)), image(WHITE))
-        bar["rot"] = [0, 0, r]
-        b["children"].append(bar)
-    return b
+    face = {"type": "Image", "color": color, "raycastTarget": True, "sprite": "ui_round", "preserveAspect": True}
+    return node(name, rt(box, pos, anchor, pivot=(0, 1)), face, {"type": "Button"},
+                children=[icon("icon", "icon_close", (w * 0.6, h * 0.6), (0, h * 0.03))])
 
 
 def dress_main():
