@@ -117,6 +117,7 @@ Result Select(Runner& r, const ScriptLine& l) {
   if (!dropdown->expanded())
     if (auto failed = TapControl(r, control, what)) return failed;
   if (!dropdown->expanded()) return Fail(what + ": the list did not open");
+  dropdown->ScrollIntoView(index);  // a long list scrolls, as a finger would scroll it first
   return TapControl(r, dropdown->Item(index), what + " option " + indexText);
 }
 

@@ -1,13 +1,16 @@
 #include "engine/ui/Dropdown.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace eng {
 
@@ -17,7 +20,8 @@ struct ExpandedSlot {
   Dropdown* open = nullptr;
 };
 
-constexpr float kPadding = 12;  // around the rows, canvas units
+constexpr float kPadding = 12;     // around the rows, canvas units
+constexpr float kTopMargin = 24;   // the room a cut list leaves free at the top of the screen
 
 RectTransform* AddRect(Node* n, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta, Vec2 pos) {
   auto* rt = n->AddComponent<RectTransform>();
@@ -42,6 +46,7 @@ void Dropdown::Fields(FieldVisitor& v) {
   v.Field("itemColor", itemColor);
   v.Field("chosenColor", chosenColor);
   v.Field("textColor", textColor);
+  v.Field("bottomInset", bottomInset);
 }
 
 void Dropdown::Awake() {
@@ -117,9 +122,16 @@ void Dropdown::Show() {
   float width = corners[2].x - corners[0].x;
   float rowH = itemHeight > 0 ? itemHeight : corners[1].y - corners[0].y;
   int fontSize = itemFontSize > 0 ? itemFontSize : (captionText ? captionText->fontSize : 40);
-  float listH = rowH * static_cast<float>(options_.size()) + 2 * kPadding;
+  float fullH = rowH * static_cast<float>(options_.size()) + 2 * kPadding;
   Vec2 canvasSize = root->size();
-  bool below = corners[0].y - listH >= -canvasSize.y * 0.5f || corners[1].y + listH > canvasSize.y * 0.5f;
+  float roomBelow = corners[0].y - (-canvasSize.y * 0.5f + bottomInset);
+  float roomAbove = canvasSize.y * 0.5f - kTopMargin - corners[1].y;
+  bool below = fullH <= roomBelow || (fullH > roomAbove && roomBelow >= roomAbove);
+  // Cut to the room, in whole rows while at least one fits.
+  float room = std::max(below ? roomBelow : roomAbove, rowH + 2 * kPadding);
+  float listH = fullH;
+  if (fullH > room) listH = std::floor((room - 2 * kPadding) / rowH) * rowH + 2 * kPadding;
+  rowHeight_ = rowH;
 
   // The list's own root canvas, beside the dropdown's, drawn and hit above every screen.
   Node* rootNode = root->node();
@@ -144,10 +156,16 @@ void Dropdown::Show() {
   Vec2 at = below ? Vec2{corners[0].x + width * 0.5f, corners[0].y} : Vec2{corners[1].x + width * 0.5f, corners[1].y};
   AddRect(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, below ? 1.0f : 0.0f}, {width, listH}, at);
   panel->AddComponent<Image>()->color = listColor;  // takes taps between rows, so they close nothing
+  // The rows lie on a content inside a masked viewport; a list that is cut scrolls it.
+  Node* viewport = world().CreateNode("Viewport", panel);
+  AddRect(viewport, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  viewport->AddComponent<RectMask>();
+  Node* content = world().CreateNode("Content", viewport);
+  AddRect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, fullH}, {0, 0});
 
   items_.clear();
   for (size_t i = 0; i < options_.size(); ++i) {
-    Node* item = world().CreateNode("Item " + std::to_string(i), panel);
+    Node* item = world().CreateNode("Item " + std::to_string(i), content);
     AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {-2 * kPadding, rowH}, {0, -kPadding - rowH * static_cast<float>(i)});
     bool chosen = static_cast<int>(i) == value_;
     item->AddComponent<Image>()->color = chosen ? chosenColor : itemColor;
@@ -166,6 +184,26 @@ void Dropdown::Show() {
     text->raycastTarget = false;
     items_.push_back(item);
   }
+  scroll_ = nullptr;
+  if (listH < fullH) {
+    scroll_ = panel->AddComponent<ScrollRect>();
+    scroll_->horizontal = false;
+    scroll_->movementType = MovementType::Clamped;
+    scroll_->viewport = viewport->GetComponent<RectTransform>();
+    scroll_->content = content->GetComponent<RectTransform>();
+    ScrollIntoView(value_);
+  }
+}
+
+void Dropdown::ScrollIntoView(int i) {
+  if (!scroll_ || i < 0 || static_cast<size_t>(i) >= items_.size()) return;
+  // The content's top sits `y` above the viewport's top: row i is in view, as near the middle as
+  // the ends allow.
+  float viewH = scroll_->viewport->rect().height, contentH = scroll_->content->rect().height;
+  float rowTop = kPadding + rowHeight_ * static_cast<float>(i);
+  float y = std::clamp(rowTop - (viewH - rowHeight_) * 0.5f, 0.0f, std::max(0.0f, contentH - viewH));
+  scroll_->StopMovement();
+  scroll_->content->SetAnchoredPosition({0, y});
 }
 
 void Dropdown::Hide() {
@@ -174,6 +212,7 @@ void Dropdown::Hide() {
   if (slot.open == this) slot.open = nullptr;
   world().Destroy(list_);
   list_ = nullptr;
+  scroll_ = nullptr;
   items_.clear();
 }
 

@@ -6,7 +6,10 @@
 // above every screen, so neither other controls nor later screens cover it. Under the list lies
 // a transparent blocker over the whole screen that takes the tap outside, so that tap closes the
 // list and reaches nothing below. The list opens below the dropdown, or above it when there is
-// no room below. It is built when it opens and destroyed when it closes.
+// no room below. A list longer than the room on either side is cut to the larger one and
+// scrolls (drag or wheel), opening with the chosen option in view. The room leaves
+// `bottomInset` canvas units free at the bottom of the screen (an ad banner's strip) and a
+// small margin at the top. It is built when it opens and destroyed when it closes.
 //
 // onValueChanged tells the index of a newly chosen option (not when the same one is chosen
 // again, nor for SetValueWithoutNotify).
@@ -18,6 +21,7 @@
 
 namespace eng {
 
+class ScrollRect;
 class Text;
 
 class Dropdown : public Selectable, public IPointerClickHandler {
@@ -45,6 +49,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   // While open: the list's root node and the row of option `i` (nullptr otherwise).
   Node* list() const { return list_; }
   Node* Item(int i) const;
+  // While open: scrolls the list (when it scrolls) so that option `i` is in view.
+  void ScrollIntoView(int i);
   // The dropdown whose list is open in this world, or nullptr.
   static Dropdown* Expanded(World& w);
 
@@ -55,6 +61,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   Color itemColor{1, 1, 1, 0.04f};
   Color chosenColor{0.071f, 0.522f, 0.478f, 1};
   Color textColor{1, 1, 1, 1};
+  float bottomInset = 0;  // canvas units at the bottom of the screen the list keeps clear of
   // The list's sorting order: above every screen.
   static constexpr int kListSortingOrder = 30000;
 
@@ -66,6 +73,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   int value_ = -1;
   Node* list_ = nullptr;
   std::vector<Node*> items_;
+  ScrollRect* scroll_ = nullptr;  // the open list's scroll view, when it is cut
+  float rowHeight_ = 0;
 };
 
 }  // namespace eng

@@ -14,6 +14,7 @@ void ControlsTestUI::Fields(eng::FieldVisitor& v) {
   v.Ref("btnClose", btnClose);
   v.Ref("nameInput", nameInput);
   v.Ref("choice", choice);
+  v.Ref("country", country);
 }
 
 void ControlsTestUI::OnInit() {
@@ -29,7 +30,9 @@ nlohmann::json ControlsTestUI::Shown() const {
           {"ended", _ended},
           {"choice", choice->value()},
           {"caption", choice->captionText ? choice->captionText->text() : std::string()},
-          {"choiceChanges", _changes}};
+          {"choiceChanges", _changes},
+          {"country", country ? country->value() : -1},
+          {"countryCaption", country && country->captionText ? country->captionText->text() : std::string()}};
 }
 
 }  // namespace Varnok

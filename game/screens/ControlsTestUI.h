@@ -1,5 +1,6 @@
 // A small screen for trying the text input and the dropdown (a test aid, opened with the
-// runner's `open ControlsTestUI`): a name input of at most 12 characters and a language choice.
+// runner's `open ControlsTestUI`): a name input of at most 12 characters, a language choice and a
+// country choice whose list is longer than the screen.
 // Its close button, or a tap beside the panel, closes it.
 #pragma once
 #include <string>
@@ -31,6 +32,7 @@ class ControlsTestUI : public BaseUI {
   eng::Button* btnClose = nullptr;
   eng::InputField* nameInput = nullptr;
   eng::Dropdown* choice = nullptr;
+  eng::Dropdown* country = nullptr;
 
  protected:
   void OnInit() override;

@@ -294,6 +294,61 @@ TEST_F(DropdownFixture, NearTheBottomTheListOpensUpwards) {
   EXPECT_GT(Centre(d->Item(0)).y, Centre(d->node()).y);
 }
 
+// A list longer than the screen is cut to the room beside the dropdown, above the strip kept free
+// at the bottom, opens with the chosen option in view and scrolls to the others.
+TEST_F(DropdownFixture, AListLongerThanTheScreenIsCutAndScrolls) {
+  Dropdown* d = MakeDropdown({0, 300});
+  d->bottomInset = 150;
+  d->ClearOptions();
+  std::vector<std::string> many;
+  for (int i = 0; i < 218; ++i) many.push_back("country " + std::to_string(i));
+  d->AddOptions(many);
+  d->SetValueWithoutNotify(150);
+  Tap(Centre(d->node()));
+  ASSERT_TRUE(d->expanded());
+  Node* panel = d->list()->Find("Panel");
+  ASSERT_NE(panel, nullptr);
+  Vec2 c[4];
+  panel->GetComponent<RectTransform>()->GetCanvasCorners(c);
+  float scale = canvas->scaleFactor();
+  EXPECT_GE(c[0].y, -canvas->size().y * 0.5f + 150 - 0.5f);          // above the kept strip
+  Vec2 own[4];
+  d->node()->GetComponent<RectTransform>()->GetCanvasCorners(own);
+  EXPECT_LE(c[1].y, own[0].y + 0.5f);  // hanging from the dropdown's lower edge
+  auto inView = [&](int i) {
+    Vec2 p = Centre(d->Item(i));
+    return p.y >= c[0].y * scale + w->input().screenSize().y * 0.5f &&
+           p.y <= c[1].y * scale + w->input().screenSize().y * 0.5f;
+  };
+  auto firstInView = [&] {
+    for (int i = 0; i < 218; ++i)
+      if (inView(i)) return i;
+    return -1;
+  };
+  EXPECT_TRUE(inView(150));
+  EXPECT_FALSE(inView(0));
+  EXPECT_FALSE(inView(217));
+  int before = firstInView();
+  // A drag up the screen brings later options into view; a tap on one chooses it.
+  Vec2 from = Centre(panel), to = from + Vec2{0, 300};
+  w->input().SetTouches({Touch{0, from, {}, TouchPhase::Began}});
+  Frame();
+  for (int i = 1; i <= 5; ++i) {
+    w->input().SetTouches({Touch{0, from + (to - from) * (i / 5.0f), {}, TouchPhase::Moved}});
+    Frame();
+  }
+  w->input().SetTouches({Touch{0, to, {}, TouchPhase::Ended}});
+  Frame();
+  w->input().ClearTouches();
+  EXPECT_TRUE(d->expanded());  // a drag is no tap: the list stays open
+  EXPECT_GT(firstInView(), before) << "the drag did not scroll the list";
+  d->ScrollIntoView(210);
+  ASSERT_TRUE(inView(210));
+  Tap(Centre(d->Item(210)));
+  EXPECT_FALSE(d->expanded());
+  EXPECT_EQ(d->value(), 210);
+}
+
 TEST_F(DropdownFixture, ValuesClampAndClearingEmptiesTheCaption) {
   Dropdown* d = MakeDropdown({0, 0});
   d->SetValue(9);
