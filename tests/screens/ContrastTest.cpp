@@ -48,7 +48,7 @@ double Ratio(Rgba a, Rgba b) {
 bool Surface(const nlohmann::json& image, Rgba& out) {
   Rgba tint = image.contains("color") ? FromJson(image["color"]) : Rgba{1, 1, 1, 1};
   std::string sprite = image.value("sprite", "");
-  if (sprite.empty() || sprite == "ui_button" || sprite == "ui_track" || sprite == "ui_round" || sprite == "dil_card") {
+  if (sprite.empty() || sprite == "ui_button" || sprite == "ui_track" || sprite == "ui_round" || sprite == "ui_band" || sprite == "dil_card") {
     out = tint;
   } else if (sprite == "ui_dialog") {
     out = {tint.r * 0x24 / 255.0, tint.g * 0x34 / 255.0, tint.b * 0x47 / 255.0, tint.a};

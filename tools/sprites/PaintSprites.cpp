@@ -309,6 +309,12 @@ void DialogPanel(Canvas& c) {
   c.RoundRect(2 * px, 2 * px, 1 - 2 * px, 1 - 2 * px, 22, {0x24 / 255.0f, 0x34 / 255.0f, 0x47 / 255.0f, 1});
 }
 
+// A dialog's title band in white (the image's colour tints it): the panel's rounded top corners,
+// square below where the panel's body goes on.
+void Band(Canvas& c) {
+  c.Fill([&c](float x, float y) { return c.InRoundRect(x, y, 0, 0, 1, 1, 24) || y < 0.5f; }, {1, 1, 1, 1});
+}
+
 // The track of an on/off switch: a pill in white (the image's colour tints it green or grey) with
 // a soft inner shadow along its top edge, so that it reads as a groove the knob slides in. Its
 // borders are half its height, so that nine-sliced to the switch's height its ends are round.
@@ -561,6 +567,7 @@ int main(int argc, char** argv) {
       {"ui_panel", Panel, 96, 96, "{ \"border\": [30, 30, 30, 30] }\n"},
       {"ui_button", ButtonFace, 128, 128, "{ \"border\": [40, 44, 40, 40] }\n"},
       {"ui_dialog", DialogPanel, 96, 96, "{ \"border\": [30, 30, 30, 30] }\n"},
+      {"ui_band", Band, 96, 96, "{ \"border\": [30, 4, 30, 30] }\n"},
       {"ui_track", SwitchTrack, 192, 96, "{ \"border\": [48, 48, 48, 48] }\n"},
       {"ui_round", RoundFace},
       {"icon_gear", Gear},

@@ -89,6 +89,16 @@ def dialog_image(hit=False, **extra):
     return d
 
 
+def band_image(color):
+    """A dialog's title band in `color`: its top corners rounded as the panel's, nine-sliced."""
+    return {"type": "Image", "color": color, "raycastTarget": False, "sprite": "ui_band", "imageType": "Sliced"}
+
+
+def well_image(color, hit=True):
+    """A rounded well (a text input's, a dropdown's) or tab in `color`, nine-sliced."""
+    return {"type": "Image", "color": color, "raycastTarget": hit, "sprite": "dil_card", "imageType": "Sliced"}
+
+
 def face_image(color, hit=True):
     """A button face of the skin in `color`, nine-sliced."""
     return {"type": "Image", "color": color, "raycastTarget": hit, "sprite": "ui_button", "imageType": "Sliced"}
@@ -257,7 +267,7 @@ def main_ui():
 def summary_ui():
     def panel(name, title, title_color, body, buttons):
         return node(name, rt((900, 1080), (0, 40)), image(PANEL), children=[
-            node("band", rt((900, 200), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(title_color)),
+            node("band", rt((900, 200), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(title_color)),
             label("title", title, 96, WHITE, (900, 200), (0, -100), anchor=(0.5, 1)),
             *body, *buttons])
     victory = panel("victory", "过关啦！", GREEN, [
@@ -287,7 +297,7 @@ def rewards():
                               "num": "panel/num", "desc": "panel/desc"}, [
         node("bg", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
         node("panel", rt((820, 820), (0, 60)), image(PANEL), children=[
-            node("band", rt((820, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            node("band", rt((820, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
             label("title", "恭喜获得", 80, WHITE, (820, 170), (0, -85), anchor=(0.5, 1)),
             node("img", rt((220, 220), (0, 90)), image(WHITE)),
             label("num", "x1", 80, GOLD, (600, 110), (0, -100)),
@@ -343,7 +353,7 @@ def input_field(name, at, box, pos, placeholder, limit=0, size=48):
     """A text input: a dark well that takes the tap, the typed text and a dimmer placeholder.
     `at` is the input's path from the template's root, which its references start from."""
     pad = (-48, -16)
-    return node(name, rt(box, pos), image([0.06, 0.1, 0.14, 1], hit=True),
+    return node(name, rt(box, pos), well_image([0.06, 0.1, 0.14, 1]),
                 {"type": "InputField", "textComponent": at + "/Text", "placeholder": at + "/Placeholder",
                  "characterLimit": limit},
                 children=[
@@ -353,28 +363,40 @@ def input_field(name, at, box, pos, placeholder, limit=0, size=48):
 
 
 def dropdown(name, at, box, pos, options, size=48):
-    """A dropdown: the chosen option's caption and a down arrow; the list opens over everything.
-    `at` is the dropdown's path from the template's root."""
-    return node(name, rt(box, pos), image([0.06, 0.1, 0.14, 1], hit=True),
-                {"type": "Dropdown", "captionText": at + "/Label", "options": options}, children=[
+    """A dropdown: the chosen option's caption and a down arrow; the list opens over everything,
+    clear of the banner strip (a long one scrolls). `at` is the dropdown's path from the
+    template's root."""
+    return node(name, rt(box, pos), well_image([0.06, 0.1, 0.14, 1]),
+                {"type": "Dropdown", "captionText": at + "/Label", "options": options, "bottomInset": 150}, children=[
         node("Label", rt((-120, 0), (-36, 0), anchor=(0, 0), anchor_max=(1, 1)), text("", size, WHITE, "MiddleLeft")),
         label("Arrow", "▼", int(size * 1.1), [0.75, 0.82, 0.9, 1], (80, box[1]), (-50, 0), anchor=(1, 0.5)),
     ])
 
 
+def country_names():
+    """The 218 countries' Chinese names in flag order, from the flag table."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "builtin", "Json", "Flags.json")
+    with open(path, encoding="utf-8") as f:
+        return [e["zh"] for e in sorted(json.load(f), key=lambda e: e["n"])]
+
+
 def controls_test_ui():
-    """A test aid opened with the runner's `open ControlsTestUI`: one text input and one dropdown."""
+    """A test aid opened with the runner's `open ControlsTestUI`: one text input, a short dropdown
+    and one of the 218 countries, longer than the screen."""
     return screen("ControlsTestUI", {"type": "ControlsTestUI", "bg": "bg", "btnClose": "panel/btnClose",
-                                     "nameInput": "panel/nameInput", "choice": "panel/choice"}, [
+                                     "nameInput": "panel/nameInput", "choice": "panel/choice",
+                                     "country": "panel/country"}, [
         node("bg", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
-        node("panel", rt((900, 900), (0, 100)), image(PANEL, hit=True), children=[
-            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+        node("panel", rt((900, 1160), (0, 60)), image(PANEL, hit=True), children=[
+            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(BLUE)),
             label("title", "控件测试", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
-            label("nameLabel", "名字", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, 180), align="MiddleLeft"),
-            input_field("nameInput", "panel/nameInput", (760, 120), (0, 90), "点击输入名字", limit=12),
-            label("choiceLabel", "语言", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, -40), align="MiddleLeft"),
-            dropdown("choice", "panel/choice", (760, 120), (0, -130), ["中文", "English", "日本語", "한국어"]),
-            button("btnClose", "关闭", GREEN, (500, 130), (0, -330), size=54),
+            label("nameLabel", "名字", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, 330), align="MiddleLeft"),
+            input_field("nameInput", "panel/nameInput", (760, 120), (0, 240), "点击输入名字", limit=12),
+            label("choiceLabel", "语言", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, 110), align="MiddleLeft"),
+            dropdown("choice", "panel/choice", (760, 120), (0, 20), ["中文", "English", "日本語", "한국어"]),
+            label("countryLabel", "国家和地区", 44, [0.75, 0.82, 0.9, 1], (760, 70), (0, -110), align="MiddleLeft"),
+            dropdown("country", "panel/country", (760, 120), (0, -200), country_names()),
+            button("btnClose", "关闭", GREEN, (500, 130), (0, -420), size=54),
         ]),
     ])
 
@@ -423,7 +445,7 @@ def setting_main():
         node("bgClick", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
         # 1420 high during a level; SettingMain makes it shorter from the home screen.
         node("bg", rt((900, 1420), (0, 0)), image(PANEL, hit=True), children=[
-            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+            node("band", rt((900, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(BLUE)),
             label("title", "暂停", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
             label("title1", "设置", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
             names,
@@ -438,7 +460,7 @@ def dialog(name, comp, title, body, height=760):
     return screen(name, comp, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((920, height), (0, 60)), image(PANEL, hit=True), children=[
-            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(BLUE)),
             label("title", title, 76, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
             *body,
             button("btnCancel", "取消", [0.3, 0.38, 0.47, 1], (360, 130), (-200, 110), anchor=(0.5, 0), size=54),
@@ -510,7 +532,7 @@ def rank_ui():
         "levels": "panel/mine/levels", "bgClick": "bgClick"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((960, 1600), (0, 40)), image(PANEL, hit=True), children=[
-            node("band", rt((960, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            node("band", rt((960, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
             label("title", "排行榜", 84, WHITE, (960, 170), (0, -85), anchor=(0.5, 1)),
             label("mineCaption", "我的排名", 36, [0.78, 0.84, 0.9, 1], (RANK_W, 60), (0, -215), anchor=(0.5, 1),
                   align="MiddleLeft"),
@@ -542,7 +564,7 @@ def tab_button(name, caption, box, pos, size=44, anchor=(0.5, 0.5), ext=False):
     """A tab: its colour tells whether it is the selected one (the shop paints it). With `ext` it
     belongs to a tab group that answers the press (BtnExt)."""
     comps = [{"type": "Button"}] + ([{"type": "BtnExt"}] if ext else [])
-    return node(name, rt(box, pos, anchor), image(TAB_OFF, hit=True), *comps,
+    return node(name, rt(box, pos, anchor), well_image(TAB_OFF), *comps,
                 children=[label("label", caption, size, WHITE, box)])
 
 
@@ -665,7 +687,7 @@ def roulette():
         "btnStartGray": "panel/wheel/btnStartGray", "imgAd": "panel/wheel/btnStart/imgAd"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((980, 1280), (0, 60)), image(PANEL, hit=True), children=[
-            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(ORANGE)),
+            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
             label("title", "幸运转盘", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
             node("wheel", rt((radius * 2 + 60, radius * 2 + 60), (0, 10)), children=[
                 disc("rim", radius * 2 + 56, RUST),
@@ -730,7 +752,7 @@ def verify_ui():
 
     def panel(name, title, title_color, text_, caption, color, active=False, height=760):
         p = node(name, rt((920, height), (0, 60)), image(PANEL, hit=True), children=[
-            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(title_color)),
+            node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(title_color)),
             label("title", title, 72, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
             label("desc", text_, 46, body_color, (800, 300), (0, 40)),
             button("btn", caption, color, (560, 140), (0, 120), anchor=(0.5, 0), size=56),
@@ -744,7 +766,7 @@ def verify_ui():
                 input_field(name, at, (780, 120), (0, y), placeholder, limit=limit, size=48)]
 
     fill = node("fill", rt((920, 1100), (0, 60)), image(PANEL, hit=True), children=[
-        node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(BLUE)),
+        node("band", rt((920, 160), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(BLUE)),
         label("title", "实名认证", 76, WHITE, (920, 160), (0, -80), anchor=(0.5, 1)),
         label("desc", "根据国家规定，游戏用户需完成实名认证", 42, body_color, (820, 80), (0, 330)),
         *field("inputFieldName", "姓名", 140, "请输入真实姓名", 20),
@@ -813,7 +835,7 @@ def mission_ui():
     return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "list": "panel/list"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((980, 1500), (0, 40)), image(PANEL, hit=True), children=[
-            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), image(GREEN)),
+            node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(GREEN)),
             label("title", "每日任务", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
             scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -40),
                         comps=[{"type": "VirtualList", "ListItemPrefab": "ItemMission"}]),
