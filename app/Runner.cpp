@@ -492,6 +492,14 @@ nlohmann::json Runner::Snapshot() {
   nlohmann::json s = StateSnapshot(*world_);
   s["startupMs"] = startupMs_;
   s["frames"] = world_->time().frameCount();
+  if (desktop_) {
+    // What the window drew: frames drawn and left out as unchanged, and the last drawn frame's cost.
+    const eng::FrameStats& f = desktop_->lastStats();
+    s["window"] = {{"drawn", desktop_->drawnFrames()},
+                   {"skipped", desktop_->skippedFrames()},
+                   {"drawCalls", f.drawCalls},
+                   {"triangles", f.triangles}};
+  }
   return s;
 }
 

@@ -23,7 +23,6 @@
 extern char** environ;
 
 namespace eng {
-
 namespace {
 constexpr float kPictureAspect = 9.0f / 16.0f;
 constexpr int kHighestFps = 60;
@@ -64,6 +63,7 @@ struct DesktopFrontEnd::Impl {
   std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
   RenderListBuilder builder;
   RenderFrame frame;
+  DamageTracker damage;
   PointerTouches pointer;
   bool pointerTouched = false;
   std::vector<std::string> keys;
@@ -76,7 +76,6 @@ struct DesktopFrontEnd::Impl {
   int fbW = 0, fbH = 0;
   int cap = kHighestFps;
   bool forceDraw = true;     // the window was exposed or resized: draw even an unchanged frame
-  uint64_t shownPrint = 0;   // the fingerprint of the picture on screen
   bool drewChange = false;   // the last frame changed the picture
   bool gotEvent = false;     // input or a window event arrived while resting
   int64_t drawn = 0, skipped = 0;
@@ -99,21 +98,21 @@ struct DesktopFrontEnd::Impl {
   void Draw() {
     UpdatePicture();
     builder.Build(*world, kPictureAspect, frame);
-    renderer->Render(*world, frame, fbW, fbH, picture);
+    damage.Invalidate();
+    renderer->Render(*world, frame, fbW, fbH, picture, damage.Compare(frame, picture.width, picture.height));
   }
-  // Builds the frame and draws it unless it shows exactly what is on screen already.
+  // Builds the frame and draws again the parts of the picture that changed; nothing when it
+  // shows exactly what is on screen already. An exposed window gets the kept picture again.
   bool DrawIfChanged() {
     UpdatePicture();
     builder.Build(*world, kPictureAspect, frame);
-    uint64_t print = frame.Fingerprint() ^ ((static_cast<uint64_t>(fbW) << 32 | static_cast<uint32_t>(fbH)) *
-                                            0x9E3779B97F4A7C15ull);
-    drewChange = forceDraw || print != shownPrint;
-    if (!drewChange) {
+    const Damage d = damage.Compare(frame, picture.width, picture.height);
+    drewChange = d.any();
+    if (!drewChange && !forceDraw) {
       ++skipped;
       return false;
     }
-    renderer->Render(*world, frame, fbW, fbH, picture);
-    shownPrint = print;
+    renderer->Render(*world, frame, fbW, fbH, picture, d);
     forceDraw = false;
     ++drawn;
     return true;
@@ -188,7 +187,8 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_SAMPLES, 4);  // 4x multisampling: smooth edges on every model
+  // No multisampling in the window itself: the renderer keeps the scene in a multisampled layer
+  // of its own and the UI, smooth already, draws at one sample a pixel.
   bool gles = true;
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -200,7 +200,6 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_SAMPLES, 4);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -322,7 +321,7 @@ int64_t DesktopFrontEnd::skippedFrames() const { return impl_->skipped; }
 
 double DesktopFrontEnd::Now() const { return glfwGetTime(); }
 
-int DesktopFrontEnd::lastDrawCalls() const { return impl_->renderer->lastStats().drawCalls; }
+const FrameStats& DesktopFrontEnd::lastStats() const { return impl_->renderer->lastStats(); }
 
 bool DesktopFrontEnd::Screenshot(World& world, const std::string& path, std::string& error) {
   impl_->world = &world;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/platform/Input.h"
+#include "engine/render/RenderList.h"
 
 namespace eng {
 
@@ -53,8 +54,8 @@ class DesktopFrontEnd {
   int64_t skippedFrames() const;
   // Draws the world once more and writes the picture (without the letterbox bars) as a PNG.
   bool Screenshot(World& world, const std::string& path, std::string& error);
-  // Draw calls and triangles of the last frame drawn.
-  int lastDrawCalls() const;
+  // Draw calls and triangles of the last frame drawn (the shadow pass's included when it ran).
+  const FrameStats& lastStats() const;
 
  private:
   struct Impl;

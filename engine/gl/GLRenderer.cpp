@@ -13,7 +13,6 @@
 #include "engine/text/Font.h"
 
 namespace eng {
-
 namespace {
 
 // ---- shaders: written once in the ES 3.0 dialect; the desktop dialect swaps the first line ----
@@ -244,6 +243,10 @@ GLRenderer::~GLRenderer() {
   unsigned texs[] = {white_, magenta_, shadowTex_, glyphTex_};
   glDeleteTextures(4, texs);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  unsigned fbos[] = {sceneFbo_, composeFbo_}, rbs[] = {sceneColor_, sceneDepth_, composeDepth_};
+  glDeleteFramebuffers(2, fbos);
+  glDeleteRenderbuffers(3, rbs);
+  if (composeColor_) glDeleteTextures(1, &composeColor_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
@@ -289,6 +292,9 @@ bool GLRenderer::Init(bool gles, std::string& error) {
   }
   magenta_ = MakeTexture(8, 8, checker, false);
 
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(4, static_cast<int>(maxSamples));  // 4x multisampling: smooth edges on every model
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &uiVbo_);
   glGenVertexArrays(1, &uiVao_);
@@ -555,13 +561,8 @@ uint64_t ShadowCasterPrint(const RenderFrame& frame, const Mat4& lightViewProj) 
 void GLRenderer::ShadowPass(const RenderFrame& frame) {
   shadowsOn_ = shadowFbo_ && frame.light.present && frame.light.shadowStrength > 0 && frame.hasCasters;
   if (!shadowsOn_) return;
-  // An orthographic light camera around the casters' bounding sphere.
-  Vec3 c = (frame.sceneMin + frame.sceneMax) * 0.5f;
-  float r = std::max((frame.sceneMax - frame.sceneMin).Length() * 0.5f, 0.5f);
-  Vec3 dir = -frame.light.toLight;
-  Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-  Mat4 lightWorld = Mat4::TRS(c - dir * (r * 2), Quat::LookRotation(dir, up), Vec3::One());
-  lightViewProj_ = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
+  // The light's camera, fitted by the render lists to what the cameras see.
+  lightViewProj_ = frame.lightViewProj;
   // The map keeps its depths until a caster or the light moves.
   uint64_t casters = ShadowCasterPrint(frame, lightViewProj_);
   if (shadowMapValid_ && casters == shadowCasters_) return;
@@ -642,11 +643,11 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
         int y1 = std::min(picture.y + picture.height, px(std::max(lo.y, hi.y), picture.y, picture.height));
         s = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
       }
-      glScissor(s.x, s.y, s.width, s.height);
+      Scissor(s.x, s.y, s.width, s.height);
     }
     DrawBatch(world, lit_, b, b.firstInstance);
   }
-  glScissor(picture.x, picture.y, picture.width, picture.height);
+  Scissor(picture.x, picture.y, picture.width, picture.height);
 }
 
 void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture) {
@@ -692,58 +693,121 @@ void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect
   glEnable(GL_CULL_FACE);
 }
 
-void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture) {
+void GLRenderer::Scissor(int x, int y, int w, int h) {
+  const int x0 = std::max(x, redraw_.x0), y0 = std::max(y, redraw_.y0);
+  const int x1 = std::min(x + w, redraw_.x1), y1 = std::min(y + h, redraw_.y1);
+  glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+bool GLRenderer::EnsureLayers(int w, int h) {
+  if (sceneFbo_ && layerW_ == w && layerH_ == h) return false;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenFramebuffers(1, &composeFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glGenRenderbuffers(1, &composeDepth_);
+    glGenTextures(1, &composeColor_);
+  }
+  layerW_ = w, layerH_ = h;
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  glBindTexture(GL_TEXTURE_2D, composeColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, composeColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, composeDepth_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture,
+                        const Damage& damageIn) {
   stats_ = FrameStats{};
   light_ = frame.light;
-  UploadInstances(frame);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  // Meshes are wound counter-clockwise seen from outside in a y-up, z-forward space, which is
-  // clockwise on the screen.
-  glFrontFace(GL_CW);
-  ShadowPass(frame);
+  Damage damage = damageIn;
+  if (EnsureLayers(std::max(1, picture.width), std::max(1, picture.height)))
+    damage.scene = damage.ui = {0, 0, layerW_, layerH_};
+  const PictureRect layer{0, 0, layerW_, layerH_};
+  PixelRect both = damage.scene;
+  both.Grow(damage.ui);
 
-  // The letterbox bars, then the picture.
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, fbW, fbH);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  for (const auto& v : frame.views) {
-    if (v.target) {
-      Target& t = TargetFor(v.target);
-      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-      glViewport(0, 0, t.width, t.height);
-      glDisable(GL_SCISSOR_TEST);
-    } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(picture.x, picture.y, picture.width, picture.height);
-      glScissor(picture.x, picture.y, picture.width, picture.height);
-      glEnable(GL_SCISSOR_TEST);
+  if (damage.any()) {
+    UploadInstances(frame);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes are wound counter-clockwise seen from outside in a y-up, z-forward space, which is
+    // clockwise on the screen.
+    glFrontFace(GL_CW);
+  }
+  if (!damage.scene.empty()) {
+    ShadowPass(frame);
+    for (const auto& v : frame.views) {
+      if (v.target) {
+        Target& t = TargetFor(v.target);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, t.width, t.height);
+        glDisable(GL_SCISSOR_TEST);
+      } else {
+        // The screen's views draw only over the part of the scene that changed.
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glViewport(0, 0, layerW_, layerH_);
+        redraw_ = damage.scene;
+        Scissor(0, 0, layerW_, layerH_);
+        glEnable(GL_SCISSOR_TEST);
+      }
+      GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+      if (v.clearColorBuffer) {
+        glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.target ? v.clearColor.a : 1.0f);
+        clear |= GL_COLOR_BUFFER_BIT;
+      }
+      glClear(clear);
+      if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
+      Mat4 vp = v.proj * v.view;
+      eye_ = v.eye;
+      SetLitUniforms(lit_, vp);
+      for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], frame.batches[i].firstInstance);
+      DrawBatches(world, v.transparent, vp, true);
     }
-    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-    if (v.clearColorBuffer) {
-      glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.target ? v.clearColor.a : 1.0f);
-      clear |= GL_COLOR_BUFFER_BIT;
-    }
-    glClear(clear);
-    if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
-    Mat4 vp = v.proj * v.view;
-    eye_ = v.eye;
-    SetLitUniforms(lit_, vp);
-    for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], frame.batches[i].firstInstance);
-    DrawBatches(world, v.transparent, vp, true);
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(picture.x, picture.y, picture.width, picture.height);
-  glScissor(picture.x, picture.y, picture.width, picture.height);
-  glEnable(GL_SCISSOR_TEST);
-  for (const auto& c : frame.canvases) DrawCanvas(world, c, picture);
+  if (!both.empty()) {
+    // The scene resolved into the picture where anything changed, then the UI over it there.
+    redraw_ = both;
+    glEnable(GL_SCISSOR_TEST);
+    Scissor(0, 0, layerW_, layerH_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo_);
+    glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
+    glViewport(0, 0, layerW_, layerH_);
+    for (const auto& c : frame.canvases) DrawCanvas(world, c, layer);
+  }
+
+  // The letterbox bars, then the kept picture into the window.
   glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, fbW, fbH);
+  if (picture.width != fbW || picture.height != fbH) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, composeFbo_);
+  glBlitFramebuffer(0, 0, layerW_, layerH_, picture.x, picture.y, picture.x + picture.width,
+                    picture.y + picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
 }
 

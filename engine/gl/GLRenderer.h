@@ -33,7 +33,12 @@ class GLRenderer {
   // Compiles the shaders for the current context; `gles` chooses the shader dialect. False with
   // `error` set when the context cannot run them.
   bool Init(bool gles, std::string& error);
-  void Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture);
+  // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
+  // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
+  void Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture,
+              const Damage& damage);
+  // Samples per pixel of the scene layer (4 where the GL offers them).
+  int samples() const { return samples_; }
   // RGBA pixels of a framebuffer rectangle, top row first.
   std::vector<uint8_t> ReadPixels(const PictureRect& r) const;
   const FrameStats& lastStats() const { return stats_; }
@@ -63,6 +68,11 @@ class GLRenderer {
   void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
   void ShadowPass(const RenderFrame& frame);
   void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
+  // The picture is kept in two layers of the picture's size: the scene (multisampled) and the
+  // composed picture (the scene resolved, the UI over it). Remade at a new size; true then.
+  bool EnsureLayers(int width, int height);
+  // The scissor, cut to the part of the picture being drawn again.
+  void Scissor(int x, int y, int width, int height);
   // A canvas's models, each batch cut by the scissor to its clip rectangle.
   void DrawCanvasMeshes(World& world, const CanvasView& c, const std::vector<eng::DrawBatch>& batches,
                         const PictureRect& picture);
@@ -84,7 +94,11 @@ class GLRenderer {
   std::vector<float> instanceData_;
   std::vector<float> uploadedData_;  // what the instance buffer holds
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 1024;  // fits a phone; the map covers the casters, not the world
+  int shadowSize_ = kShadowMapSize;
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  unsigned composeFbo_ = 0, composeColor_ = 0, composeDepth_ = 0;
+  int layerW_ = 0, layerH_ = 0, samples_ = 0;
+  PixelRect redraw_;  // the part of the picture drawn again this frame
   bool shadowMapValid_ = false;
   uint64_t shadowCasters_ = 0;  // what the map was drawn from
   bool shadowsOn_ = false;

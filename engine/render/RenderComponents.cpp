@@ -106,6 +106,7 @@ void Camera::Fields(FieldVisitor& v) {
   v.Field("skyTop", skyTop);
   v.Field("clearDepthOnly", clearDepthOnly);
   v.Field("depth", depth);
+  v.Field("drawsScene", drawsScene);
   v.Field("targetTexture", targetName_);
 }
 

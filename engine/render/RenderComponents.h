@@ -71,6 +71,8 @@ class Camera : public Component {
   Color skyTop{0, 0, 0, 0};
   bool clearDepthOnly = false;  // draw over what earlier cameras drew
   float depth = 0;              // cameras draw in increasing depth
+  // False for a camera that only hosts canvases (the UI camera): it draws no scene renderers.
+  bool drawsScene = true;
   std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
   // View and projection for a target of the given aspect ratio (width / height).
   Mat4 ViewMatrix() const;

@@ -103,6 +103,7 @@ DrawBatch RenderListBuilder::MakeBatch(const BatchKey& key) {
   spareBatches_.pop_back();
   b.key = key;
   b.instances.clear();
+  b.bounds.clear();
   return b;
 }
 
@@ -236,17 +237,207 @@ uint64_t RenderFrame::Fingerprint() const {
   return h.h;
 }
 
+void Aabb::Grow(const Aabb& o) {
+  min = {std::min(min.x, o.min.x), std::min(min.y, o.min.y), std::min(min.z, o.min.z)};
+  max = {std::max(max.x, o.max.x), std::max(max.y, o.max.y), std::max(max.z, o.max.z)};
+}
+
+Frustum Frustum::Of(const Mat4& vp) {
+  Frustum f;
+  // Each plane is the last row of the matrix plus or minus one of the first three.
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 ? -1.0f : 1.0f;
+    float len = 0;
+    for (int c = 0; c < 4; ++c) {
+      f.planes[i][c] = vp.at(3, c) + sign * vp.at(row, c);
+      if (c < 3) len += f.planes[i][c] * f.planes[i][c];
+    }
+    len = std::sqrt(len);
+    if (len > 0)
+      for (float& x : f.planes[i]) x /= len;
+  }
+  return f;
+}
+
+bool Frustum::Intersects(const Aabb& b) const {
+  const Vec3 c = (b.min + b.max) * 0.5f, e = (b.max - b.min) * 0.5f;
+  for (const auto& p : planes) {
+    const float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
+    const float r = std::fabs(p[0]) * e.x + std::fabs(p[1]) * e.y + std::fabs(p[2]) * e.z;
+    if (d + r < 0) return false;
+  }
+  return true;
+}
+
+Aabb WorldBox(const Mesh& mesh, const Mat4& m) {
+  // The box's centre moved, its half size through the absolute rotation-and-scale part of the
+  // matrix (one transform instead of eight).
+  const Vec3 c = (mesh.boundsMin + mesh.boundsMax) * 0.5f, e = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  const Vec3 wc = m.MultiplyPoint(c);
+  const Vec3 we{std::fabs(m.at(0, 0)) * e.x + std::fabs(m.at(0, 1)) * e.y + std::fabs(m.at(0, 2)) * e.z,
+                std::fabs(m.at(1, 0)) * e.x + std::fabs(m.at(1, 1)) * e.y + std::fabs(m.at(1, 2)) * e.z,
+                std::fabs(m.at(2, 0)) * e.x + std::fabs(m.at(2, 1)) * e.y + std::fabs(m.at(2, 2)) * e.z};
+  return {wc - we, wc + we};
+}
+
+Aabb ShadowSweep(const Aabb& box, Vec3 toLight, float floorY) {
+  Aabb out = box;
+  if (toLight.y <= 0.05f) {  // a grazing light: shadows reach too far to bound
+    out.min = {-1e30f, floorY, -1e30f};
+    out.max = {1e30f, box.max.y, 1e30f};
+    return out;
+  }
+  const float drop = std::max(0.0f, box.max.y - floorY) / toLight.y;
+  Aabb moved{box.min - toLight * drop, box.max - toLight * drop};
+  out.Grow(moved);
+  return out;
+}
+
+void PixelRect::Grow(const PixelRect& o) {
+  if (o.empty()) return;
+  if (empty()) {
+    *this = o;
+    return;
+  }
+  x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+}
+
+namespace {
+// The box of the part of a view that lies between two heights: where it can see casters and
+// their shadows. Empty when it sees none of that slab.
+bool SlabSeen(const Mat4& viewProj, float lowY, float highY, Aabb& out) {
+  Mat4 inv = viewProj.Inverse();
+  Vec3 corner[8];
+  for (int i = 0; i < 8; ++i)
+    corner[i] = inv.MultiplyPoint({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
+  static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  bool any = false;
+  auto add = [&](Vec3 p) {
+    if (!any) out = {p, p};
+    out.Grow({p, p});
+    any = true;
+  };
+  for (const Vec3& p : corner)
+    if (p.y >= lowY && p.y <= highY) add(p);
+  for (const auto& e : kEdges) {
+    const Vec3 a = corner[e[0]], b = corner[e[1]];
+    for (float y : {lowY, highY})
+      if ((a.y - y) * (b.y - y) < 0) add(a + (b - a) * ((y - a.y) / (b.y - a.y)));
+  }
+  return any;
+}
+
+Aabb Intersection(const Aabb& a, const Aabb& b) {
+  return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y), std::max(a.min.z, b.min.z)},
+          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y), std::min(a.max.z, b.max.z)}};
+}
+}  // namespace
+
+void RenderListBuilder::Cull(const std::vector<Frustum>& views) {
+  RenderFrame& f = *frame_;
+  const bool shadows = f.light.present && f.light.shadowStrength > 0;
+  Aabb casters{};
+  size_t kept = 0;
+  for (size_t bi = 0; bi < f.batches.size(); ++bi) {
+    DrawBatch& b = f.batches[bi];
+    const bool caster = shadows && b.key.castShadows;
+    size_t keep = 0;
+    for (size_t i = 0; i < b.instances.size(); ++i) {
+      const Aabb box = b.bounds[i];
+      // A caster counts as seen when its shadow may fall in view.
+      const Aabb reach = caster ? ShadowSweep(box, f.light.toLight, f.shadowFloor) : box;
+      bool seen = false;
+      for (const Frustum& v : views)
+        if (v.Intersects(reach)) {
+          seen = true;
+          break;
+        }
+      if (!seen) {
+        ++f.culled;
+        continue;
+      }
+      if (keep != i) {
+        b.instances[keep] = b.instances[i];
+        b.bounds[keep] = box;
+      }
+      if (keep == 0) b.box = box;
+      b.box.Grow(box);
+      if (caster) {
+        if (!f.hasCasters) casters = box;
+        casters.Grow(box);
+        f.hasCasters = true;
+      }
+      ++keep;
+    }
+    b.instances.resize(keep);
+    b.bounds.resize(keep);
+    if (keep == 0) {
+      spareBatches_.push_back(std::move(b));
+      continue;
+    }
+    if (kept != bi) f.batches[kept] = std::move(b);
+    ++kept;
+  }
+  f.batches.resize(kept, DrawBatch{});
+  if (!f.hasCasters) return;
+
+  // The shadow map covers what the cameras see of the casters' height range (and what lies
+  // towards the light from there, whose shadows fall into it), not every caster of the world.
+  Aabb seenSlab{};
+  bool anySlab = false;
+  for (Camera* cam : cameras_) {
+    if (!cam->drawsScene) continue;
+    float aspect = 1;
+    if (cam->targetTexture && cam->targetTexture->height > 0)
+      aspect = static_cast<float>(cam->targetTexture->width) / static_cast<float>(cam->targetTexture->height);
+    else
+      aspect = screenAspect_;
+    Aabb slab;
+    if (!SlabSeen(cam->ProjectionMatrix(aspect) * cam->ViewMatrix(), f.shadowFloor, casters.max.y, slab)) continue;
+    // Up the light from the seen ground: the casters whose shadows reach it.
+    if (f.light.toLight.y > 0.05f) {
+      const float rise = (casters.max.y - f.shadowFloor) / f.light.toLight.y;
+      slab.Grow({slab.min + f.light.toLight * rise, slab.max + f.light.toLight * rise});
+    }
+    if (!anySlab) seenSlab = slab;
+    seenSlab.Grow(slab);
+    anySlab = true;
+  }
+  Aabb fit = anySlab ? Intersection(casters, seenSlab) : casters;
+  if (fit.max.x < fit.min.x || fit.max.y < fit.min.y || fit.max.z < fit.min.z) fit = casters;
+  f.sceneMin = fit.min;
+  f.sceneMax = fit.max;
+
+  // An orthographic light camera around the fitted box's bounding sphere. Its size moves in
+  // steps and its centre in whole texels, so the map does not shimmer as the camera glides.
+  Vec3 dir = -f.light.toLight;
+  Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+  Quat rot = Quat::LookRotation(dir, up);
+  float r = std::max((fit.max - fit.min).Length() * 0.5f, 0.5f);
+  r = 0.5f * std::exp2(std::ceil(std::log2(r / 0.5f) * 4) / 4);
+  const float texel = 2 * r / static_cast<float>(kShadowMapSize);
+  const Vec3 c = (fit.min + fit.max) * 0.5f;
+  const Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0}, az = rot * Vec3{0, 0, 1};
+  auto snap = [](float v, float step) { return std::round(v / step) * step; };
+  const Vec3 cs = ax * snap(Dot(c, ax), texel) + ay * snap(Dot(c, ay), texel) + az * snap(Dot(c, az), r * 0.25f);
+  Mat4 lightWorld = Mat4::TRS(cs - dir * (r * 2), rot, Vec3::One());
+  f.lightViewProj = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
+}
+
 Mat4 CanvasProjection(const Canvas& c) {
   float w = c.referenceResolution.x * 0.5f, h = c.referenceResolution.y * 0.5f;
   return Mat4::Ortho(-w, w, -h, h, -2000, 2000);
 }
 
-void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
-                                    BatchIndex* index) {
+void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, const Aabb& box,
+                                    std::vector<DrawBatch>& batches, BatchIndex* index) {
   BatchKey k = KeyOf(*r);
   // Neighbouring renderers mostly share a batch (the parts of one digit, one tile's slabs).
   if (lastBatch_ < batches.size() && batches[lastBatch_].key == k) {
     batches[lastBatch_].instances.push_back(InstanceOf(*r, model));
+    batches[lastBatch_].bounds.push_back(box);
     return;
   }
   uint64_t h = HashKey(k);
@@ -258,12 +449,14 @@ void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, std::vec
       lastBatch_ = batches.size();
       batches.push_back(MakeBatch(k));
       batches.back().instances.push_back(InstanceOf(*r, model));
+      batches.back().bounds.push_back(box);
       return;
     }
     DrawBatch& b = batches[*at];
     if (b.key == k) {
       lastBatch_ = *at;
       b.instances.push_back(InstanceOf(*r, model));
+      b.bounds.push_back(box);
       return;
     }
   }
@@ -286,28 +479,13 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
       if (!Drawable(r)) continue;
       if (r->sharedMaterial()->transparent) {
         transparent_.push_back(r);
-      } else {
-        AddRenderer(r, m, frame_->batches, &batchIndex_);
+        continue;
       }
-      if (r->castShadows && !r->sharedMaterial()->transparent) {
-        // The world box around the mesh's box: its centre moved, its half size through the
-        // absolute rotation-and-scale part of the matrix (one transform instead of eight).
-        const Mesh* mesh = r->mesh();
-        Vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f, e = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
-        Vec3 wc = m.MultiplyPoint(c);
-        Vec3 we{std::fabs(m.at(0, 0)) * e.x + std::fabs(m.at(0, 1)) * e.y + std::fabs(m.at(0, 2)) * e.z,
-                std::fabs(m.at(1, 0)) * e.x + std::fabs(m.at(1, 1)) * e.y + std::fabs(m.at(1, 2)) * e.z,
-                std::fabs(m.at(2, 0)) * e.x + std::fabs(m.at(2, 1)) * e.y + std::fabs(m.at(2, 2)) * e.z};
-        Vec3 lo = wc - we, hi = wc + we;
-        if (!frame_->hasCasters) {
-          frame_->sceneMin = lo;
-          frame_->sceneMax = hi;
-          frame_->hasCasters = true;
-        }
-        frame_->sceneMin = {std::min(frame_->sceneMin.x, lo.x), std::min(frame_->sceneMin.y, lo.y),
-                            std::min(frame_->sceneMin.z, lo.z)};
-        frame_->sceneMax = {std::max(frame_->sceneMax.x, hi.x), std::max(frame_->sceneMax.y, hi.y),
-                            std::max(frame_->sceneMax.z, hi.z)};
+      const Aabb box = WorldBox(*r->mesh(), m);
+      AddRenderer(r, m, box, frame_->batches, &batchIndex_);
+      if (r->castShadows) {
+        frame_->shadowFloor = anyCaster_ ? std::min(frame_->shadowFloor, box.min.y) : box.min.y;
+        anyCaster_ = true;
       }
     } else if (role == Component::RenderRole::Camera) {
       auto* cam = static_cast<Camera*>(comp);
@@ -328,9 +506,13 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
 
 void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out) {
   frame_ = &out;
+  screenAspect_ = screenAspect;
   Recycle(out);
   out.light = LightInfo{};
   out.hasCasters = false;
+  out.culled = 0;
+  out.shadowFloor = 0;
+  anyCaster_ = false;
   cameras_.clear();
   canvases_.clear();
   transparent_.clear();
@@ -344,16 +526,24 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     if (at != bt) return at;
     return a->depth < b->depth;
   });
+  auto aspectOf = [screenAspect](const Camera* cam) {
+    if (cam->targetTexture && cam->targetTexture->height > 0)
+      return static_cast<float>(cam->targetTexture->width) / static_cast<float>(cam->targetTexture->height);
+    return screenAspect;
+  };
+  frustums_.clear();
+  for (Camera* cam : cameras_)
+    if (cam->drawsScene) frustums_.push_back(Frustum::Of(cam->ProjectionMatrix(aspectOf(cam)) * cam->ViewMatrix()));
+  Cull(frustums_);
   bool firstScreen = true;
+  size_t viewIndex = 0;
   for (Camera* cam : cameras_) {
     RenderView v;
     if (!spareViews_.empty()) {
       v = std::move(spareViews_.back());
       spareViews_.pop_back();
     }
-    float aspect = screenAspect;
-    if (cam->targetTexture && cam->targetTexture->height > 0)
-      aspect = static_cast<float>(cam->targetTexture->width) / static_cast<float>(cam->targetTexture->height);
+    const float aspect = aspectOf(cam);
     v.view = cam->ViewMatrix();
     v.proj = cam->ProjectionMatrix(aspect);
     v.eye = cam->node()->position();
@@ -364,16 +554,28 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     // The first camera on the screen always clears it; later ones may draw over.
     v.clearColorBuffer = !cam->clearDepthOnly || (firstScreen && !v.target);
     if (!v.target) firstScreen = false;
-    for (uint32_t i = 0; i < out.batches.size(); ++i) v.opaque.push_back(i);
+    if (!cam->drawsScene) {  // a camera that only hosts canvases
+      out.views.push_back(std::move(v));
+      continue;
+    }
+    const Frustum& seen = frustums_[viewIndex++];
+    for (uint32_t i = 0; i < out.batches.size(); ++i)
+      if (seen.Intersects(out.batches[i].box)) v.opaque.push_back(i);
     // Transparent renderers back to front along the camera's view direction.
     Vec3 fwd = cam->node()->forward();
     sortScratch_.clear();
-    for (MeshRenderer* r : transparent_)
+    for (MeshRenderer* r : transparent_) {
+      if (!seen.Intersects(WorldBox(*r->mesh(), r->node()->localToWorldMatrix()))) continue;
       sortScratch_.push_back({Dot(r->node()->position() - v.eye, fwd), static_cast<uint32_t>(sortScratch_.size()), r});
+    }
     // Scene order among equals, kept by the sequence number (std::sort allocates nothing).
     std::sort(sortScratch_.begin(), sortScratch_.end(),
               [](const Sorted& a, const Sorted& b) { return a.depth > b.depth || (a.depth == b.depth && a.seq < b.seq); });
-    for (const auto& s : sortScratch_) AppendMerged(v.transparent, *s.r);
+    for (const auto& s : sortScratch_) {
+      AppendMerged(v.transparent, *s.r);
+      const Aabb box = WorldBox(*s.r->mesh(), v.transparent.back().instances.back().model);
+      v.transparent.back().bounds.push_back(box);
+    }
     out.views.push_back(std::move(v));
   }
 
@@ -428,6 +630,199 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
     out.canvases.push_back(std::move(cv));
   }
   frame_ = nullptr;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+namespace {
+// Keys compared without reading the texture names: the last frame's may point into materials
+// that are gone. Equal pointers mean the same texture; different ones are taken as a change.
+bool SameKeyNoDeref(const BatchKey& a, const BatchKey& b) {
+  return a.mesh == b.mesh && a.texture == b.texture && a.clip == b.clip && a.lit == b.lit && a.soft == b.soft &&
+         a.transparent == b.transparent && a.castShadows == b.castShadows;
+}
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+bool SameBatches(const std::vector<DrawBatch>& a, const std::vector<DrawBatch>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameKeyNoDeref(a[i].key, b[i].key) || a[i].instances.size() != b[i].instances.size() ||
+        std::memcmp(a[i].instances.data(), b[i].instances.data(), a[i].instances.size() * sizeof(RenderInstance)))
+      return false;
+  return true;
+}
+PixelRect Clipped(PixelRect r, int w, int h) {
+  r.x0 = std::clamp(r.x0, 0, w), r.x1 = std::clamp(r.x1, 0, w);
+  r.y0 = std::clamp(r.y0, 0, h), r.y1 = std::clamp(r.y1, 0, h);
+  return r.empty() ? PixelRect{} : r;
+}
+constexpr int kMarginPx = 3;  // smoothed edges and filtering reach a little past a shape
+}  // namespace
+
+bool DamageTracker::SceneAlike(const RenderFrame& f) const {
+  const RenderFrame& l = last_;
+  if (f.views.size() != l.views.size() || f.canvases.size() != l.canvases.size()) return false;
+  for (size_t i = 0; i < f.views.size(); ++i) {
+    const RenderView &a = f.views[i], &b = l.views[i];
+    if (a.target != b.target || !SameBytes(a.view, b.view) || !SameBytes(a.proj, b.proj) ||
+        !SameBytes(a.clearColor, b.clearColor) || !SameBytes(a.skyTop, b.skyTop) ||
+        a.clearColorBuffer != b.clearColorBuffer || a.opaque != b.opaque)
+      return false;
+  }
+  const LightInfo &a = f.light, &b = l.light;
+  if (a.present != b.present || !SameBytes(a.toLight, b.toLight) || !SameBytes(a.color, b.color) ||
+      a.intensity != b.intensity || a.shadowStrength != b.shadowStrength || !SameBytes(a.ambient, b.ambient) ||
+      !SameBytes(a.groundAmbient, b.groundAmbient))
+    return false;
+  if (f.hasCasters != l.hasCasters || (f.hasCasters && !SameBytes(f.lightViewProj, l.lightViewProj))) return false;
+  for (size_t i = 0; i < f.canvases.size(); ++i) {
+    const CanvasView &x = f.canvases[i], &y = l.canvases[i];
+    if (x.sortingOrder != y.sortingOrder || !SameBytes(x.proj, y.proj) || !SameBytes(x.view, y.view) ||
+        x.clips.size() != y.clips.size() ||
+        std::memcmp(x.clips.data(), y.clips.data(), x.clips.size() * sizeof(Rect)) ||
+        !SameBatches(x.meshes, y.meshes) || !SameBatches(x.meshesUnder, y.meshesUnder))
+      return false;
+  }
+  return true;
+}
+
+void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
+  changed_ = true;
+  Aabb box = worldBox;
+  if (caster && now_->hasCasters) {
+    // Its shadow moves with it: everything down the light from it to the lowest caster.
+    box = ShadowSweep(box, now_->light.toLight, now_->shadowFloor);
+    const float pad = 0.05f;
+    box.min = box.min - Vec3{pad, pad, pad};
+    box.max = box.max + Vec3{pad, pad, pad};
+  }
+  for (const Mat4& vp : screenViewProj_) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const float p[3] = {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z};
+      float clip[4];
+      for (int r = 0; r < 4; ++r) clip[r] = vp.at(r, 0) * p[0] + vp.at(r, 1) * p[1] + vp.at(r, 2) * p[2] + vp.at(r, 3);
+      if (clip[3] <= 1e-4f) {  // behind the eye: its projection is unbounded
+        full_ = true;
+        return;
+      }
+      x0 = std::min(x0, clip[0] / clip[3]), x1 = std::max(x1, clip[0] / clip[3]);
+      y0 = std::min(y0, clip[1] / clip[3]), y1 = std::max(y1, clip[1] / clip[3]);
+    }
+    x0 = std::max(x0, -2.0f), y0 = std::max(y0, -2.0f), x1 = std::min(x1, 2.0f), y1 = std::min(y1, 2.0f);
+    if (x1 < -1 || y1 < -1 || x0 > 1 || y0 > 1) continue;
+    out.Grow({static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * width_)) - kMarginPx,
+              static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * height_)) - kMarginPx,
+              static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * width_)) + kMarginPx,
+              static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * height_)) + kMarginPx});
+  }
+}
+
+void DamageTracker::DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool) {
+  const bool shadows = now_->hasCasters;
+  auto addAll = [&](const DrawBatch& b) {
+    for (const Aabb& box : b.bounds) AddBox(box, shadows && b.key.castShadows && !b.key.transparent, scene_);
+    if (b.bounds.size() != b.instances.size()) full_ = true;
+  };
+  const size_t n = std::max(was.size(), now.size());
+  for (size_t i = 0; i < n && !full_; ++i) {
+    const DrawBatch* a = i < was.size() ? &was[i] : nullptr;
+    const DrawBatch* b = i < now.size() ? &now[i] : nullptr;
+    if (a && b && SameKeyNoDeref(a->key, b->key) && a->instances.size() == b->instances.size() &&
+        a->bounds.size() == a->instances.size() && b->bounds.size() == b->instances.size()) {
+      const bool caster = shadows && b->key.castShadows && !b->key.transparent;
+      for (size_t j = 0; j < b->instances.size(); ++j)
+        if (!SameBytes(a->instances[j], b->instances[j])) {
+          AddBox(a->bounds[j], caster, scene_);
+          AddBox(b->bounds[j], caster, scene_);
+        }
+      continue;
+    }
+    if (a) addAll(*a);
+    if (b) addAll(*b);
+  }
+}
+
+void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
+  auto addVertices = [&](const CanvasView& c, size_t from, size_t to) {
+    if (from >= to) return;
+    changed_ = true;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = from; i < to && i < c.vertices.size(); ++i) {
+      x0 = std::min(x0, c.vertices[i].x), x1 = std::max(x1, c.vertices[i].x);
+      y0 = std::min(y0, c.vertices[i].y), y1 = std::max(y1, c.vertices[i].y);
+    }
+    if (x1 < x0) return;
+    const Vec3 lo = c.proj.MultiplyPoint({x0, y0, 0}), hi = c.proj.MultiplyPoint({x1, y1, 0});
+    ui_.Grow({static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * width_)) - kMarginPx,
+              static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * height_)) - kMarginPx,
+              static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * width_)) + kMarginPx,
+              static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * height_)) + kMarginPx});
+  };
+  // The vertices that differ: all but the common run at the front and at the back.
+  const size_t na = was.vertices.size(), nb = now.vertices.size();
+  size_t front = 0;
+  while (front < na && front < nb && SameBytes(was.vertices[front], now.vertices[front])) ++front;
+  size_t back = 0;
+  while (back < na - front && back < nb - front &&
+         SameBytes(was.vertices[na - 1 - back], now.vertices[nb - 1 - back]))
+    ++back;
+  addVertices(was, front, na - back);
+  addVertices(now, front, nb - back);
+  // Draws that changed their picture over unchanged vertices.
+  auto sameDraw = [](const UiDraw& a, const UiDraw& b) {
+    return a.kind == b.kind && a.target == b.target && a.firstVertex == b.firstVertex &&
+           a.vertexCount == b.vertexCount && a.sprite == b.sprite;
+  };
+  const size_t nd = std::min(was.draws.size(), now.draws.size());
+  size_t k = 0;
+  for (; k < nd; ++k)
+    if (!sameDraw(was.draws[k], now.draws[k])) {
+      addVertices(was, was.draws[k].firstVertex, was.draws[k].firstVertex + was.draws[k].vertexCount);
+      addVertices(now, now.draws[k].firstVertex, now.draws[k].firstVertex + now.draws[k].vertexCount);
+    }
+  if (was.draws.size() != now.draws.size()) {
+    auto from = [](const CanvasView& c, size_t i) { return i < c.draws.size() ? c.draws[i].firstVertex : c.vertices.size(); };
+    addVertices(was, from(was, nd), na);
+    addVertices(now, from(now, nd), nb);
+  }
+}
+
+Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
+  now_ = &f;
+  full_ = !valid_ || width != width_ || height != height_;
+  width_ = width, height_ = height;
+  scene_ = ui_ = {};
+  changed_ = false;
+  if (!full_ && !SceneAlike(f)) full_ = true;
+  bool renderTargets = false;
+  screenViewProj_.clear();
+  for (const RenderView& v : f.views) {
+    if (v.target) renderTargets = true;
+    else screenViewProj_.push_back(v.proj * v.view);
+  }
+  if (!full_) {
+    DiffBatches(last_.batches, f.batches, true);
+    for (size_t i = 0; i < f.views.size() && !full_; ++i) DiffBatches(last_.views[i].transparent, f.views[i].transparent, true);
+    for (size_t i = 0; i < f.canvases.size() && !full_; ++i) DiffCanvas(last_.canvases[i], f.canvases[i]);
+    // A picture drawn into a texture shows wherever the UI shows that texture: all of it again.
+    if (renderTargets && changed_) full_ = true;
+  }
+  Damage d;
+  if (full_) {
+    d.scene = d.ui = {0, 0, width, height};
+  } else {
+    d.scene = Clipped(scene_, width, height);
+    d.ui = Clipped(ui_, width, height);
+  }
+  last_ = f;
+  valid_ = true;
+  now_ = nullptr;
+  return d;
 }
 
 }  // namespace eng

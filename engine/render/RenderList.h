@@ -23,6 +23,24 @@ class Camera;
 class Canvas;
 class MeshRenderer;
 
+// The frame's shadow map is this many texels square: it fits a phone, and the light's box is
+// fitted to what the cameras see, so the board's size does not thin it out.
+constexpr int kShadowMapSize = 1024;
+
+// An axis-aligned box in world space.
+struct Aabb {
+  Vec3 min{}, max{};
+  void Grow(const Aabb& o);
+};
+
+// The six planes of a view-projection matrix (GL clip conventions), pointing inwards.
+struct Frustum {
+  float planes[6][4] = {};
+  static Frustum Of(const Mat4& viewProj);
+  // False only when the box lies wholly outside one plane (a conservative test).
+  bool Intersects(const Aabb& box) const;
+};
+
 // What one instance carries to the GPU: its placement and its material's per-object values.
 struct RenderInstance {
   Mat4 model;
@@ -45,6 +63,10 @@ struct BatchKey {
 struct DrawBatch {
   BatchKey key;
   std::vector<RenderInstance> instances;
+  // The world box of each instance (scene batches only): culling, and the part of the picture a
+  // change touches.
+  std::vector<Aabb> bounds;
+  Aabb box;  // all of them
   // Where its instances start in the frame's instance buffer: the back end's bookkeeping, set
   // as it packs the frame.
   mutable size_t firstInstance = 0;
@@ -111,8 +133,13 @@ struct RenderFrame {
   std::vector<RenderView> views;       // in camera depth order; render-texture cameras first
   std::vector<CanvasView> canvases;    // in sorting order
   LightInfo light;
-  Vec3 sceneMin{}, sceneMax{};         // bounds of the shadow casters
+  Vec3 sceneMin{}, sceneMax{};         // bounds of the shadow casters the views need
   bool hasCasters = false;
+  // The light's camera for the shadow map, fitted around those casters; and the lowest point of
+  // every caster, where shadows end (a caster's shadow is swept down to it).
+  Mat4 lightViewProj;
+  float shadowFloor = 0;
+  int culled = 0;  // opaque renderers left out: outside every camera's view
   // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
   // pass's casters), one per UI draw.
   FrameStats Stats() const;
@@ -148,7 +175,10 @@ class RenderListBuilder {
 
  private:
   void Walk(Node* n, const Mat4& parent);
-  void AddRenderer(MeshRenderer* r, const Mat4& model, std::vector<DrawBatch>& batches,
+  // Leaves out the scene instances that no camera sees (counting a caster's shadow as part of
+  // it) and fits the shadow map's camera to the casters left.
+  void Cull(const std::vector<Frustum>& views);
+  void AddRenderer(MeshRenderer* r, const Mat4& model, const Aabb& box, std::vector<DrawBatch>& batches,
                    BatchIndex* index);
   // A batch of that key from the spares of earlier frames (its instance storage kept), else new.
   DrawBatch MakeBatch(const BatchKey& key);
@@ -159,6 +189,9 @@ class RenderListBuilder {
   std::vector<Camera*> cameras_;
   std::vector<Canvas*> canvases_;
   std::vector<MeshRenderer*> transparent_;
+  std::vector<Frustum> frustums_;
+  float screenAspect_ = 1;
+  bool anyCaster_ = false;
   BatchIndex batchIndex_;
   size_t lastBatch_ = static_cast<size_t>(-1);  // the batch the previous renderer joined
   struct Sorted {
@@ -172,6 +205,48 @@ class RenderListBuilder {
   std::vector<DrawBatch> spareBatches_;
   std::vector<RenderView> spareViews_;
   std::vector<CanvasView> spareCanvases_;
+};
+
+// A caster's box grown by the stretch its shadow can fall: down along the light to `floorY`.
+Aabb ShadowSweep(const Aabb& box, Vec3 toLight, float floorY);
+// The world box of a mesh's box under a placement.
+Aabb WorldBox(const Mesh& mesh, const Mat4& model);
+
+// A rectangle of picture pixels, [x0, x1) x [y0, y1), origin bottom left.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  void Grow(const PixelRect& o);
+  bool operator==(const PixelRect&) const = default;
+};
+
+// What changed on screen between two frames: the part of the picture whose 3D scene must be
+// drawn again, and the part whose UI must be; everything outside stays as it was. Keeps a copy
+// of the last frame it saw (its storage kept, so a warm comparison allocates nothing).
+struct Damage {
+  PixelRect scene, ui;
+  bool any() const { return !scene.empty() || !ui.empty(); }
+};
+class DamageTracker {
+ public:
+  // Compares `frame` with the last frame given, for a picture of width x height pixels.
+  Damage Compare(const RenderFrame& frame, int width, int height);
+  // The next comparison reports the whole picture.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  bool SceneAlike(const RenderFrame& f) const;
+  void AddBox(const Aabb& box, bool caster, PixelRect& out);
+  void DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool scene);
+  void DiffCanvas(const CanvasView& was, const CanvasView& now);
+  RenderFrame last_;
+  bool valid_ = false;
+  int width_ = 0, height_ = 0;
+  // While comparing: the screen views' matrices, the light, and what is found.
+  const RenderFrame* now_ = nullptr;
+  bool full_ = false, changed_ = false;
+  PixelRect scene_, ui_;
+  std::vector<Mat4> screenViewProj_;
 };
 
 // How canvases map to the picture: canvas units with the origin at the centre, the reference

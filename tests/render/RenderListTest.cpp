@@ -36,7 +36,8 @@ Camera* AddCamera(World& w, Vec3 pos, float depth = 0) {
 
 TEST(RenderList, BoardOfTilesAndDigitsIsAFewInstancedBatches) {
   TestWorld w;
-  AddCamera(*w, {0, 10, -10});
+  // Looking straight down on the whole board.
+  AddCamera(*w, {14.5f, 60, 9.5f})->node()->SetLocalEulerAngles({90, 0, 0});
   Node* board = w->CreateNode("Board");
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 30; ++c) {
@@ -165,6 +166,105 @@ TEST(RenderList, FingerprintChangesOnlyWithWhatIsDrawn) {
   box->node()->SetLocalPosition({0, 0, 0});
   box->sharedMaterial()->color = {1, 0, 0, 1};
   EXPECT_EQ(print(), still);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera at the origin looking along +z: what lies behind it or far to the side is not
+// submitted, a caster whose shadow falls into view is, and so is what only a render-texture
+// camera sees.
+TEST(RenderList, RenderersNoCameraSeesAreLeftOut) {
+  TestWorld w;
+  AddCamera(*w, {0, 0, 0});
+  Node* light = w->CreateNode("light");
+  light->SetLocalEulerAngles({45, 0, 0});  // shadows fall forwards, along +z
+  light->AddComponent<Light>()->shadowStrength = 1;
+  AddMesh(*w, nullptr, "plane", {0, -2, 10}, {1, 1, 1})->node()->SetLocalScale({20, 1, 20});  // the ground
+  AddMesh(*w, nullptr, "box", {0, 0, 10}, {1, 0, 0});    // in view
+  AddMesh(*w, nullptr, "box", {0, 0, -10}, {0, 1, 0});   // behind
+  AddMesh(*w, nullptr, "box", {60, 0, 10}, {0, 0, 1});   // far to the side
+  // Just below the bottom edge of the view, high above the ground: its shadow lands in view.
+  AddMesh(*w, nullptr, "box", {0, 6, 1}, {1, 1, 0});
+  auto* glass = AddMesh(*w, nullptr, "quad", {0, 0, -5}, {1, 1, 1, 0.5f}, true);  // transparent, behind
+  RenderListBuilder b;
+  RenderFrame f;
+  b.Build(*w, 9.0f / 16, f);
+  std::vector<float> reds;
+  for (const auto& batch : f.batches)
+    for (const auto& i : batch.instances) reds.push_back(i.color.r + 2 * i.color.g + 4 * i.color.b);
+  std::sort(reds.begin(), reds.end());
+  EXPECT_EQ(reds, (std::vector<float>{1, 3, 7}));  // the red box, the yellow caster, the ground
+  EXPECT_EQ(f.culled, 2);
+  EXPECT_TRUE(f.views[0].transparent.empty());
+
+  // A second camera drawing into a texture sees the box behind the first.
+  Camera* back = AddCamera(*w, {0, 0, 0});
+  back->node()->SetLocalEulerAngles({0, 180, 0});
+  back->targetTexture = std::make_shared<RenderTexture>();
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(f.culled, 1);  // only the box far to the side
+  ASSERT_EQ(f.views.size(), 2u);
+  EXPECT_EQ(f.views[0].transparent.size(), 1u);
+  EXPECT_EQ(f.views[0].transparent[0].instances[0].model.m[14], glass->node()->position().z);
+  // Each view lists only the batches inside it.
+  EXPECT_EQ(f.views[1].opaque.size(), f.batches.size());
+}
+
+// The shadow map's camera covers what the view sees, however large the board: the camera sees
+// about 28 rows of a board 200 long, and the light box is no longer than that.
+TEST(RenderList, ShadowMapFitsTheViewNotTheWholeBoard) {
+  auto lightBox = [](int rows) {
+    TestWorld w;
+    AddCamera(*w, {5, 8, -4})->node()->SetLocalEulerAngles({45, 0, 0});
+    Node* light = w->CreateNode("light");
+    light->SetLocalEulerAngles({50, -30, 0});
+    light->AddComponent<Light>()->shadowStrength = 1;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 10; ++c) AddMesh(*w, nullptr, "box", {float(c), 0, float(r)}, {1, 1, 1});
+    RenderListBuilder b;
+    RenderFrame f;
+    b.Build(*w, 9.0f / 16, f);
+    return f.sceneMax - f.sceneMin;
+  };
+  EXPECT_NEAR(lightBox(20).z, 20, 1e-3);  // a small board, all in view
+  EXPECT_LT(lightBox(200).z, 30);
+}
+
+// The part of the picture that changed: nothing for an unchanged frame, a small rectangle
+// around a box that moved (with its shadow), everything when the camera moves.
+TEST(RenderList, DamageIsWhatChanged) {
+  TestWorld w;
+  Camera* cam = AddCamera(*w, {0, 5, -10});
+  cam->node()->SetLocalEulerAngles({25, 0, 0});
+  Node* light = w->CreateNode("light");
+  light->SetLocalEulerAngles({90, 0, 0});
+  light->AddComponent<Light>()->shadowStrength = 1;
+  for (int x = -4; x <= 4; ++x) AddMesh(*w, nullptr, "box", {float(x) * 2, 0, 0}, {1, 1, 1});
+  MeshRenderer* mover = AddMesh(*w, nullptr, "sphere", {0, 1.5f, 0}, {1, 0, 0});
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  Damage d = t.Compare(f, 540, 960);
+  EXPECT_EQ(d.scene, (PixelRect{0, 0, 540, 960}));  // the first frame: all of it
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_FALSE(t.Compare(f, 540, 960).any());
+  mover->node()->SetLocalPosition({0, 1.6f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  d = t.Compare(f, 540, 960);
+  ASSERT_FALSE(d.scene.empty());
+  EXPECT_TRUE(d.ui.empty());
+  EXPECT_GT(d.scene.x0, 150);
+  EXPECT_LT(d.scene.x1, 390);
+  EXPECT_LT((d.scene.x1 - d.scene.x0) * (d.scene.y1 - d.scene.y0), 540 * 960 / 8);
+  cam->node()->SetLocalPosition({0, 5, -9});
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(t.Compare(f, 540, 960).scene, (PixelRect{0, 0, 540, 960}));
+  // A new picture size is drawn whole.
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(t.Compare(f, 270, 480).ui, (PixelRect{0, 0, 270, 480}));
 }
 
 }  // namespace
