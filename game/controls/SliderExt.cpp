@@ -1,5 +1,8 @@
 #include "game/controls/SliderExt.h"
 
+#include <algorithm>
+
+#include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -16,29 +19,46 @@ void SliderExt::Awake() {
 bool SliderExt::Operable() const { return !slider || slider->IsInteractable(); }
 
 void SliderExt::SetValue(float v) {
-  _value = v >= 0.5f ? 1.0f : 0.0f;
+  SlideTo(v);
+  _shown = _value;
+  PlaceHandle(_shown);
+}
+
+void SliderExt::SlideTo(float v) { _value = v >= 0.5f ? 1.0f : 0.0f; }
+
+void SliderExt::PlaceHandle(float at) {
   if (!_handle) return;
-  // The handle hangs from the left or right end of its slide area.
-  _handle->SetAnchorMin({_value, 0.5f});
-  _handle->SetAnchorMax({_value, 0.5f});
-  _handle->SetPivot({_value, 0.5f});
+  // The handle hangs from a point of its slide area as far along as it is, by the same point of
+  // itself: from the left end at 0 to the right end at 1. Eased in and out on the way.
+  float x = at * at * (3 - 2 * at);
+  _handle->SetAnchorMin({x, 0.5f});
+  _handle->SetAnchorMax({x, 0.5f});
+  _handle->SetPivot({x, 0.5f});
+}
+
+void SliderExt::Update(float) {
+  if (_shown == _value) return;
+  float step = world().time().unscaledDeltaTime() / kSlideSeconds;
+  _shown = _value > _shown ? std::min(_value, _shown + step) : std::max(_value, _shown - step);
+  PlaceHandle(_shown);
+  world().activity().Moving();
 }
 
 void SliderExt::OnPointerDown(eng::PointerEventData&) {
   if (!Operable()) return;
-  SetValue(lastValue);
+  SlideTo(lastValue);
 }
 
 void SliderExt::OnDrag(eng::PointerEventData& e) {
   if (!Operable()) return;
   auto* rt = node()->GetComponent<eng::RectTransform>();
   if (!rt) return;
-  SetValue(e.position.x > rt->ScreenCenter().x ? 1.0f : 0.0f);
+  SlideTo(e.position.x > rt->ScreenCenter().x ? 1.0f : 0.0f);
 }
 
 void SliderExt::OnPointerUp(eng::PointerEventData&) {
   if (!Operable()) return;
-  if (_value == lastValue) SetValue(1 - _value);  // a tap, or a drag that ended where it began
+  if (_value == lastValue) SlideTo(1 - _value);  // a tap, or a drag that ended where it began
   lastValue = _value;
   if (pointerUp) pointerUp();
 }

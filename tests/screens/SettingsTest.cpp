@@ -94,6 +94,31 @@ TEST(SettingMain, EachSwitchFlipsOnATapStoresValuePlusOneAndReturnsAfterTwo) {
   }
 }
 
+// A tap slides the knob to the other end in real time (game time stands still under the panel);
+// a reopening puts it at the stored value at once.
+TEST(SettingMain, TheKnobSlidesToTheOtherEndOnATap) {
+  Game g;
+  g.StartLevel();
+  SettingMain* s = g.Open();
+  eng::Node* knob = s->sliderShake->node()->Find("Handle Slide Area/Handle");
+  ASSERT_NE(knob, nullptr);
+  auto x = [&] { return knob->GetComponent<eng::RectTransform>()->ScreenCenter().x; };
+  float on = x();
+  g.Tap(s->sliderShake);  // the value flips as the finger lifts, after that frame's ticks
+  g.w->Frame(1 / 60.f);
+  g.w->Frame(1 / 60.f);
+  float midway = x();
+  RunSeconds(*g.w, SliderExt::kSlideSeconds);
+  float off = x();
+  EXPECT_LT(off, on);
+  EXPECT_GT(midway, off + 1);
+  EXPECT_LT(midway, on - 1);
+  s->CloseSelf();
+  g.w->Frame(1 / 60.f);
+  g.Open();
+  EXPECT_FLOAT_EQ(x(), off);  // stored off: at the left end at once
+}
+
 TEST(SettingMain, FromTheHomeScreenItShowsTheNameRowsAndHidesTheLevelButtons) {
   Game g;
   SettingMain* s = g.Open();

@@ -1,0 +1,25 @@
+// The content check that runs at every start (game/core/ContentCheck): every built-in screen
+// template built without being woken and the outfit tables matched against the catalogue. The
+// templates' parsing is cached by the first run (a start pays it once, and the screens it opens
+// later no longer do), so an iteration is the check's own cost: the trees built and thrown away.
+#include <benchmark/benchmark.h>
+
+#include "game/core/ContentCheck.h"
+#include "support/AllocCounter.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+void BM_ContentCheck(benchmark::State& state) {
+  bench_support::GameWorld g(false);
+  Varnok::ContentCheck::Run(*g.world);
+  long long allocsBefore = bench_support::g_allocations.load();
+  for (auto _ : state) Varnok::ContentCheck::Run(*g.world);
+  state.counters["allocs_per_check"] = static_cast<double>(bench_support::g_allocations.load() - allocsBefore) /
+                                       static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ContentCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
