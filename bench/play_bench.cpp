@@ -1,19 +1,26 @@
 // A frame of play on the largest level with the HUD open, headless: CPU per frame and heap
-// allocations per frame in steady play; and the level change end to end.
+// allocations per frame in steady play; the level change end to end; and the explosion and the
+// confetti, with the most draw calls of their frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/anim/ParticleBurst.h"
 #include "engine/core/World.h"
+#include "engine/scene/Node.h"
 #include "game/Game.h"
 #include "engine/render/RenderList.h"
+#include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/CameraMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/Consts.h"
+#include "game/core/ObjPool.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/UIMgr.h"
@@ -143,6 +150,79 @@ void BM_EndlessBoardFrame(benchmark::State& state) {
   state.counters["instances"] = s.instances;
 }
 BENCHMARK(BM_EndlessBoardFrame)->Unit(benchmark::kMillisecond);
+
+// The effects on the endless board: an explosion over the character's tile, shown again every
+// 1.5 s as the pool shows it (its animator and its bursts of debris, sparks and dust start over).
+// The most draw calls and triangles of any frame, and heap allocations per frame once warm.
+void BM_ExplosionOnEndlessBoard(benchmark::State& state) {
+  bench_support::GameWorld g(false);
+  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
+  auto& rm = Varnok::RoleMgr::Instance();
+  rm.InitRoles("Dog", true);
+  auto& bm = Varnok::BlockMgr::Instance();
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
+  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
+  eng::Node* boom = Varnok::ObjPool::Instance().PopItem(Varnok::EnumsAnim::Bomb);
+  boom->SetParent(bm.GetBlock(0, 10)->GetTransform(), false);
+  boom->SetLocalPosition({0, 0.45f, 0});
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  eng::FrameStats most;
+  g.world->AddSystem(eng::Phase::Render, [&](float) {
+    builder.Build(*g.world, 9.0f / 16, frame);
+    eng::FrameStats s = frame.Stats();
+    most.drawCalls = std::max(most.drawCalls, s.drawCalls);
+    most.triangles = std::max(most.triangles, s.triangles);
+  });
+  int n = 0;
+  auto step = [&] {
+    if (++n % 90 == 0) {
+      boom->SetActive(false);
+      boom->SetActive(true);
+    }
+    g.world->Frame(kStep);
+  };
+  for (int warm = 0; warm < 600; ++warm) step();
+  long long before = bench_support::g_allocations.load();
+  bench_support::TraceAllocations(true);
+  for (auto _ : state) step();
+  bench_support::TraceAllocations(false);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["mostDrawCalls"] = most.drawCalls;
+  state.counters["mostTriangles"] = static_cast<double>(most.triangles);
+}
+BENCHMARK(BM_ExplosionOnEndlessBoard)->Unit(benchmark::kMillisecond);
+
+// The arrival on the largest level: confetti under the goal's arch, thrown again every 2.5 s.
+void BM_ConfettiAtTheGoal(benchmark::State& state) {
+  Playing p;
+  eng::Node* board = Varnok::BlockMgr::Instance().curMap;
+  auto* confetti = board->Find("GoalArch/Confetti")->GetComponent<eng::ParticleBurst>();
+  eng::RenderListBuilder builder;
+  eng::RenderFrame frame;
+  eng::FrameStats most;
+  p.world->AddSystem(eng::Phase::Render, [&](float) {
+    builder.Build(*p.world, 9.0f / 16, frame);
+    eng::FrameStats s = frame.Stats();
+    most.drawCalls = std::max(most.drawCalls, s.drawCalls);
+    most.triangles = std::max(most.triangles, s.triangles);
+  });
+  int n = 0;
+  auto step = [&] {
+    if (n++ % 150 == 0) confetti->Play();
+    p.world->Frame(kStep);
+  };
+  for (int warm = 0; warm < 300; ++warm) step();
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) step();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["mostDrawCalls"] = most.drawCalls;
+  state.counters["mostTriangles"] = static_cast<double>(most.triangles);
+}
+BENCHMARK(BM_ConfettiAtTheGoal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
