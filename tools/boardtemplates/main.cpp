@@ -75,7 +75,8 @@ nlohmann::json GoalArch(int cols, double goalZ, double midX) {
       children.push_back({{"name", "Balloon" + std::to_string(row) + "_" + std::to_string(i)},
                           {"pos", {x, y + 0.1, row ? 0.08 : -0.08}},
                           {"scale", {size, size * 1.1, size}},
-                          {"components", {{{"type", "MeshRenderer"}, {"mesh", "sphere"},
+                          // The back row's shadow falls inside the front row's: it casts none.
+                          {"components", {{{"type", "MeshRenderer"}, {"mesh", "sphere"}, {"castShadows", row == 0},
                                            {"material", kBalloons[(i + 2 * row) % 4]}}}}});
     }
   }
