@@ -847,7 +847,7 @@ def make_frog():
              hip_rot=lambda sx: (-45, 0, sx * 30), knee_rot=lambda sx: (80, 0, 0),
              spine=0.05, chest=0.06, scap_x=0.075, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
              arm_w=0.036, neck=0.04, head_up=0.015,
-             neck_loc=(0, 0.035, 0.01), neck_scale=1.15, hat_loc=(0, 0.078, -0.03), hat_scale=0.95)
+             neck_loc=(0, -0.002, 0.012), neck_scale=1.45, hat_loc=(0, 0.11, -0.025), hat_scale=0.95)
     rig = Rig("Frog", d)
     body = cm.union(cm.ellipsoid((0, -0.035, -0.015), (0.115, 0.08, 0.1)),
                     cm.ellipsoid((0, 0.01, 0.0), (0.11, 0.08, 0.092)),
