@@ -96,58 +96,31 @@ Tween& TweenMgr::Vector(const void* target, Vec3 from, Vec3 to, float duration, 
   return Custom(target, duration, [from, to, set = std::move(set)](float k) { set(Lerp(from, to, k)); });
 }
 
-Tween& TweenMgr::Move(Node* n, Vec3 to, float duration) {
-  auto from = std::make_shared<Vec3>();
-  return Custom(n, duration, [n, from, to](float k) { n->SetPosition(Lerp(*from, to, k)); },
-                [n, from] { *from = n->position(); });
+Tween& TweenMgr::NodeTween(Node* n, Tween::NodeProp prop, Vec3 to, float duration) {
+  Tween& t = Alloc(n, duration);
+  t.prop_ = prop;
+  t.node_ = n;
+  t.toV_ = to;
+  return t;
 }
 
+Tween& TweenMgr::Move(Node* n, Vec3 to, float duration) { return NodeTween(n, Tween::NodeProp::Position, to, duration); }
+
 Tween& TweenMgr::LocalMove(Node* n, Vec3 to, float duration) {
-  auto from = std::make_shared<Vec3>();
-  return Custom(n, duration, [n, from, to](float k) { n->SetLocalPosition(Lerp(*from, to, k)); },
-                [n, from] { *from = n->localPosition(); });
+  return NodeTween(n, Tween::NodeProp::LocalPosition, to, duration);
 }
 
 Tween& TweenMgr::LocalMoveAxis(Node* n, int axis, float to, float duration) {
-  auto from = std::make_shared<float>();
-  auto get = [axis](Vec3 v) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
-  return Custom(
-      n, duration,
-      [n, from, to, axis](float k) {
-        Vec3 p = n->localPosition();
-        float v = Lerp(*from, to, k);
-        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
-        n->SetLocalPosition(p);
-      },
-      [n, from, get] { *from = get(n->localPosition()); });
+  Tween& t = NodeTween(n, Tween::NodeProp::LocalAxis, {to, to, to}, duration);
+  t.axis_ = axis;
+  return t;
 }
 
-namespace {
-// Rotation tween between the node's orientation at start and `eulerTo`.
-struct RotState {
-  Quat fromQ;
-  Vec3 fromE;
-};
-}  // namespace
-
 Tween& TweenMgr::RotateIn(Node* n, Vec3 eulerTo, float duration, RotateMode mode, bool local) {
-  auto st = std::make_shared<RotState>();
-  Quat toQ = Quat::Euler(eulerTo);
-  return Custom(
-      n, duration,
-      [n, st, toQ, eulerTo, mode, local](float k) {
-        if (mode == RotateMode::Fast) {
-          Quat q = Slerp(st->fromQ, toQ, k);
-          local ? n->SetLocalRotation(q) : n->SetRotation(q);
-        } else {
-          Vec3 e = Lerp(st->fromE, eulerTo, k);
-          local ? n->SetLocalEulerAngles(e) : n->SetEulerAngles(e);
-        }
-      },
-      [n, st, local] {
-        st->fromQ = local ? n->localRotation() : n->rotation();
-        st->fromE = local ? n->localEulerAngles() : n->eulerAngles();
-      });
+  Tween& t = NodeTween(n, local ? Tween::NodeProp::LocalRotation : Tween::NodeProp::Rotation, eulerTo, duration);
+  t.mode_ = mode;
+  t.toQ_ = Quat::Euler(eulerTo);
+  return t;
 }
 
 Tween& TweenMgr::Rotate(Node* n, Vec3 eulerTo, float duration, RotateMode mode) {
@@ -158,15 +131,69 @@ Tween& TweenMgr::LocalRotate(Node* n, Vec3 eulerTo, float duration, RotateMode m
   return RotateIn(n, eulerTo, duration, mode, true);
 }
 
-Tween& TweenMgr::Scale(Node* n, Vec3 to, float duration) {
-  auto from = std::make_shared<Vec3>();
-  return Custom(n, duration, [n, from, to](float k) { n->SetLocalScale(Lerp(*from, to, k)); },
-                [n, from] { *from = n->localScale(); });
+Tween& TweenMgr::Scale(Node* n, Vec3 to, float duration) { return NodeTween(n, Tween::NodeProp::Scale, to, duration); }
+
+void TweenMgr::Begin(Tween& t) {
+  Node* n = t.node_;
+  switch (t.prop_) {
+    case Tween::NodeProp::None:
+      if (t.onStart_) t.onStart_();
+      return;
+    case Tween::NodeProp::Position: t.fromV_ = n->position(); return;
+    case Tween::NodeProp::LocalPosition: t.fromV_ = n->localPosition(); return;
+    case Tween::NodeProp::LocalAxis: {
+      Vec3 p = n->localPosition();
+      float v = t.axis_ == 0 ? p.x : t.axis_ == 1 ? p.y : p.z;
+      t.fromV_ = {v, v, v};
+      return;
+    }
+    case Tween::NodeProp::Rotation:
+      t.fromQ_ = n->rotation();
+      t.fromV_ = n->eulerAngles();
+      return;
+    case Tween::NodeProp::LocalRotation:
+      t.fromQ_ = n->localRotation();
+      t.fromV_ = n->localEulerAngles();
+      return;
+    case Tween::NodeProp::Scale: t.fromV_ = n->localScale(); return;
+  }
+}
+
+void TweenMgr::Apply(Tween& t, float k) {
+  Node* n = t.node_;
+  switch (t.prop_) {
+    case Tween::NodeProp::None:
+      if (t.apply_) t.apply_(k);
+      return;
+    case Tween::NodeProp::Position: n->SetPosition(Lerp(t.fromV_, t.toV_, k)); return;
+    case Tween::NodeProp::LocalPosition: n->SetLocalPosition(Lerp(t.fromV_, t.toV_, k)); return;
+    case Tween::NodeProp::LocalAxis: {
+      Vec3 p = n->localPosition();
+      (t.axis_ == 0 ? p.x : t.axis_ == 1 ? p.y : p.z) = Lerp(t.fromV_.x, t.toV_.x, k);
+      n->SetLocalPosition(p);
+      return;
+    }
+    case Tween::NodeProp::Rotation:
+    case Tween::NodeProp::LocalRotation: {
+      bool local = t.prop_ == Tween::NodeProp::LocalRotation;
+      if (t.mode_ == RotateMode::Fast) {
+        Quat q = Slerp(t.fromQ_, t.toQ_, k);
+        local ? n->SetLocalRotation(q) : n->SetRotation(q);
+      } else {
+        Vec3 e = Lerp(t.fromV_, t.toV_, k);
+        local ? n->SetLocalEulerAngles(e) : n->SetEulerAngles(e);
+      }
+      return;
+    }
+    case Tween::NodeProp::Scale: n->SetLocalScale(Lerp(t.fromV_, t.toV_, k)); return;
+  }
 }
 
 void TweenMgr::Finish(Tween& t, bool callComplete) {
   t.active_ = false;
   auto done = std::move(t.onComplete_);
+  t.prop_ = Tween::NodeProp::None;
+  t.node_ = nullptr;
   t.apply_ = nullptr;
   t.onStart_ = nullptr;
   t.onUpdate_ = nullptr;
@@ -182,8 +209,8 @@ int TweenMgr::Kill(const void* target, bool complete) {
     Tween& t = *tweens_[active_[i]];
     if (!t.active_ || t.target_ != target) continue;
     if (complete) {
-      if (!t.started_ && t.onStart_) t.onStart_();
-      if (t.apply_) t.apply_(Evaluate(t.ease_, 1));
+      if (!t.started_) Begin(t);
+      Apply(t, Evaluate(t.ease_, 1));
     }
     Finish(t, complete);
     ++n;
@@ -195,8 +222,8 @@ void TweenMgr::Kill(TweenId id, bool complete) {
   if (!IsActive(id)) return;
   Tween& t = *tweens_[id.index];
   if (complete) {
-    if (!t.started_ && t.onStart_) t.onStart_();
-    if (t.apply_) t.apply_(Evaluate(t.ease_, 1));
+    if (!t.started_) Begin(t);
+    Apply(t, Evaluate(t.ease_, 1));
   }
   Finish(t, complete);
 }
@@ -233,11 +260,11 @@ void TweenMgr::Tick(float dt, float unscaledDt) {
     }
     if (!t.started_) {
       t.started_ = true;
-      if (t.onStart_) t.onStart_();
+      Begin(t);
     }
     t.elapsed_ += step;
     float k = t.duration_ <= 0 ? 1.0f : std::min(1.0f, t.elapsed_ / t.duration_);
-    if (t.apply_) t.apply_(Evaluate(t.ease_, k));
+    Apply(t, Evaluate(t.ease_, k));
     if (!t.active_) continue;  // killed by its own apply
     if (t.onUpdate_) t.onUpdate_();
     if (t.active_ && k >= 1.0f) Finish(t, true);

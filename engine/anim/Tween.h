@@ -50,6 +50,15 @@ class Tween {
   float duration_ = 0, elapsed_ = 0, delay_ = 0;
   Ease ease_ = Ease::OutQuad;
   bool unscaled_ = false, active_ = false, started_ = false;
+  // A node tween keeps its start and end in the record itself, so that starting one allocates
+  // nothing; other tweens run their functions.
+  enum class NodeProp : uint8_t { None, Position, LocalPosition, LocalAxis, Rotation, LocalRotation, Scale };
+  NodeProp prop_ = NodeProp::None;
+  RotateMode mode_ = RotateMode::Fast;
+  int axis_ = 0;
+  Node* node_ = nullptr;
+  Vec3 fromV_{}, toV_{};
+  Quat fromQ_{}, toQ_{};
   std::function<void()> onStart_;          // captures start values on the first step
   std::function<void(float)> apply_;       // eased progress 0..1
   std::function<void()> onUpdate_, onComplete_;
@@ -88,6 +97,10 @@ class TweenMgr {
  private:
   Tween& Alloc(const void* target, float duration);
   Tween& RotateIn(Node* n, Vec3 eulerTo, float duration, RotateMode mode, bool local);
+  Tween& NodeTween(Node* n, Tween::NodeProp prop, Vec3 to, float duration);
+  // The first step's start values, and the eased progress applied.
+  static void Begin(Tween& t);
+  static void Apply(Tween& t, float eased);
   void Finish(Tween& t, bool callComplete);
   std::vector<std::unique_ptr<Tween>> tweens_;
   std::vector<uint32_t> free_;

@@ -192,11 +192,11 @@ void RoleMgr::AfterArrive(Role* role) {
 }
 
 void RoleMgr::Restart(bool updateSurround, bool restartNumTool) {
-  std::map<EnumDressPart, int> ids = _myRoleCls->GetDressIds();
+  _restartDress = _myRoleCls->GetDressIds();
   std::string path = _myRoleCls->GetPath();
   ObjPool::Instance().PushItem(_myRoleCls);
   InitRoles(path, restartNumTool);
-  _myRoleCls->UpdateAllDress(ids, false);
+  _myRoleCls->UpdateAllDress(_restartDress, false);
   if (updateSurround) BlockMgr::Instance().UpdateSurroundBlocks(_myRoleCls->pos[1], _myRoleCls->pos[0]);
 }
 

@@ -55,6 +55,8 @@ class RoleMgr {
   void StepSequence(Role* role, roleDir dir, std::array<int, 2> target, int axis, float to);
 
   Role* _myRoleCls = nullptr;
+  // The outfit carried over a restart; kept, so that copying it reuses its nodes.
+  std::map<EnumDressPart, int> _restartDress;
   eng::Node* _myRoleNode = nullptr;
   std::map<EnumDressPart, int> _defaultDressId;
 };

@@ -300,6 +300,7 @@ std::optional<int> DbMgr::PayLevelReward(int gain, int nextLevel) {
   SqliteHelper* h = sql();
   if (!h) return std::nullopt;
   // One transaction: a kill leaves both the gold and the level reached, or neither.
+  _known.valid = false;
   SqlTransaction t(*h);
   std::optional<int> before = AddGold(gain);
   if (nextLevel > 0) {
@@ -307,6 +308,7 @@ std::optional<int> DbMgr::PayLevelReward(int gain, int nextLevel) {
     UpdateMyInfoIntoRobot(nextLevel);  // the level change that follows then writes nothing here
   }
   t.Commit();
+  _known.valid = nextLevel > 0;
   return before;
 }
 
@@ -325,17 +327,25 @@ int DbMgr::LevelReached() {
 
 void DbMgr::SetLevelReached(int level) {
   SqliteHelper* h = sql();
-  if (!h || level <= LevelReached()) return;
+  if (!h) return;
+  int reached = LevelReached();
+  _known.reached = std::max(reached, level);
+  if (level <= reached) return;
   h->UpdateInfo(progressTable, kProgressRow, {"LEVEL"}, {std::to_string(level)});
 }
 
 void DbMgr::ReachLevel(int level) {
   SqliteHelper* h = sql();
   if (!h) return;
+  if (_known.valid && level <= _known.reached && _known.robotLevel == level &&
+      _known.country == Unquote(ReadMyCountry()))
+    return;  // committed already, with the reward
+  _known.valid = false;
   SqlTransaction t(*h);
   SetLevelReached(level);
   UpdateMyInfoIntoRobot(level);
   t.Commit();
+  _known.valid = true;
 }
 
 void DbMgr::ReconcileLevel() {
@@ -369,10 +379,16 @@ void DbMgr::UpdateMyInfoIntoRobot(int level) {
       // A write costs a flush of the log: none when the row shows all of it already.
       bool same = r->GetString(1) == name && r->GetString(2) == country && r->GetString(3) == levels;
       r->Close();
-      if (same) return;
+      if (same) {
+        _known.robotLevel = level;
+        _known.country = country;
+        return;
+      }
     }
     r->Close();
   }
+  _known.robotLevel = level;
+  _known.country = country;
   std::vector<SqlValue> values = {myRoleId, SqlValue::Bound(name), SqlValue::Bound(country), SqlValue::Bound(levels)};
   if (exists)
     h->UpdateInfo(robotTable, myRoleId, {"ID", "NAME", "COUNTRY", "LEVELS"}, values);

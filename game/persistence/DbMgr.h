@@ -138,6 +138,16 @@ class DbMgr {
   void EnsureMyRow();
   // Parses, clamps and stores the level text; logs when it had to change it.
   std::string NormalizedLevel(const std::string& stored);
+
+  // What this game last committed of the level reached and the player's leaderboard row, so
+  // that a level change after a paid reward (which wrote both) neither reads nor writes the
+  // database. Valid only after a commit of the two; anything else leaves it to the database.
+  struct Known {
+    bool valid = false;
+    int reached = 0, robotLevel = 0;
+    std::string country;
+  };
+  Known _known;
 };
 
 }  // namespace Varnok
