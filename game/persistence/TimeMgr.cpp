@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "engine/platform/Http.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
+#include "game/persistence/SaveBatch.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
 
@@ -40,6 +42,7 @@ bool AskHolidayService(const std::string& base, const std::string& date) {
 }
 
 void MidnightRollover() {
+  eng::PrefStore::Batch prefs(eng::World::Current().prefs());
   TimeMgr::CrossDay(1);
   SimpleStorage::Instance().SetInt(TimeMgr::loginTimePref(), TimeMgr::GetCurStamp(true));
 }
@@ -57,6 +60,7 @@ int TimeMgr::GetCurStamp(bool thatDay) {
 }
 
 void TimeMgr::CheckCrossDay() {
+  SaveBatch batch;  // the day's counters and missions in one save
   auto& prefs = SimpleStorage::Instance();
   int today = GetCurStamp(true);
   int last = prefs.GetInt(loginTimePref());
@@ -71,16 +75,19 @@ void TimeMgr::CheckCrossDay() {
   else
     MissionMgr::Instance().GetMissions();  // the same day again: today's missions from the table
   prefs.SetInt(loginTimePref(), today);
+  batch.Commit();
   Schedule(today);
 }
 
 void TimeMgr::CrossDay(int day) {
   if (day <= 0) return;
+  SaveBatch batch;
   auto& prefs = SimpleStorage::Instance();
   prefs.SetInt(prefName::crossDay, prefs.GetInt(prefName::crossDay) + day);
   prefs.SetInt(prefName::accumulateDay, prefs.GetInt(prefName::accumulateDay) + 1);
   MissionMgr::Instance().InitMissions();
   prefs.SetInt(prefName::drawTimes, Consts::drawTimes);
+  batch.Commit();
 }
 
 void TimeMgr::Schedule(int dayTime) {
