@@ -451,7 +451,8 @@ def character_clips(rig, a):
     clips = {k: Clip(loop) for k, loop in (("Run", True), ("Idle", True), ("Victory", True), ("Die1", False))}
     d = rig.d
     body = [rig.bone["Spine1_M"].path() + "/" + b for b in a["body"]]
-    pupils = [p for p in rig.face_parts if "Pupil" in p]
+    eyes = [rig.bone["Head_M"].path() + "/" + n.name for n in rig.bone["Head_M"].children
+            if n.name.startswith(("Eye_", "Pupil_"))]
     sin, cos = math.sin, math.cos
 
     # Run: legs and arms swing in opposition; each foot lifts as its leg comes through; the body
@@ -490,8 +491,9 @@ def character_clips(rig, a):
     for side, sx in SIDES:
         idle.key(P("Shoulder_" + side), "rotation", smooth_cycle(4.0, lambda ph: [2 * sin(ph), 0, sx * 2 * (1 - cos(ph))],
                                                                    8))
-    for p in pupils:
-        idle.key(p, "scale", [(0, [1, 1, 1]), (2.35, [1, 1, 1]), (2.42, [1.15, 0.12, 1]), (2.5, [1, 1, 1]),
+    # A blink: eyeballs and pupils shut to a line and open again.
+    for p in eyes:
+        idle.key(p, "scale", [(0, [1, 1, 1]), (2.35, [1, 1, 1]), (2.42, [1.1, 0.1, 1]), (2.5, [1, 1, 1]),
                               (4.0, [1, 1, 1])])
 
     # Victory: crouch, leap with both arms thrown up, hang, land with a squash; repeated while
@@ -544,9 +546,10 @@ def character_clips(rig, a):
                                                (0.75, [-35 if side == "L" else 15, 0, -sx * 12])])
         die.key(P("Knee_" + side), "rotation", [(0, [0, 0, 0]), (0.15, [20, 0, 0]), (0.5, [10, 0, 0]),
                                                 (0.62, [35, 0, 0]), (0.75, [30, 0, 0])])
-    for p in pupils:
-        die.key(p, "scale", [(0, [1, 1, 1]), (0.15, [1.25, 1.25, 1]), (0.45, [1.2, 1.2, 1]), (0.55, [1.3, 0.12, 1]),
-                             (0.75, [1.3, 0.12, 1])])
+    # Eyes wide with the shock, then shut.
+    for p in eyes:
+        die.key(p, "scale", [(0, [1, 1, 1]), (0.15, [1.2, 1.2, 1]), (0.45, [1.15, 1.15, 1]), (0.55, [1.15, 0.1, 1]),
+                             (0.75, [1.15, 0.1, 1])])
     a["extra"](rig, clips)
     for c in clips.values():
         bake(c)
