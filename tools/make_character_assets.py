@@ -1000,10 +1000,31 @@ def make_materials():
 HAND_DROP = 0.75
 
 
+def light_meshes(root):
+    """Worn items take round meshes of few triangles: a bead for the small parts (pearls, knobs,
+    pompoms), a ball and a pill for the rest, so that a fully dressed animal stays light."""
+    if "AccBall" not in MESHES:
+        add_mesh("AccBall", cm.uv_sphere(0.5, 12, 18, axis=(0, 1, 0)))
+        add_mesh("AccBead", cm.uv_sphere(0.5, 6, 10, axis=(0, 1, 0)))
+        prof, total = cm.capsule_profile(1.0, 0.5, 0.5, cap_rings=4)
+        add_mesh("AccPill", cm.lathe(prof, 14, (0, 1.0, 0), (0, 1.0 - total, 0)))
+
+    def walk(n):
+        for c in n.comps:
+            if c.get("type") == "MeshRenderer" and c["mesh"] == "sphere":
+                c["mesh"] = "AccBead" if max(n.scale) <= 0.05 else "AccBall"
+            elif c.get("type") == "MeshRenderer" and c["mesh"] == "capsule":
+                c["mesh"] = "AccPill"
+        for ch in n.children:
+            walk(ch)
+    walk(root)
+
+
 def hand_item(name, build, comment):
     root = N(name, comment=comment + " Held upright from the grip; a flagged tile shows it as the flag.")
     model = root.add(N("Model", pos=(0, 0, HAND_DROP), rot=(-90, 0, 0)))
     build(model)
+    light_meshes(root)
     write(TEMPLATES, name, root.json())
 
 
@@ -1043,6 +1064,7 @@ def sword(m):
 def neck_item(name, build, comment):
     root = N(name, comment=comment)
     build(root)
+    light_meshes(root)
     write(TEMPLATES, name, root.json())
 
 
@@ -1069,6 +1091,7 @@ def bell(r):
 def head_item(name, build, comment):
     root = N(name, comment=comment + " Sits on top of the head.")
     build(root)
+    light_meshes(root)
     write(TEMPLATES, name, root.json())
 
 
