@@ -6,6 +6,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/Value.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderComponents.h"
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
 #include "game/board/InfiniteChanllenge.h"
@@ -156,9 +157,30 @@ void RoleMgr::CheckRoleBombed(Role* role, int x, int y) {
   if (d && !d->isFlag && d->type == EnumBlockType::bomb) AfterBombed(role, BlockMgr::Instance().GetBlock(y, x));
 }
 
+namespace {
+
+// The sun flares for a moment as a bomb goes off, so the whole board lights up with the flash.
+void FlashSceneLight(eng::Light* light) {
+  auto& tweens = eng::TweenMgr::Of(eng::World::Current());
+  tweens.Kill(light, true);  // a flash still running ends first, at the light's own strength
+  const float base = light->intensity;
+  tweens.Custom(light, 0.4f, [light, base](float t) {
+          // Up in the first 0.05 s, then back down over the rest.
+          float k = t < 0.125f ? t / 0.125f : 1 - (t - 0.125f) / 0.875f;
+          light->intensity = base * (1 + 1.1f * k * k);
+        })
+      .SetEase(eng::Ease::Linear)
+      .OnComplete([light, base] { light->intensity = base; });
+}
+
+}  // namespace
+
 void RoleMgr::AfterBombed(Role* role, Block* block) {
   role->PlayDead();
-  if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
+  if (CameraMgr* cam = CameraMgr::Instance()) {
+    cam->TweenFollowRole(3.0f, 30.0f, nullptr);
+    if (cam->sceneLight) FlashSceneLight(cam->sceneLight);
+  }
   eng::Node* boom = ObjPool::Instance().PopItem(EnumsAnim::Bomb);
   boom->SetParent(block->GetTransform(), false);
   boom->SetLocalPosition({0, 0.45f, 0});  // at the character's middle

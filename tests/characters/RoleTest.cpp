@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/anim/ParticleBurst.h"
 #include "engine/anim/Tween.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scene/Node.h"
 #include "engine/platform/Input.h"
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
@@ -131,8 +135,11 @@ TEST(RoleMgrTest, TheEnteredTileSinksEarlyAndTheStepEndsAfterThreeQuarters) {
 TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
   Play p({{{"..."}}});
   LogCapture log;
+  auto* confetti = BlockMgr::Instance().curMap->Find("GoalArch/Confetti")->GetComponent<eng::ParticleBurst>();
   p.Swipe(0, 200);
+  EXPECT_FALSE(confetti->isPlaying());
   p.Swipe(0, 200);
+  EXPECT_TRUE(confetti->isPlaying());  // bursting under the arch as the character arrives
   EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
   EXPECT_FALSE(p.role()->isLive);
   p.Swipe(200, 0);  // swipes after the win do nothing
@@ -158,8 +165,19 @@ TEST(RoleMgrTest, FlaggedBombsAreSafeUnflaggedOnesKill) {
   EXPECT_TRUE(p.role()->isLive);
   EXPECT_EQ(ObjPool::Instance().Count(EnumsAnim::Bomb), 0u);
   p.Swipe(200, 0);
-  p.Swipe(200, 0);  // onto the unflagged bomb at column 2
+  eng::Light* sun = CameraMgr::Instance()->sceneLight;
+  ASSERT_TRUE(sun);
+  const float daylight = sun->intensity;
+  RoleMgr::Instance().RoleMove(200, 0, p.role());  // onto the unflagged bomb at column 2
+  float brightest = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    p.Run(1.0f / 60);
+    brightest = std::max(brightest, sun->intensity);
+  }
   EXPECT_FALSE(p.role()->isLive);
+  // The flash lights the board up for a moment, and the sun is back to its own strength.
+  EXPECT_GT(brightest, daylight * 1.5f);
+  EXPECT_FLOAT_EQ(sun->intensity, daylight);
   EXPECT_EQ(p.world().device().vibrations, 1);
   // The surroundings were refreshed all the same.
   EXPECT_NE(BlockMgr::Instance().GetBlock(1, 2)->ShownNumber(), -1);

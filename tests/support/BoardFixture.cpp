@@ -32,8 +32,12 @@ BoardFixture::BoardFixture(const std::vector<BoardLevel>& levels, uint64_t seed)
       rowsNode.push_back({{"name", "row" + std::to_string(r)}, {"children", cols}});
     }
     table["levels"].push_back({{"blocks", blocks}, {"points", points}, {"tools", lv.tools}});
+    // The goal's arch reduced to its confetti burst.
+    nlohmann::json confetti = {{"name", "Confetti"},
+                               {"components", nlohmann::json::array({{{"type", "ParticleBurst"}, {"count", 4}}})}};
+    nlohmann::json arch = {{"name", "GoalArch"}, {"children", nlohmann::json::array({confetti})}};
     nlohmann::json tpl = {{"name", "level" + std::to_string(n)},
-                          {"children", {{{"name", "node"}, {"children", rowsNode}}}}};
+                          {"children", nlohmann::json::array({{{"name", "node"}, {"children", rowsNode}}, arch})}};
     content.Write("catalogue/templates/level" + std::to_string(n) + ".json", tpl.dump());
   }
   content.Write("builtin/Json/LevelInfo.json", table.dump());
