@@ -2,9 +2,10 @@
 // buffer when first set and shared by every voice that plays it. An Ogg Vorbis clip (the music)
 // is streamed: each voice that plays it decodes a quarter second at a time into a short queue of
 // buffers, so a minute and a half of stereo music takes a few hundred kilobytes, not 17 MB.
-// The queue is refilled every 50 ms by a small thread of the back end (in the browser, where
+// The queue is refilled every 100 ms by a small thread of the back end (in the browser, where
 // there may be no threads, by a timer of the page), never by the game's frames: the desktop loop
-// rests between frames, and a long frame must not make the music stutter.
+// rests between frames, and a long frame must not make the music stutter. While no stream plays
+// (the music switched off) the thread sleeps until one is played again.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -34,7 +35,7 @@ namespace {
 
 constexpr int kStreamBuffers = 4;          // queued per streaming voice: about a second of sound
 constexpr double kStreamBufferSeconds = 0.25;
-constexpr int kPumpMilliseconds = 50;      // how often the queues are topped up
+constexpr int kPumpMilliseconds = 100;     // how often the queues are topped up
 
 // A voice that plays an Ogg Vorbis clip: its decoder and its queue of buffers.
 struct Stream {
@@ -120,12 +121,11 @@ class OpenALBackend : public AudioBackend {
       ALint state = 0;
       alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
       s->wanted = true;
-      if (state == AL_PAUSED) {  // go on where Pause left it
+      WakePump();
+      if (state == AL_PAUSED)  // go on where Pause left it
         alSourcePlay(voice->source);
-        return;
-      }
-      if (state == AL_PLAYING) return;
-      Restart(voice->source, *s);
+      else if (state != AL_PLAYING)
+        Restart(voice->source, *s);
       return;
     }
     ALint buffer = 0;
@@ -255,8 +255,10 @@ class OpenALBackend : public AudioBackend {
   }
 
   // Tops up every playing stream's queue; plays it again if it ran dry before the pump came.
-  void Pump() {
+  // False when no stream is meant to play or still has sound to give.
+  bool Pump() {
     std::lock_guard lock(mutex_);
+    bool busy = false;
     for (auto& [v, voice] : voices_) {
       Stream* s = voice.stream.get();
       if (!s || !s->wanted) continue;
@@ -271,7 +273,9 @@ class OpenALBackend : public AudioBackend {
       alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
       alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
       if (state != AL_PLAYING && state != AL_PAUSED && queued > 0) alSourcePlay(voice.source);
+      busy = busy || !s->ended || queued > 0;  // a clip played to its end needs no more pumping
     }
+    return busy;
   }
 
 #ifdef __EMSCRIPTEN__
@@ -279,6 +283,7 @@ class OpenALBackend : public AudioBackend {
   void StartPump() {
     if (!interval_) interval_ = emscripten_set_interval(&PumpOnTimer, kPumpMilliseconds, this);
   }
+  void WakePump() {}
   void StopPump() {
     if (interval_) emscripten_clear_interval(interval_);
     interval_ = 0;
@@ -291,11 +296,22 @@ class OpenALBackend : public AudioBackend {
       std::unique_lock lock(pumpMutex_);
       while (!quit_) {
         lock.unlock();
-        Pump();
+        const bool busy = Pump();  // never holds pumpMutex_ while it takes mutex_
         lock.lock();
-        wake_.wait_for(lock, std::chrono::milliseconds(kPumpMilliseconds), [this] { return quit_; });
+        if (busy)
+          wake_.wait_for(lock, std::chrono::milliseconds(kPumpMilliseconds), [this] { return quit_; });
+        else
+          wake_.wait(lock, [this] { return quit_ || woken_; });
+        woken_ = false;
       }
     });
+  }
+  void WakePump() {  // called with mutex_ held: the order is always mutex_, then pumpMutex_
+    {
+      std::lock_guard lock(pumpMutex_);
+      woken_ = true;
+    }
+    wake_.notify_all();
   }
   void StopPump() {
     {
@@ -308,7 +324,7 @@ class OpenALBackend : public AudioBackend {
   std::thread pump_;
   std::mutex pumpMutex_;
   std::condition_variable wake_;
-  bool quit_ = false;
+  bool quit_ = false, woken_ = false;
 #endif
 
   ALCdevice* device_;
