@@ -438,32 +438,31 @@ def paint(mesh, slots, shape=None):
                     m.p.append(p[v])
                     m.n.append(n[v])
                 nt.append(remap[v])
-            # Cuts can leave slivers whose corners coincide: drop them.
-            if len(set(nt)) == 3 and _area2(m, nt) > 1e-14:
+            # Slivers of a cut through a corner stay: dropping them would open the surface.
+            if len(set(nt)) == 3:
                 m.t.append(tuple(nt))
         result[name] = m
     return result
-
-
-def _area2(m, t):
-    a, b, c = (m.p[v] for v in t)
-    u = [b[i] - a[i] for i in range(3)]
-    v = [c[i] - a[i] for i in range(3)]
-    cr = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
-    return cr[0] ** 2 + cr[1] ** 2 + cr[2] ** 2
 
 
 # ---------------------------------------------------------------------------------------------
 # The file format.
 
 
-def encode(mesh):
+def bounds_of(meshes):
+    lo = [min(q[i] for m in meshes for q in m.p) for i in range(3)]
+    hi = [max(q[i] for m in meshes for q in m.p) for i in range(3)]
+    return lo, hi
+
+
+def encode(mesh, bounds=None):
+    """The mesh file's bytes. Pieces of one surface share `bounds`, so that the vertices of their
+    common border decode to exactly the same positions."""
     if not mesh.p or not mesh.t:
         raise ValueError("an empty mesh")
     if len(mesh.p) > 65536:
         raise ValueError("too many vertices")
-    lo = [min(q[i] for q in mesh.p) for i in range(3)]
-    hi = [max(q[i] for q in mesh.p) for i in range(3)]
+    lo, hi = bounds or bounds_of([mesh])
     hi = [h if h > l else l + 1e-6 for l, h in zip(lo, hi)]
     out = bytearray(b"FMSH")
     out += struct.pack("<III", 1, len(mesh.p), len(mesh.t) * 3)

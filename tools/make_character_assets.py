@@ -193,10 +193,15 @@ MESHES = {}
 MESH_DIR = os.path.join(ROOT, "meshes")
 
 
-def add_mesh(name, mesh):
+MESH_BOUNDS = {}  # pieces of one surface: the bounds they are all stored in
+
+
+def add_mesh(name, mesh, bounds=None):
     if not mesh.t:
         raise ValueError("mesh %s is empty" % name)
     MESHES[name] = mesh
+    if bounds:
+        MESH_BOUNDS[name] = bounds
     return name
 
 
@@ -208,7 +213,7 @@ def write_meshes():
     for name, mesh in sorted(MESHES.items()):
         path = os.path.join(MESH_DIR, name + ".mesh")
         with open(path, "wb") as f:
-            f.write(cm.encode(mesh))
+            f.write(cm.encode(mesh, MESH_BOUNDS.get(name)))
         written.append(path)
 
 
@@ -351,9 +356,10 @@ class Rig:
             pieces = cm.paint(ball, [("white", None),
                                      ("pupil", cm.ellipsoid((0, 0, r), (r * pupil * 0.85, r * pupil, r * pupil))),
                                      ("glint", cm.sphere((r * 0.2, r * 0.26, r * 0.93), r * 0.17))])
-            add_mesh(pre + "White", pieces["white"])
-            add_mesh(pre + "Pupil", pieces["pupil"])
-            add_mesh(pre + "Glint", pieces["glint"])
+            bounds = cm.bounds_of([ball])
+            add_mesh(pre + "White", pieces["white"], bounds)
+            add_mesh(pre + "Pupil", pieces["pupil"], bounds)
+            add_mesh(pre + "Glint", pieces["glint"], bounds)
         for side, sx in SIDES:
             c = (sx * centres[0], centres[1], centres[2])
             dx, dy, dz = cm._unit(look)
@@ -434,8 +440,8 @@ def cycle(period, values):
 
 
 RUN = 0.375  # one stride of the run, both feet
-HEAD_CELL = 0.016  # grid step of the heads' surfaces: about 40 facets around
-BODY_CELL = 0.023
+HEAD_CELL = 0.0175  # grid step of the heads' surfaces: about 40 facets around
+BODY_CELL = 0.026
 
 
 def smooth_cycle(period, fn, n):
@@ -766,7 +772,7 @@ def studs(f, centre, direction, radii, sink=0.5):
         q, n = cm.cast(f, centre, (sx * direction[0], direction[1], direction[2]))
         c = tuple(q[i] - n[i] * radii[2] * sink for i in range(3))
         e = (-math.degrees(math.asin(max(-1, min(1, n[1])))), math.degrees(math.atan2(n[0], n[2])), 0)
-        one = cm.surface(cm.ellipsoid(c, radii, e), min(radii) * 0.7)
+        one = cm.surface(cm.ellipsoid(c, radii, e), min(radii) * 0.85)
         mesh = one if mesh is None else mesh.merged(one)
     return mesh
 
@@ -776,10 +782,11 @@ def modelled(rig, bone, name, shape, cell, slots):
     (node suffix, region or None for the base, group "skin"/"face" or None, material)."""
     mesh = cm.surface(shape, cell)
     pieces = cm.paint(mesh, [(s[0], s[1]) for s in slots], shape)
+    bounds = cm.bounds_of([mesh] + list(pieces.values()))
     for suffix, _, group, mat in slots:
         if not pieces[suffix].t:
             raise ValueError("%s%s: the painted region misses the surface" % (name, suffix))
-        add_mesh(rig.name + name + suffix, pieces[suffix])
+        add_mesh(rig.name + name + suffix, pieces[suffix], bounds)
         rig.part(bone, name + suffix + "_geo", rig.name + name + suffix, group, mat)
 
 
@@ -846,7 +853,7 @@ def make_frog():
     d = dict(BASE, comment="The frog: squat and green, a wide flat head with big eyes on top, a wide smile, a pale "
                            "belly and long folded hind legs with webbed feet.",
              leg_x=0.075, hip_drop=0.01, thigh=0.1, shin=0.1, foot_h=0.016, foot=(0.1, 0.032, 0.14),
-             leg_w=0.07, thigh_r=0.047, foot_cell=0.014,
+             leg_w=0.07, thigh_r=0.047, foot_cell=0.016,
              hip_rot=lambda sx: (-45, 0, sx * 30), knee_rot=lambda sx: (80, 0, 0),
              spine=0.05, chest=0.06, scap_x=0.075, scap_y=0.01, upper_arm=0.055, fore_arm=0.045, hand=0.045,
              arm_w=0.036, neck=0.04, head_up=0.015,
@@ -877,7 +884,7 @@ def make_frog():
     rig.part("Head_M", "Mouth_geo", "FrogMouth", "face", shadows=False)
     add_mesh("FrogNostrils", studs(head, mid, (0.022, 0.03, 0.12), (0.0065, 0.004, 0.004)))
     rig.part("Head_M", "Nostrils_geo", "FrogNostrils", "face", shadows=False)
-    add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.085, 0.028, 0.065)), 0.016))
+    add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.085, 0.028, 0.065)), 0.022))
     rig.part("Head_M", "Jaw_geo", "FrogJaw", None, "FrogBelly", pos=(0, -0.02, 0.045))
     r = 0.033
     rig.eyes("Head_M", (0.074, 0.088, 0.046), r, pupil=0.5, look=(0, 0.25, 1), outward=22)
@@ -934,7 +941,7 @@ def make_monkey():
     add_mesh("MonkeyMouth", stroke(head, mid, [(0, 0.02, 0.11), (0.018, 0.022, 0.106), (0.033, 0.03, 0.097)],
                                           0.0042))
     rig.part("Head_M", "Mouth_geo", "MonkeyMouth", "face", shadows=False)
-    add_mesh("MonkeyNostrils", studs(head, mid, (0.012, 0.008, 1), (0.0065, 0.0055, 0.004)))
+    add_mesh("MonkeyNostrils", studs(head, mid, (0.15, 0.12, 1), (0.0065, 0.0055, 0.004)))
     rig.part("Head_M", "Nose_geo", "MonkeyNostrils", "face", shadows=False)
     r = 0.021
     rig.eyes("Head_M", seat(cran, (0, 0.085, 0), (0.38, 0.12, 1), r, 0.4), r, look=(0, 0.05, 1), outward=8)
@@ -1004,10 +1011,10 @@ def light_meshes(root):
     """Worn items take round meshes of few triangles: a bead for the small parts (pearls, knobs,
     pompoms), a ball and a pill for the rest, so that a fully dressed animal stays light."""
     if "AccBall" not in MESHES:
-        add_mesh("AccBall", cm.uv_sphere(0.5, 12, 18, axis=(0, 1, 0)))
+        add_mesh("AccBall", cm.uv_sphere(0.5, 10, 16, axis=(0, 1, 0)))
         add_mesh("AccBead", cm.uv_sphere(0.5, 6, 10, axis=(0, 1, 0)))
-        prof, total = cm.capsule_profile(1.0, 0.5, 0.5, cap_rings=4)
-        add_mesh("AccPill", cm.lathe(prof, 14, (0, 1.0, 0), (0, 1.0 - total, 0)))
+        prof, total = cm.capsule_profile(1.0, 0.5, 0.5, cap_rings=3)
+        add_mesh("AccPill", cm.lathe(prof, 10, (0, 1.0, 0), (0, 1.0 - total, 0)))
 
     def walk(n):
         for c in n.comps:

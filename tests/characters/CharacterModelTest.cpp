@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <set>
 
 #include "engine/anim/Animator.h"
@@ -224,6 +226,67 @@ TEST_F(CharacterModelTest, TheFourStatesShowRunningBreathingJoyAndAFall) {
     EXPECT_LT(std::min(z, 360 - z), 0.5f);
     Bounds standing = WorldBounds(n);
     EXPECT_NEAR(standing.lo.y, 0.0f, 0.03f);
+  }
+}
+
+size_t Triangles(Node* n) {
+  std::vector<MeshRenderer*> rs;
+  n->GetComponentsInChildren(rs, true);
+  size_t t = 0;
+  for (auto* r : rs) t += r->mesh()->indices.size() / 3;
+  return t;
+}
+
+// The head and the body are each one closed surface, however they are split into painted parts
+// (skin, muzzle, belly patch, nose): the parts' border vertices sit at exactly the same
+// positions, and joined there every edge has two triangles.
+// A crack along a painted border or a hole in a part shows up as an edge with one.
+TEST_F(CharacterModelTest, EachAnimalIsClosedSurfacesOfAFewThousandTriangles) {
+  for (const auto& c : kCharacters) {
+    SCOPED_TRACE(c.path);
+    Node* n = Spawn(*w, c.path);
+    ASSERT_NE(n, nullptr);
+    for (const char* part : {"Head", "Body"}) {
+      SCOPED_TRACE(part);
+      const std::string prefix = std::string(c.path) + part;
+      std::vector<MeshRenderer*> rs;
+      n->GetComponentsInChildren(rs, true);
+      std::map<std::tuple<float, float, float>, uint32_t> ids;
+      std::map<std::pair<uint32_t, uint32_t>, int> edges;
+      int pieces = 0;
+      for (auto* r : rs) {
+        const Mesh* m = r->mesh();
+        if (m->name.rfind(prefix, 0) != 0) continue;
+        ++pieces;
+        std::vector<uint32_t> id;
+        for (const Vec3& p : m->positions) {
+          auto key = std::make_tuple(p.x, p.y, p.z);
+          id.push_back(ids.emplace(key, static_cast<uint32_t>(ids.size())).first->second);
+        }
+        for (size_t i = 0; i < m->indices.size(); i += 3) {
+          uint32_t t[3] = {id[m->indices[i]], id[m->indices[i + 1]], id[m->indices[i + 2]]};
+          if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;  // a sliver of no area
+          for (int k = 0; k < 3; ++k) ++edges[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}];
+        }
+      }
+      EXPECT_GE(pieces, 2) << "a skin part and a painted one";
+      int open = 0;
+      for (auto& [e, count] : edges) open += count != 2;
+      EXPECT_EQ(open, 0) << "of " << edges.size() << " edges";
+    }
+    // Dressed in the heaviest item of every slot (the hand items in both hands).
+    size_t total = Triangles(n);
+    for (auto part : {EnumDressPart::weapon, EnumDressPart::weapon, EnumDressPart::neck, EnumDressPart::head}) {
+      size_t most = 0;
+      for (const auto& item : *AccessoryConfig::GetItems(part)) {
+        Node* worn = Spawn(*w, item.name);
+        most = std::max(most, Triangles(worn));
+        w->Destroy(worn);
+      }
+      total += most;
+    }
+    EXPECT_GT(total, 2000u);
+    EXPECT_LT(total, 8000u);
   }
 }
 
