@@ -1175,10 +1175,12 @@ def make_boom():
             mat="BoomRay", shadows=False)
         track(name, "active", [(0, True), (0.14, False)])
         track(name, "scale", [(0, [0.03, 0.03, 0.2]), (0.04, [0.07, 0.07, length]), (0.14, [0.02, 0.02, length * 1.2])])
-    # A lumpy fireball: glowing puffs of three tints bulging out of a central one, one after another.
-    for name, tint in (("BoomFire", (1.0, 0.55, 0.12, 0.95)), ("BoomFireCore", (1.0, 0.85, 0.25, 1)),
-                       ("BoomFireDark", (0.9, 0.28, 0.08, 0.95))):
-        material(name, tint, "soft", transparent=True)
+    # A lumpy fireball: puffs of three tints bulging out of a central one, one after another, and
+    # shrinking away. Solid (like the sparks, the dust and the debris), so that the explosion
+    # stays a few batches however the board's blended decals fall between its pieces.
+    for name, tint in (("BoomFire", (1.0, 0.55, 0.12, 1)), ("BoomFireCore", (1.0, 0.85, 0.25, 1)),
+                       ("BoomFireDark", (0.9, 0.28, 0.08, 1))):
+        material(name, tint, "unlit")
     fire = [("Fire", (0, 0, 0), 0.6, 0.03, "BoomFire")]
     for i in range(7):
         a, el = math.radians(i * 103 + 20), math.radians(35 - 25 * (i % 3))
@@ -1189,11 +1191,11 @@ def make_boom():
         geo(root, name, "sphere", p, (0.1, 0.1, 0.1), mat=mat, shadows=False)
         track(name, "active", [(0, t0 == 0), (t0, True), (t0 + 0.6, False)])
         track(name, "scale", [(0, [0.05] * 3), (t0, [0.2 * s] * 3), (t0 + 0.12, [1.0 * s] * 3),
-                              (t0 + 0.35, [1.2 * s] * 3), (t0 + 0.6, [0.4 * s] * 3)])
+                              (t0 + 0.35, [1.15 * s] * 3), (t0 + 0.6, [0.05 * s] * 3)])
         track(name, "position", [(0, list(p)), (t0 + 0.6, [p[0] * 1.3, p[1] + 0.3, p[2] * 1.3])])
         tint = {"BoomFireCore": [1, 0.85, 0.25], "BoomFire": [1, 0.55, 0.12], "BoomFireDark": [0.9, 0.28, 0.08]}[mat]
-        track(name, "color", [(0, [1, 0.95, 0.7, 1]), (t0 + 0.15, tint + [0.95]), (t0 + 0.4, tint + [0.7]),
-                              (t0 + 0.6, [0.45, 0.2, 0.1, 0])])
+        track(name, "color", [(0, [1, 0.95, 0.7, 1]), (t0 + 0.15, tint + [1]), (t0 + 0.4, tint + [1]),
+                              (t0 + 0.6, [0.6, 0.25, 0.1, 1])])
     # Pieces of the tile (grass, sand and the soil under them) thrown up, bouncing on the board;
     # they start at the character's middle, so the board is 0.45 below.
     material("BoomClodGrass", (0.6588, 0.8706, 0.5255, 1))
@@ -1212,13 +1214,13 @@ def make_boom():
         "lifetime": 0.45, "lifetimeJitter": 0.3, "direction": [0, 1, 0], "spread": 80, "speedMin": 3,
         "speedMax": 6, "gravity": 6, "drag": 2.5, "sizeMin": 0.025, "sizeMax": 0.05, "shape": [1, 1, 2.5],
         "spin": 0, "endScale": 0, "seed": 11}]))
-    # Dust: soft, sand-grey puffs rolling out low and rising slowly as they grow and fade.
-    material("BoomDust", (0.78, 0.72, 0.6, 0.75), "soft", transparent=True)
+    # Dust: sand-grey puffs rolling out low and rising slowly as they grow, then shrinking away.
+    material("BoomDust", (0.8, 0.75, 0.64, 1))
     root.add(N("Dust", pos=(0, -0.3, 0), comps=[{
         "type": "ParticleBurst", "playOnEnable": True, "count": 9, "mesh": "sphere", "materials": ["BoomDust"],
         "lifetime": 1.3, "lifetimeJitter": 0.2, "spawnBox": [0.15, 0, 0.15], "direction": [0, 1, 0],
         "spread": 75, "speedMin": 0.8, "speedMax": 1.6, "gravity": -0.6, "drag": 2.2, "sizeMin": 0.3,
-        "sizeMax": 0.45, "spin": 60, "endScale": 2.4, "delay": 0.08, "seed": 5}]))
+        "sizeMax": 0.5, "spin": 60, "endScale": 0, "delay": 0.08, "seed": 5}]))
     root.comps = [{"type": "Animator", "defaultState": "Explode",
                    "states": {"Explode": {"loop": False, "tracks": tracks}}}]
     write(TEMPLATES, "Boom", root.json())
