@@ -342,14 +342,20 @@ def lathe(profile, segments, axis_from=(0, 0, 0), axis_to=(0, -1, 0)):
             mesh.n.append(_unit([radial[i] * dt - w[i] * dr for i in range(3)]))
             ring.append(len(mesh.p) - 1)
         rings.append(ring)
+    _stitch(mesh, rings)
+    return mesh
+
+
+def _stitch(mesh, rings):
+    """Joins consecutive rings of vertex indices (a pole is a ring of one index repeated)."""
     for r in range(len(rings) - 1):
-        for s in range(segments):
-            a0, a1 = rings[r][s], rings[r][(s + 1) % segments]
-            b0, b1 = rings[r + 1][s], rings[r + 1][(s + 1) % segments]
+        n = len(rings[r])
+        for s in range(n):
+            a0, a1 = rings[r][s], rings[r][(s + 1) % n]
+            b0, b1 = rings[r + 1][s], rings[r + 1][(s + 1) % n]
             for t in ((a0, b0, b1), (a0, b1, a1)):
                 if len(set(t)) == 3:
                     _add_oriented(mesh, t)
-    return mesh
 
 
 def capsule_profile(length, r_top, r_bottom, cap_rings=3, body_rings=2):
@@ -520,13 +526,7 @@ def tube(points, radius, sides=6, per_span=4, taper=0.6):
         mesh.p.append(tuple(pts[end][a] + t[a] * r for a in range(3)))
         mesh.n.append(tuple(t))
         rings.insert(0 if end == 0 else len(rings), [len(mesh.p) - 1] * sides)
-    for r in range(len(rings) - 1):
-        for s in range(sides):
-            a0, a1 = rings[r][s], rings[r][(s + 1) % sides]
-            b0, b1 = rings[r + 1][s], rings[r + 1][(s + 1) % sides]
-            for tri in ((a0, b0, b1), (a0, b1, a1)):
-                if len(set(tri)) == 3:
-                    _add_oriented(mesh, tri)
+    _stitch(mesh, rings)
     return mesh
 
 
