@@ -465,7 +465,11 @@ def character_clips(rig, a):
     # is highest over the standing leg and dips as the next foot lands; the head steadies itself.
     sw, arm, bob, lean = a["run_swing"], a["run_arm"], a["run_bob"], a["run_lean"]
     run = clips["Run"]
+    if a.get("hop"):
+        hop(rig, run, a, body)
     for side, sx in SIDES:
+        if a.get("hop"):
+            break
         ph0 = 0 if side == "L" else math.pi
         run.key(P("Hip_" + side), "rotation", smooth_cycle(RUN, lambda ph: [-sw * sin(ph + ph0), 0, 0], 8))
         run.key(P("Knee_" + side), "rotation",
@@ -474,13 +478,15 @@ def character_clips(rig, a):
                 smooth_cycle(RUN, lambda ph: [arm * sin(ph + ph0), 0, sx * 4 * (1 + cos(2 * ph))], 8))
         run.key(P("Elbow_" + side), "rotation",
                 smooth_cycle(RUN, lambda ph: [-22 - 10 * max(0.0, -sin(ph + ph0)), 0, 0], 8))
-    run.key(P("Root_M"), "position", smooth_cycle(RUN, lambda ph: [0, bob * (0.5 + 0.5 * cos(2 * ph)), 0], 8))
-    run.key(P("Spine1_M"), "rotation", smooth_cycle(RUN, lambda ph: [lean + 2 * cos(2 * ph - 0.8), 0, 3 * sin(ph)], 8))
-    run.key(P("Head_M"), "rotation",
-            smooth_cycle(RUN, lambda ph: [-lean * 0.6 + 3 * cos(2 * ph - 1.6), 0, -2 * sin(ph)], 8))
-    for p in body:
-        run.key(p, "scale", smooth_cycle(RUN, lambda ph: [1 - 0.015 * cos(2 * ph), 1 + 0.03 * cos(2 * ph),
-                                                         1 - 0.015 * cos(2 * ph)], 8))
+    if not a.get("hop"):
+        run.key(P("Root_M"), "position", smooth_cycle(RUN, lambda ph: [0, bob * (0.5 + 0.5 * cos(2 * ph)), 0], 8))
+        run.key(P("Spine1_M"), "rotation", smooth_cycle(RUN, lambda ph: [lean + 2 * cos(2 * ph - 0.8), 0, 3 * sin(ph)],
+                                                        8))
+        run.key(P("Head_M"), "rotation",
+                smooth_cycle(RUN, lambda ph: [-lean * 0.6 + 3 * cos(2 * ph - 1.6), 0, -2 * sin(ph)], 8))
+        for p in body:
+            run.key(p, "scale", smooth_cycle(RUN, lambda ph: [1 - 0.015 * cos(2 * ph), 1 + 0.03 * cos(2 * ph),
+                                                             1 - 0.015 * cos(2 * ph)], 8))
 
     # Idle: two slow breaths, a look to each side with a settle, and a blink.
     idle = clips["Idle"]
@@ -567,6 +573,27 @@ def character_clips(rig, a):
     for c in clips.values():
         thin(c)
     return clips
+
+
+def hop(rig, run, a, body):
+    """The frog's run is a hop a stride: legs pushed back together as it leaves the ground,
+    swung forward and folded to land, a short crouch, the body stretched in the air."""
+    P = lambda name: bone_path(rig, name)
+    sin, cos = math.sin, math.cos
+    sw, arm, bob, lean = a["run_swing"], a["run_arm"], a["run_bob"], a["run_lean"]
+    for side, sx in SIDES:
+        run.key(P("Hip_" + side), "rotation", smooth_cycle(RUN, lambda ph: [sw * cos(ph), 0, 0], 12))
+        run.key(P("Knee_" + side), "rotation", smooth_cycle(RUN, lambda ph: [sw * (0.1 + 0.8 * (1 - cos(ph)) / 2), 0, 0],
+                                                               12))
+        run.key(P("Shoulder_" + side), "rotation", smooth_cycle(RUN, lambda ph: [-arm * 0.7 * cos(ph), 0, sx * 6], 8))
+        run.key(P("Elbow_" + side), "rotation", smooth_cycle(RUN, lambda ph: [-15 - 10 * sin(ph), 0, 0], 8))
+    run.key(P("Root_M"), "position",
+            smooth_cycle(RUN, lambda ph: [0, bob * max(0.0, sin(ph)) - 0.2 * bob * max(0.0, -sin(ph)), 0], 16))
+    run.key(P("Spine1_M"), "rotation", smooth_cycle(RUN, lambda ph: [lean + 6 * sin(ph), 0, 0], 8))
+    run.key(P("Head_M"), "rotation", smooth_cycle(RUN, lambda ph: [-lean * 0.6 - 5 * sin(ph - 0.6), 0, 0], 8))
+    for p in body:
+        run.key(p, "scale", smooth_cycle(RUN, lambda ph: [1 - 0.02 * sin(ph), 1 + 0.05 * sin(ph),
+                                                         1 - 0.02 * sin(ph)], 12))
 
 
 def ears(clips, path, sx):
@@ -902,7 +929,8 @@ def make_frog():
                                                                     1 + 0.13 * (1 - math.cos(2 * ph)),
                                                                     1 + 0.04 * (1 - math.cos(2 * ph))], 12))
 
-    characters(rig, dict(ANIM, run_bob=0.06, run_swing=25, run_lean=4, jump=0.22, head_turn=16, lie_height=0.145,
+    characters(rig, dict(ANIM, hop=True, run_bob=0.07, run_swing=30, run_lean=4, jump=0.22, head_turn=16,
+                         lie_height=0.145,
                          extra=extra, body=["Body_geo", "BodyPatch_geo"]), "FrogSkin0")
 
 
