@@ -570,6 +570,8 @@ def character_clips(rig, a):
     for state, k in (("Idle", 1.0), ("Run", 0.6), ("Victory", 0.75)):
         steady_hand(rig, clips[state], "R", k)
     rest_on_ground(rig, clips["Die1"], 0.5)
+    for state in ("Run", "Victory", "Die1"):
+        plant_feet(rig, clips[state])
     for c in clips.values():
         thin(c)
     return clips
@@ -695,9 +697,8 @@ def lerp_key(a, b, t):
     return [a[1][ax] + (b[1][ax] - a[1][ax]) * f for ax in range(3)]
 
 
-def rest_on_ground(rig, clip, after):
-    """Moves the body of a fall so that, lying, its lowest point rests on the ground."""
-    end = max(k[-1][0] for k in clip.tracks.values())
+def pose(rig, clip, t):
+    """Puts the rig in the clip's pose at time t; returns what to restore."""
     saved = {}
     for (path, prop), keys in clip.tracks.items():
         if prop not in ("rotation", "position", "scale"):
@@ -705,10 +706,37 @@ def rest_on_ground(rig, clip, after):
         n = rig.root.find(path)
         attr = {"rotation": "rot", "position": "pos", "scale": "scale"}[prop]
         saved[(n, attr)] = list(getattr(n, attr))
-        setattr(n, attr, absolute(rig, path, prop, sample(keys, end)))
-    low = lowest(rig.root)
+        setattr(n, attr, absolute(rig, path, prop, sample(keys, t)))
+    return saved
+
+
+def unpose(saved):
     for (n, attr), v in saved.items():
         setattr(n, attr, v)
+
+
+def plant_feet(rig, clip):
+    """Lifts the body wherever a pose would push a foot (or anything) into the ground: a crouch
+    goes only as low as the bent legs allow. The root's keys are the baked, evenly spaced ones."""
+    key = (rig.bone["Root_M"].path(), "position")
+    keys = clip.tracks.get(key)
+    if not keys:
+        return
+    lifted = []
+    for t, v in keys:
+        saved = pose(rig, clip, t)
+        low = lowest(rig.root)
+        unpose(saved)
+        lifted.append((t, [v[0], v[1] - min(0.0, low), v[2]]))
+    clip.tracks[key] = lifted
+
+
+def rest_on_ground(rig, clip, after):
+    """Moves the body of a fall so that, lying, its lowest point rests on the ground."""
+    end = max(k[-1][0] for k in clip.tracks.values())
+    saved = pose(rig, clip, end)
+    low = lowest(rig.root)
+    unpose(saved)
     key = (rig.bone["Root_M"].path(), "position")
     clip.tracks[key] = [(t, [v[0], v[1] - low + 0.004, v[2]] if t >= after else v) for t, v in clip.tracks[key]]
 

@@ -229,6 +229,40 @@ TEST_F(CharacterModelTest, TheFourStatesShowRunningBreathingJoyAndAFall) {
   }
 }
 
+// The lowest point of every active mesh below `n`, from its vertices.
+float Lowest(Node* n) {
+  std::vector<MeshRenderer*> rs;
+  n->GetComponentsInChildren(rs);
+  float low = std::numeric_limits<float>::max();
+  for (auto* r : rs) {
+    Mat4 m = r->node()->localToWorldMatrix();
+    for (const Vec3& p : r->mesh()->positions) low = std::min(low, m.MultiplyPoint(p).y);
+  }
+  return low;
+}
+
+// Over each state, nothing of the body goes into the ground (a crouch, a landing, the fall), and
+// running and standing keep coming back down to it.
+TEST_F(CharacterModelTest, NoStatePushesTheBodyIntoTheGround) {
+  for (const auto& c : kCharacters) {
+    SCOPED_TRACE(c.path);
+    Node* n = Spawn(*w, c.path);
+    ASSERT_NE(n, nullptr);
+    auto* anim = n->GetComponent<Animator>();
+    for (const char* state : {"Run", "Idle", "Victory", "Die1"}) {
+      SCOPED_TRACE(state);
+      anim->Play(state);
+      float low = std::numeric_limits<float>::max();
+      for (int f = 0; f < 60; ++f) {
+        RunSeconds(*w, 1 / 60.f);
+        low = std::min(low, Lowest(n));
+      }
+      EXPECT_GT(low, -0.008f);
+      if (std::string(state) == "Run" || std::string(state) == "Idle") EXPECT_LT(low, 0.008f);
+    }
+  }
+}
+
 size_t Triangles(Node* n) {
   std::vector<MeshRenderer*> rs;
   n->GetComponentsInChildren(rs, true);
