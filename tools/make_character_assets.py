@@ -867,13 +867,16 @@ def make_dog():
     cran = cm.ellipsoid((0, 0.07, -0.01), (0.098, 0.088, 0.09))
     cheeks = cm.mirror_x(cm.ellipsoid((0.042, 0.03, 0.035), (0.05, 0.042, 0.05)))
     snout = cm.ellipsoid((0, 0.035, 0.085), (0.048, 0.036, 0.058))
-    nose = cm.ellipsoid((0, 0.056, 0.134), (0.024, 0.017, 0.016))
-    head = cm.union(cm.union(cran, cheeks, snout, k=0.04), nose, k=0.012)
+    head = cm.union(cran, cheeks, snout, k=0.04)
     mid = (0, 0.045, 0.05)
     modelled(rig, "Head_M", "Head", head, HEAD_CELL,
              [("", None, "skin", None),
-              ("Muzzle", cm.ellipsoid((0, 0.02, 0.1), (0.066, 0.048, 0.075)), None, "DogMuzzle"),
-              ("Nose", cm.ellipsoid((0, 0.057, 0.138), (0.028, 0.021, 0.024)), "face", None)])
+              ("Muzzle", cm.ellipsoid((0, 0.02, 0.1), (0.066, 0.048, 0.075)), None, "DogMuzzle")])
+    # The nose: a rounded wedge of its own, finer than the head, sitting on the tip of the snout.
+    nose = cm.union(cm.ellipsoid((0, 0.056, 0.133), (0.025, 0.016, 0.017)),
+                    cm.ellipsoid((0, 0.05, 0.136), (0.012, 0.012, 0.013)), k=0.01)
+    add_mesh("DogNose", cm.surface(nose, 0.0065))
+    rig.part("Head_M", "Nose_geo", "DogNose", "face", shadows=False)
     mouth = stroke(head, mid, [(0, 0.028, 0.14), (0.016, 0.022, 0.135), (0.03, 0.026, 0.122),
                                (0.04, 0.033, 0.112)], 0.0042)
     add_mesh("DogMouth", mouth.merged(stroke(head, mid, [(0, 0.048, 0.14), (0, 0.029, 0.14)], 0.0038,
@@ -886,7 +889,7 @@ def make_dog():
     add_mesh("DogEar", cm.surface(cm.union(cm.ellipsoid((0, -0.05, 0.0), (0.015, 0.055, 0.034)),
                                            cm.ellipsoid((0, -0.095, 0.0), (0.017, 0.03, 0.038)), k=0.03), 0.016))
     for side, sx in SIDES:
-        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.078, 0.13, -0.01), (0, 0, sx * 18))
+        ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.084, 0.128, -0.012), (0, 0, sx * 11))
         rig.part(ear, "Ear_" + side + "_geo", "DogEar", "skin")
     t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.075), (-55, 0, 0))
     add_mesh("DogTail1", limb_up(0.075, 0.021, 0.017))
