@@ -486,7 +486,7 @@ def encode(mesh, bounds=None):
 # Strokes: a round tube along a curve (a drawn mouth line), closed with rounded ends.
 
 
-def tube(points, radius, sides=6, per_span=4, taper=0.6):
+def tube(points, radius, sides=6, per_span=3, taper=0.6):
     """A tube through `points` (a Catmull-Rom curve through them), thinner towards its ends by
     `taper`, each end closed with a pole."""
     pts = []

@@ -875,7 +875,7 @@ def make_dog():
     # The nose: a rounded wedge of its own, finer than the head, sitting on the tip of the snout.
     nose = cm.union(cm.ellipsoid((0, 0.056, 0.133), (0.025, 0.016, 0.017)),
                     cm.ellipsoid((0, 0.05, 0.136), (0.012, 0.012, 0.013)), k=0.01)
-    add_mesh("DogNose", cm.surface(nose, 0.0065))
+    add_mesh("DogNose", cm.surface(nose, 0.0075))
     rig.part("Head_M", "Nose_geo", "DogNose", "face", shadows=False)
     mouth = stroke(head, mid, [(0, 0.028, 0.14), (0.016, 0.022, 0.135), (0.03, 0.026, 0.122),
                                (0.04, 0.033, 0.112)], 0.0042)
@@ -1078,7 +1078,7 @@ def light_meshes(root):
     def walk(n):
         for c in n.comps:
             if c.get("type") == "MeshRenderer" and c["mesh"] == "sphere":
-                c["mesh"] = "AccBead" if max(n.scale) <= 0.05 else "AccBall"
+                c["mesh"] = "AccBead" if max(n.scale) <= 0.05 or min(n.scale) <= 0.03 else "AccBall"
             elif c.get("type") == "MeshRenderer" and c["mesh"] == "capsule":
                 c["mesh"] = "AccPill"
         for ch in n.children:
