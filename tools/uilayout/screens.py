@@ -729,7 +729,7 @@ def list_test_item():
     """One row of the list test screen: a panel with its number, a caption and a character standing
     on its right."""
     return node("ListTestItem", rt((ROW_W, ROW_H)), children=[
-        node("panel", rt((ROW_W - 20, ROW_H - 16)), image([0.17, 0.25, 0.35, 1])),
+        node("panel", rt((ROW_W - 20, ROW_H - 16)), well_image([0.17, 0.25, 0.35, 1], hit=False)),
         label("number", "0", 56, GOLD, (160, ROW_H), (-ROW_W / 2 + 100, 0)),
         label("label", "", 52, WHITE, (440, ROW_H), (-60, 0), align="MiddleLeft"),
         {"name": "model", "template": "Dog", "pos": [ROW_W / 2 - 130, -ROW_H / 2 + 16, -300],
@@ -820,14 +820,14 @@ def item_mission():
     return node("ItemMission", rt((MISSION_W, MISSION_H)), {
         "type": "ItemMission", "name": "name", "desc": "desc", "progress": "progress", "numReward": "numReward",
         "imgReward": "imgReward", "btnClaim": "btnClaim", "claimed": "claimed"}, children=[
-        node("card", rt((MISSION_W - 20, MISSION_H - 20)), image([0.17, 0.25, 0.35, 1])),
+        node("card", rt((MISSION_W - 20, MISSION_H - 20)), well_image([0.17, 0.25, 0.35, 1], hit=False)),
         label("name", "", 50, WHITE, (520, 70), (-160, 38), align="MiddleLeft"),
         label("desc", "", 38, [0.8, 0.86, 0.92, 1], (520, 60), (-160, -34), align="MiddleLeft"),
         node("imgReward", rt((84, 84), (170, 18)), image(WHITE)),
         label("numReward", "x0", 38, GOLD, (160, 50), (170, -52)),
         label("progress", "0/1", 50, WHITE, (190, 80), (330, 0)),
         button("btnClaim", "领取", GREEN, (190, 100), (330, 0), size=46),
-        node("claimed", rt((190, 90), (330, 0)), image([0.3, 0.38, 0.47, 1]), children=[
+        node("claimed", rt((190, 90), (330, 0)), well_image([0.3, 0.38, 0.47, 1], hit=False), children=[
             label("label", "✓ 已领取", 38, [0.85, 0.9, 0.95, 1], (190, 90))]),
     ])
 
@@ -835,7 +835,9 @@ def item_mission():
 def mission_ui():
     return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "list": "panel/list"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
-        node("panel", rt((980, 1500), (0, 40)), image(PANEL, hit=True), children=[
+        # Its lower edge below the home screen's endless button's caption, which would otherwise
+        # peek out under it as a clipped line.
+        node("panel", rt((980, 1560), (0, 20)), image(PANEL, hit=True), children=[
             node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(GREEN)),
             label("title", "每日任务", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
             scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -40),
