@@ -52,7 +52,20 @@ void Require(const eng::AssetCatalogue& catalogue, eng::AssetKind kind, const st
                              "\", which the catalogue does not hold");
 }
 
-void CheckOutfits(const eng::AssetCatalogue& catalogue) {
+// A catalogue template the game instantiates later (a worn accessory, a character): it parses
+// (the parser names its file) and builds.
+void CheckCatalogueTemplate(eng::World& world, const std::string& address) {
+  auto tpl = world.catalogue().PeekTemplate(address);
+  if (!tpl) return;
+  try {
+    world.CheckTemplate(*tpl);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("the catalogue's template " + address + ": " + e.what());
+  }
+}
+
+void CheckOutfits(eng::World& world) {
+  const eng::AssetCatalogue& catalogue = world.catalogue();
   for (const auto& [list, items] : SkinConfig::_skinConfig().dic)
     for (size_t i = 0; i < items.size(); ++i)
       Require(catalogue, eng::AssetKind::Material, items[i].name, "Json/Skin",
@@ -61,24 +74,27 @@ void CheckOutfits(const eng::AssetCatalogue& catalogue) {
     for (size_t i = 0; i < items.size(); ++i) {
       std::string where = "item " + std::to_string(i) + " of \"" + list + "\"";
       Require(catalogue, eng::AssetKind::Template, items[i].name, "Json/Accessories", where);
+      CheckCatalogueTemplate(world, items[i].name);
       if (!items[i].toolBg.empty())
         Require(catalogue, eng::AssetKind::Sprite, items[i].toolBg, "Json/Accessories", where);
     }
 }
 
-void CheckSceneTemplates(const eng::AssetCatalogue& catalogue) {
+void CheckSceneTemplates(eng::World& world) {
   for (const char* address : {EnumsPrefab::Map, EnumsPrefab::Dog, EnumsPrefab::Frog, EnumsPrefab::Monkey,
-                              EnumsPrefab::Cube, EnumsPrefab::Bomb, EnumsPrefab::Fog, EnumsPrefab::Xuanze})
-    if (!catalogue.Has(eng::AssetKind::Template, address))
+                              EnumsPrefab::Cube, EnumsPrefab::Bomb, EnumsPrefab::Fog, EnumsPrefab::Xuanze}) {
+    if (!world.catalogue().Has(eng::AssetKind::Template, address))
       throw std::runtime_error(std::string("the catalogue holds no template \"") + address + "\"");
+    CheckCatalogueTemplate(world, address);
+  }
 }
 
 }  // namespace
 
 void Run(eng::World& world) {
   CheckScreens(world);
-  CheckOutfits(world.catalogue());
-  CheckSceneTemplates(world.catalogue());
+  CheckOutfits(world);
+  CheckSceneTemplates(world);
 }
 
 }  // namespace Varnok::ContentCheck

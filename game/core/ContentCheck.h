@@ -10,7 +10,8 @@ namespace Varnok::ContentCheck {
 
 // Every template of the built-in UI folder builds: its JSON parses, its component types are
 // known, its fields read and its references resolve (nothing is placed or woken). The outfit
-// tables, the wheel's table and the scene templates name only what the catalogue holds. Needs
+// tables name only what the catalogue holds, and the accessories' and the scene's templates
+// (the characters, the board's pieces) build too. Needs
 // the configuration tables loaded and the catalogue indexed. Throws std::runtime_error naming
 // the file and what is wrong.
 void Run(eng::World& world);

@@ -164,18 +164,22 @@ TEST(RunnerTest, BrokenScreensAndTablesStopStartUpNamingTheFile) {
   struct Case {
     std::string file, text, says;
   } cases[] = {
-      {"UI/SummaryUI.json", summary.dump().substr(0, 300), "builtin/UI/SummaryUI.json: [json.exception.parse_error"},
-      {"UI/SummaryUI.json", unknownType.dump(), "UI/SummaryUI: unknown component type \"Sparkle\""},
-      {"UI/SummaryUI.json", missingChild.dump(), "no node at child path \"victory/nowhere\""},
-      {"UI/SummaryUI.json", missingSprite.dump(), "UI/SummaryUI: node \"victory\" names the sprite \"ui_nothing\""},
-      {"Json/Accessories.json", noWeapons.dump(), "Json/Accessories: the list \"weapon\" is empty"},
-      {"Json/Accessories.json", absentHat.dump(), "Json/Accessories: item 1 of \"head\" names the template \"TopHat\""},
-      {"Json/Skin.json", skins.dump(), "Json/Skin: the list \"frog\" is missing"},
-      {"Json/Luck.json", luck.dump(), "Json/Luck: the wheel has 10 sectors, the list \"luck\" holds 9"},
+      {"builtin/UI/SummaryUI.json", summary.dump().substr(0, 300), "builtin/UI/SummaryUI.json: [json.exception.parse_error"},
+      {"builtin/UI/SummaryUI.json", unknownType.dump(), "UI/SummaryUI: unknown component type \"Sparkle\""},
+      {"builtin/UI/SummaryUI.json", missingChild.dump(), "no node at child path \"victory/nowhere\""},
+      {"builtin/UI/SummaryUI.json", missingSprite.dump(), "UI/SummaryUI: node \"victory\" names the sprite \"ui_nothing\""},
+      {"builtin/Json/Accessories.json", noWeapons.dump(), "Json/Accessories: the list \"weapon\" is empty"},
+      {"builtin/Json/Accessories.json", absentHat.dump(), "Json/Accessories: item 1 of \"head\" names the template \"TopHat\""},
+      {"builtin/Json/Skin.json", skins.dump(), "Json/Skin: the list \"frog\" is missing"},
+      {"builtin/Json/Luck.json", luck.dump(), "Json/Luck: the wheel has 10 sectors, the list \"luck\" holds 9"},
+      // A hat the shop would put on, and the frog, which only a later choice of character loads.
+      {"catalogue/templates/PartyHat.json", "{\"name\": \"PartyHat\", \"components\": [{\"type\": \"Sparkle\"}]}",
+       "the catalogue's template PartyHat: unknown component type \"Sparkle\""},
+      {"catalogue/templates/Frog.json", "{\"name\": \"Frog\", \"children\": [", "catalogue/templates/Frog.json"},
   };
   for (const Case& c : cases) {
     TempDir data, content;
-    content.Write("builtin/" + c.file, c.text);
+    content.Write(c.file, c.text);
     auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "5",
                       "--dump-state", "-"});
     EXPECT_EQ(r.exitCode, 1) << c.says;
