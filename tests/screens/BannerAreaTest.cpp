@@ -3,7 +3,8 @@
 // leaves: no text and nothing that takes a tap (button, switch, input, dropdown, scroll view,
 // drag source) lies in the strip, hidden parts of a screen included. What covers the whole screen
 // (a backdrop that closes a dialog, a tap-to-start area) is left out: it is tappable around the
-// banner anyway. The templates are laid out by the engine's own rect transforms, never woken.
+// banner anyway. The templates are laid out by the engine's own rect transforms, never woken, at
+// the reference shape and at a taller and a wider one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
@@ -78,13 +80,20 @@ TEST(BannerArea, NoTextOrControlOfAShippedScreenLiesUnderTheBanner) {
     ASSERT_TRUE(canvas) << e.path();
     // Under a plain node the screen's canvas is a root canvas, as when it is opened.
     ASSERT_TRUE(canvas->isRootCanvas());
-    eng::RectTransform::LayoutTree(root);
-    eng::Vec2 size = canvas->size();
-    for (size_t i = 0; i < root->childCount(); ++i)
-      Walk(root->GetChild(i), root->name(), -size.y * 0.5f, size.x, size.y, findings, checked);
+    // The reference shape, a taller phone and a wider tablet: the canvas grows on one axis.
+    for (eng::Vec2 screenSize : {eng::Vec2{1080, 1920}, eng::Vec2{1080, 2340}, eng::Vec2{1440, 1920}}) {
+      world.input().SetScreenSize(screenSize);
+      eng::RectTransform::LayoutTree(root);
+      eng::Vec2 size = canvas->size();
+      EXPECT_NEAR(size.x / size.y, screenSize.x / screenSize.y, 1e-3);
+      std::string at = root->name() + "@" + std::to_string(static_cast<int>(screenSize.x)) + "x" +
+                       std::to_string(static_cast<int>(screenSize.y));
+      for (size_t i = 0; i < root->childCount(); ++i)
+        Walk(root->GetChild(i), at, -size.y * 0.5f, size.x, size.y, findings, checked);
+    }
   }
   EXPECT_GT(screens, 15);
-  EXPECT_GT(checked, 150);
+  EXPECT_GT(checked, 3 * 150);
   for (const Finding& f : findings)
     ADD_FAILURE() << f.where << " reaches down to " << f.bottom << ", under the banner's " << kBannerHeight;
 }
