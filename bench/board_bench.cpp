@@ -22,11 +22,21 @@ struct Game : bench_support::GameWorld {
   Game() : GameWorld(false) {}
 };
 
-// Restart of the largest level.
+// The level with the most tiles.
+int LargestLevel() {
+  int best = 1;
+  float most = 0;
+  for (int lv = 1; lv <= Varnok::LevelConfig::GetMaxLv(); ++lv) {
+    float tiles = Varnok::LevelConfig::GetMatrixLen(lv, true) * Varnok::LevelConfig::GetMatrixLen(lv, false);
+    if (tiles > most) most = tiles, best = lv;
+  }
+  return best;
+}
+
+// Restart of the largest level (after a fall: the same board again).
 void BM_RestartLargestLevel(benchmark::State& state) {
   Game g;
-  Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
-                                              std::to_string(Varnok::LevelConfig::GetMaxLv()));
+  Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel, std::to_string(LargestLevel()));
   auto& bm = Varnok::BlockMgr::Instance();
   bm.GenBlockMap();
   bm.Restart();  // warm
