@@ -162,7 +162,7 @@ def load_ui():
             node("fill", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), image(GOLD)),
             node("cover", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)),
                  image([0.06, 0.1, 0.1, 1], imageType="Filled", fillMethod="Horizontal", fillOrigin=1, fillAmount=1)),
-            node("marker", rt((90, 90), (-bar_w / 2, 0)), children=[label("dot", "●", 90, WHITE, (90, 90))]),
+            node("marker", rt((90, 90), (-bar_w / 2, 0)), children=[ball("dot", 76, WHITE)]),
         ]),
         label("hint", "加载中…", 44, [0.85, 0.92, 0.88, 1], (600, 80), (0, -650)),
     ])
