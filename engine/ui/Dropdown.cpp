@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
@@ -47,6 +48,7 @@ void Dropdown::Fields(FieldVisitor& v) {
   v.Field("chosenColor", chosenColor);
   v.Field("textColor", textColor);
   v.Field("bottomInset", bottomInset);
+  v.Field("listSprite", listSprite);
 }
 
 void Dropdown::Awake() {
@@ -155,7 +157,16 @@ void Dropdown::Show() {
   Node* panel = world().CreateNode("Panel", list_);
   Vec2 at = below ? Vec2{corners[0].x + width * 0.5f, corners[0].y} : Vec2{corners[1].x + width * 0.5f, corners[1].y};
   AddRect(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, below ? 1.0f : 0.0f}, {width, listH}, at);
-  panel->AddComponent<Image>()->color = listColor;  // takes taps between rows, so they close nothing
+  auto* face = panel->AddComponent<Image>();  // takes taps between rows, so they close nothing
+  face->color = listColor;
+  if (!listSprite.empty()) {
+    LoadHandle h;
+    if (auto s = world().catalogue().LoadSprite(listSprite, h)) {
+      face->SetSprite(s);
+      face->type = ImageType::Sliced;
+    }
+    world().catalogue().Release(h);
+  }
   // The rows lie on a content inside a masked viewport; a list that is cut scrolls it.
   Node* viewport = world().CreateNode("Viewport", panel);
   AddRect(viewport, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});

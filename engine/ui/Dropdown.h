@@ -62,6 +62,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   Color chosenColor{0.071f, 0.522f, 0.478f, 1};
   Color textColor{1, 1, 1, 1};
   float bottomInset = 0;  // canvas units at the bottom of the screen the list keeps clear of
+  std::string listSprite;  // the list's picture, nine-sliced and tinted by listColor; none: plain
   // The list's sorting order: above every screen.
   static constexpr int kListSortingOrder = 30000;
 

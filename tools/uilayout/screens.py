@@ -368,7 +368,8 @@ def dropdown(name, at, box, pos, options, size=48):
     clear of the banner strip (a long one scrolls). `at` is the dropdown's path from the
     template's root."""
     return node(name, rt(box, pos), well_image([0.06, 0.1, 0.14, 1]),
-                {"type": "Dropdown", "captionText": at + "/Label", "options": options, "bottomInset": 150}, children=[
+                {"type": "Dropdown", "captionText": at + "/Label", "options": options, "bottomInset": 150,
+                 "listSprite": "ui_dialog", "listColor": WHITE}, children=[
         node("Label", rt((-120, 0), (-36, 0), anchor=(0, 0), anchor_max=(1, 1)), text("", size, WHITE, "MiddleLeft")),
         label("Arrow", "▼", int(size * 1.1), [0.75, 0.82, 0.9, 1], (80, box[1]), (-50, 0), anchor=(1, 0.5)),
     ])
