@@ -217,6 +217,9 @@ def write_meshes():
         written.append(path)
 
 
+LIMB_R = 0.4  # the shared limb mesh's radius for a length of 1: rounded ends 0.4 of a limb long
+
+
 def limb(length, r_top, r_bottom, segments=8):
     """A tapered capsule hanging from its bone: end centres at y 0 and y -length."""
     prof, total = cm.capsule_profile(length, r_top, r_bottom, cap_rings=2)
@@ -329,22 +332,28 @@ class Rig:
         pre = self.name
         ua, fa, th, sh = d["upper_arm"], d["fore_arm"], d["thigh"], d["shin"]
         aw, lw = d["arm_w"] * 0.5, d["leg_w"] * 0.5
-        add_mesh(pre + "UpperArm", limb(ua, aw, aw * 0.88))
-        add_mesh(pre + "ForeArm", limb(fa, aw * 0.88, aw * 0.8))
-        add_mesh(pre + "Thigh", limb(th, d.get("thigh_r", lw), lw * 0.85))
-        add_mesh(pre + "Shin", limb(sh, lw * 0.85, lw * 0.75))
         hr = hand_r or d["hand"] * 0.5
         add_mesh(pre + "Hand", cm.surface(cm.union(
             cm.ellipsoid((0, -hr * 0.8, 0.0), (hr * 0.95, hr, hr * 0.85)),
             cm.ellipsoid((0, -hr * 0.95, hr * 0.55), (hr * 0.45, hr * 0.45, hr * 0.4)), k=hr * 0.6), hr * 0.5))
         add_mesh(pre + "Foot", cm.surface(foot_shape, d.get("foot_cell", 0.018)))
         for side, sx in SIDES:
-            self.part("Shoulder_" + side, "UpperArm_" + side + "_geo", pre + "UpperArm", "skin")
-            self.part("Elbow_" + side, "ForeArm_" + side + "_geo", pre + "ForeArm", "skin")
+            self.limb("Shoulder_" + side, "UpperArm_" + side + "_geo", ua, aw)
+            self.limb("Elbow_" + side, "ForeArm_" + side + "_geo", fa, aw * 0.88)
             self.part("Wrist_" + side, "Hand_" + side + "_geo", pre + "Hand", "skin")
-            self.part("Hip_" + side, "Thigh_" + side + "_geo", pre + "Thigh", "skin")
-            self.part("Knee_" + side, "Shin_" + side + "_geo", pre + "Shin", "skin")
+            self.limb("Hip_" + side, "Thigh_" + side + "_geo", th, d.get("thigh_r", lw))
+            self.limb("Knee_" + side, "Shin_" + side + "_geo", sh, lw * 0.85)
             self.part("Ankle_" + side, "Foot_" + side + "_geo", pre + "Foot", "skin")
+
+    def limb(self, bone, name, length, radius, up=False):
+        """A tapered capsule along a bone, `length` between its end centres, down the bone (or up
+        it): every limb and tail link of every animal is the one mesh, scaled, so that they all
+        draw together."""
+        if "CharLimb" not in MESHES:
+            add_mesh("CharLimb", limb(1.0, LIMB_R, LIMB_R * 0.875))
+        node = self.part(bone, name, "CharLimb", "skin", rot=(180, 0, 0) if up else (0, 0, 0))
+        node.scale = [radius / LIMB_R, length, radius / LIMB_R]
+        return node
 
     def eyes(self, bone, centres, radius, pupil=0.55, look=(0, 0, 1), outward=0.0):
         """Eyeballs with a pupil and a glint; `centres` is the right eye's centre (mirrored for the
@@ -787,12 +796,6 @@ ANIM = dict(run_period=0.375, run_swing=35, run_arm=35, run_bob=0.025, run_lean=
 # material that share the shape's surface, so nothing sticks out of anything.
 
 
-def limb_up(length, r0, r1, segments=8):
-    """A tapered capsule rising from its bone: end centres at y 0 and y length."""
-    prof, total = cm.capsule_profile(length, r0, r1, cap_rings=2)
-    return cm.lathe(prof, segments, (0, -r0, 0), (0, total - r0, 0))
-
-
 def seat(f, origin, direction, r, sink):
     """The centre of a ball of radius r sunk `sink` of its radius into a surface, on a ray."""
     s, n = cm.cast(f, origin, direction)
@@ -875,13 +878,12 @@ def make_dog():
     # The nose: a rounded wedge of its own, finer than the head, sitting on the tip of the snout.
     nose = cm.union(cm.ellipsoid((0, 0.056, 0.133), (0.025, 0.016, 0.017)),
                     cm.ellipsoid((0, 0.05, 0.136), (0.012, 0.012, 0.013)), k=0.01)
-    add_mesh("DogNose", cm.surface(nose, 0.0075))
-    rig.part("Head_M", "Nose_geo", "DogNose", "face", shadows=False)
     mouth = stroke(head, mid, [(0, 0.028, 0.14), (0.016, 0.022, 0.135), (0.03, 0.026, 0.122),
                                (0.04, 0.033, 0.112)], 0.0042)
-    add_mesh("DogMouth", mouth.merged(stroke(head, mid, [(0, 0.048, 0.14), (0, 0.029, 0.14)], 0.0038,
-                                             mirror=False)))
-    rig.part("Head_M", "Mouth_geo", "DogMouth", "face", shadows=False)
+    mouth = mouth.merged(stroke(head, mid, [(0, 0.048, 0.14), (0, 0.029, 0.14)], 0.0038, mirror=False))
+    # Nose and mouth in one mesh: one draw for both.
+    add_mesh("DogNoseMouth", cm.surface(nose, 0.0075).merged(mouth))
+    rig.part("Head_M", "NoseMouth_geo", "DogNoseMouth", "face", shadows=False)
     add_mesh("DogTongue", cm.surface(cm.ellipsoid((0, 0, 0), (0.016, 0.006, 0.02), (25, 0, 0)), 0.0065))
     rig.part("Head_M", "Tongue_geo", "DogTongue", None, "CharTongue", pos=(0.006, 0.02, 0.128), shadows=False)
     r = 0.024
@@ -892,11 +894,9 @@ def make_dog():
         ear = rig.b(rig.bone["Head_M"], "Ear_" + side, (sx * 0.084, 0.128, -0.012), (0, 0, sx * 11))
         rig.part(ear, "Ear_" + side + "_geo", "DogEar", "skin")
     t1 = rig.b(rig.bone["Root_M"], "Tail1_M", (0, 0.02, -0.075), (-55, 0, 0))
-    add_mesh("DogTail1", limb_up(0.075, 0.021, 0.017))
-    add_mesh("DogTail2", limb_up(0.045, 0.017, 0.011))
-    rig.part(t1, "Tail1_geo", "DogTail1", "skin")
+    rig.limb(t1, "Tail1_geo", 0.075, 0.021, up=True)
     t2 = rig.b(t1, "Tail2_M", (0, 0.075, 0), (30, 0, 0))
-    rig.part(t2, "Tail2_geo", "DogTail2", "skin")
+    rig.limb(t2, "Tail2_geo", 0.045, 0.016, up=True)
 
     def extra(rig, clips):
         tail_wag(rig, clips, ["Tail1_M", "Tail2_M"], 30, 18, 40)
@@ -937,11 +937,10 @@ def make_frog():
     modelled(rig, "Head_M", "Head", head, HEAD_CELL,
              [("", None, "skin", None),
               ("Cheek", dots(head, mid, [(0.1, 0.015, 0.075)], 0.02), None, "CharBlush")])
-    add_mesh("FrogMouth", stroke(head, mid, [(0, 0.01, 0.13), (0.05, 0.011, 0.118), (0.09, 0.016, 0.09),
-                                             (0.118, 0.026, 0.055)], 0.0055, sink=0.2))
-    rig.part("Head_M", "Mouth_geo", "FrogMouth", "face", shadows=False)
-    add_mesh("FrogNostrils", studs(head, mid, (0.022, 0.03, 0.12), (0.0065, 0.004, 0.004)))
-    rig.part("Head_M", "Nostrils_geo", "FrogNostrils", "face", shadows=False)
+    mouth = stroke(head, mid, [(0, 0.01, 0.13), (0.05, 0.011, 0.118), (0.09, 0.016, 0.09), (0.118, 0.026, 0.055)],
+                   0.0055, sink=0.2)
+    add_mesh("FrogNoseMouth", mouth.merged(studs(head, mid, (0.022, 0.03, 0.12), (0.0065, 0.004, 0.004))))
+    rig.part("Head_M", "NoseMouth_geo", "FrogNoseMouth", "face", shadows=False)
     add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.085, 0.028, 0.065)), 0.022))
     rig.part("Head_M", "Jaw_geo", "FrogJaw", None, "FrogBelly", pos=(0, -0.02, 0.045))
     r = 0.033
@@ -997,11 +996,9 @@ def make_monkey():
     modelled(rig, "Head_M", "Head", head, HEAD_CELL,
              [("", None, "skin", None),
               ("Face", cm.union(mask, inner), None, "MonkeyFace")])
-    add_mesh("MonkeyMouth", stroke(head, mid, [(0, 0.02, 0.11), (0.018, 0.022, 0.106), (0.033, 0.03, 0.097)],
-                                          0.0042))
-    rig.part("Head_M", "Mouth_geo", "MonkeyMouth", "face", shadows=False)
-    add_mesh("MonkeyNostrils", studs(head, mid, (0.15, 0.12, 1), (0.0065, 0.0055, 0.004)))
-    rig.part("Head_M", "Nose_geo", "MonkeyNostrils", "face", shadows=False)
+    mouth = stroke(head, mid, [(0, 0.02, 0.11), (0.018, 0.022, 0.106), (0.033, 0.03, 0.097)], 0.0042)
+    add_mesh("MonkeyNoseMouth", mouth.merged(studs(head, mid, (0.15, 0.12, 1), (0.0065, 0.0055, 0.004))))
+    rig.part("Head_M", "NoseMouth_geo", "MonkeyNoseMouth", "face", shadows=False)
     r = 0.021
     rig.eyes("Head_M", seat(cran, (0, 0.085, 0), (0.38, 0.12, 1), r, 0.4), r, look=(0, 0.05, 1), outward=8)
     # The tail leaves the back, swings out and curls up over itself.
@@ -1009,9 +1006,7 @@ def make_monkey():
     bends = [-100, 40, 40, 40, 40, 45]
     for i, bend in enumerate(bends):
         b = rig.b(prev, "Tail%d_M" % (i + 1), (0, 0.0, -0.075) if i == 0 else (0, 0.05, 0), (bend, 0, 0))
-        w = 0.015 - 0.0012 * i
-        add_mesh("MonkeyTail%d" % (i + 1), limb_up(0.05, w, w - 0.0012, 7))
-        rig.part(b, "Tail%d_geo" % (i + 1), "MonkeyTail%d" % (i + 1), "skin")
+        rig.limb(b, "Tail%d_geo" % (i + 1), 0.05, 0.015 - 0.0012 * i, up=True)
         prev = b
 
     def extra(rig, clips):

@@ -68,6 +68,18 @@ Bounds WorldBounds(Node* n) {
   return b;
 }
 
+// The lowest point of every active mesh below `n`, from its vertices.
+float Lowest(Node* n) {
+  std::vector<MeshRenderer*> rs;
+  n->GetComponentsInChildren(rs);
+  float low = std::numeric_limits<float>::max();
+  for (auto* r : rs) {
+    Mat4 m = r->node()->localToWorldMatrix();
+    for (const Vec3& p : r->mesh()->positions) low = std::min(low, m.MultiplyPoint(p).y);
+  }
+  return low;
+}
+
 // Local transforms of every node below `n`, flattened, to see whether anything moved.
 std::vector<float> Pose(Node* n) {
   std::vector<float> out;
@@ -118,7 +130,7 @@ TEST_F(CharacterModelTest, EachAnimalHasItsRigSlotsAndDefaultMaterials) {
 
     // Standing: soles on the ground, about half a unit tall, roughly centred on its origin.
     Bounds b = WorldBounds(n);
-    EXPECT_NEAR(b.lo.y, 0.0f, 0.02f);
+    EXPECT_NEAR(Lowest(n), 0.0f, 0.005f);
     EXPECT_GT(b.hi.y, 0.4f);
     EXPECT_LT(b.hi.y, 0.65f);
     EXPECT_LT(std::max(std::fabs(b.lo.x), std::fabs(b.hi.x)), 0.3f);
@@ -213,7 +225,7 @@ TEST_F(CharacterModelTest, TheFourStatesShowRunningBreathingJoyAndAFall) {
     EXPECT_NEAR(root->localEulerAngles().z, 90.0f, 1.0f);
     Bounds lying = WorldBounds(n);
     EXPECT_LT(lying.hi.y, 0.35f);
-    EXPECT_GT(lying.lo.y, -0.03f);
+    EXPECT_GT(Lowest(n), -0.01f);
     auto fallen = Pose(n);
     RunSeconds(*w, 1.0f);
     EXPECT_EQ(MaxDiff(Pose(n), fallen), 0.0f);
@@ -224,21 +236,8 @@ TEST_F(CharacterModelTest, TheFourStatesShowRunningBreathingJoyAndAFall) {
     EXPECT_NEAR(root->localPosition().y, restRoot.y, 1e-3f);
     float z = root->localEulerAngles().z;
     EXPECT_LT(std::min(z, 360 - z), 0.5f);
-    Bounds standing = WorldBounds(n);
-    EXPECT_NEAR(standing.lo.y, 0.0f, 0.03f);
+    EXPECT_NEAR(Lowest(n), 0.0f, 0.01f);
   }
-}
-
-// The lowest point of every active mesh below `n`, from its vertices.
-float Lowest(Node* n) {
-  std::vector<MeshRenderer*> rs;
-  n->GetComponentsInChildren(rs);
-  float low = std::numeric_limits<float>::max();
-  for (auto* r : rs) {
-    Mat4 m = r->node()->localToWorldMatrix();
-    for (const Vec3& p : r->mesh()->positions) low = std::min(low, m.MultiplyPoint(p).y);
-  }
-  return low;
 }
 
 // Over each state, nothing of the body goes into the ground (a crouch, a landing, the fall), and
