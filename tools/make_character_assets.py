@@ -450,7 +450,7 @@ def cycle(period, values):
 
 RUN = 0.375  # one stride of the run, both feet
 HEAD_CELL = 0.0175  # grid step of the heads' surfaces: about 40 facets around
-BODY_CELL = 0.026
+BODY_CELL = 0.024
 
 
 def smooth_cycle(period, fn, n):
@@ -941,8 +941,9 @@ def make_frog():
                    0.0055, sink=0.2)
     add_mesh("FrogNoseMouth", mouth.merged(studs(head, mid, (0.022, 0.03, 0.12), (0.0065, 0.004, 0.004))))
     rig.part("Head_M", "NoseMouth_geo", "FrogNoseMouth", "face", shadows=False)
-    add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.085, 0.028, 0.065)), 0.022))
-    rig.part("Head_M", "Jaw_geo", "FrogJaw", None, "FrogBelly", pos=(0, -0.02, 0.045))
+    # The throat: a pale pouch under the chin that puffs as the frog breathes.
+    add_mesh("FrogJaw", cm.surface(cm.ellipsoid((0, 0, 0), (0.078, 0.036, 0.062)), 0.015))
+    rig.part("Head_M", "Jaw_geo", "FrogJaw", None, "FrogBelly", pos=(0, -0.012, 0.05))
     r = 0.033
     rig.eyes("Head_M", (0.074, 0.088, 0.046), r, pupil=0.5, look=(0, 0.25, 1), outward=22)
 
