@@ -1,5 +1,6 @@
 // Script commands for play: `drag-flag ROW COL` drags a flag from the HUD's flag icon to a
-// tile's place on the screen, through the real touch path, event system and pick ray.
+// tile's place on the screen, through the real touch path, event system and pick ray;
+// `drag-hold ROW COL` makes the same drag and keeps the finger down over the tile.
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -37,42 +38,72 @@ bool ParseCell(const std::string& rest, int& row, int& col) {
   return true;
 }
 
-Result DragFlag(Runner& r, const ScriptLine& l) {
+// Where a drag of the flag starts (the HUD's flag icon) and where the tile at the line's row and
+// column lies on the screen; an error when the HUD, the icon, the tile or the camera is missing.
+struct DragPath {
   int row = 0, col = 0;
-  ParseCell(l.rest, row, col);
+  Block* tile = nullptr;
+  eng::Vec2 from, to;
+};
+Result AimDrag(Runner& r, const ScriptLine& l, const char* command, DragPath& path) {
+  ParseCell(l.rest, path.row, path.col);
+  const int row = path.row, col = path.col;
+  const std::string name = command;
   auto& ui = UIMgr::Instance();
   eng::Node* hud = nullptr;
   for (auto& e : ui.OpenScreens())
     if (e.name == EnumsUI::MainUI) hud = e.node;
-  if (!hud) return Runner::CommandError{2, "drag-flag: the HUD (MainUI) is not open"};
+  if (!hud) return Runner::CommandError{2, name + ": the HUD (MainUI) is not open"};
   DragExt* icon = hud->GetComponentInChildren<DragExt>();
   auto* rt = icon ? icon->node()->GetComponent<eng::RectTransform>() : nullptr;
-  if (!rt) return Runner::CommandError{2, "drag-flag: the HUD has no flag icon"};
-  Block* tile = BlockMgr::Instance().GetBlock(row, col);
-  if (!tile) return Runner::CommandError{2, "drag-flag: the board has no tile at row " + std::to_string(row) +
-                                                 ", column " + std::to_string(col)};
+  if (!rt) return Runner::CommandError{2, name + ": the HUD has no flag icon"};
+  path.tile = BlockMgr::Instance().GetBlock(row, col);
+  if (!path.tile)
+    return Runner::CommandError{2, name + ": the board has no tile at row " + std::to_string(row) + ", column " +
+                                       std::to_string(col)};
   CameraMgr* cam = CameraMgr::Instance();
-  if (!cam || !cam->camera()) return Runner::CommandError{2, "drag-flag: there is no main camera"};
-
-  eng::World& w = r.world();
-  eng::Vec2 size = w.input().screenSize();
+  if (!cam || !cam->camera()) return Runner::CommandError{2, name + ": there is no main camera"};
+  eng::Vec2 size = r.world().input().screenSize();
   eng::Mat4 vp = cam->camera()->ProjectionMatrix(size.x / size.y) * cam->camera()->ViewMatrix();
-  eng::Vec3 ndc = vp.MultiplyPoint(tile->GetTransform()->position());
-  eng::Vec2 to{(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y};
-  eng::Vec2 from = rt->ScreenCenter();
-  // Press on the icon, move over eight frames to the tile, lift there.
-  r.Touch(eng::TouchPhase::Began, from);
-  for (int i = 1; i <= 8; ++i) r.Touch(eng::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / 8));
+  eng::Vec3 ndc = vp.MultiplyPoint(path.tile->GetTransform()->position());
+  path.to = {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y};
+  path.from = rt->ScreenCenter();
+  return std::nullopt;
+}
+
+// Press on the icon and move over eight frames to the tile.
+void PressAndMove(Runner& r, const DragPath& path) {
+  r.Touch(eng::TouchPhase::Began, path.from);
+  for (int i = 1; i <= 8; ++i)
+    r.Touch(eng::TouchPhase::Moved, path.from + (path.to - path.from) * (static_cast<float>(i) / 8));
+}
+
+Result DragFlag(Runner& r, const ScriptLine& l) {
+  DragPath path;
+  if (auto failed = AimDrag(r, l, "drag-flag", path)) return failed;
+  eng::World& w = r.world();
+  PressAndMove(r, path);
+  Block* tile = path.tile;
   bool flaggedBefore = tile->IsFlag();
-  r.Touch(eng::TouchPhase::Ended, to);
+  r.Touch(eng::TouchPhase::Ended, path.to);
   w.input().ClearTouches();
   w.Frame(Runner::kFrameStep);
   // The game refuses a drop it does not allow (a tile out of reach, no flags left) without a
   // word; the script is told, as a tap on a covered control is.
   if (flaggedBefore || !tile->IsFlag())
-    return Runner::CommandError{2, "drag-flag " + std::to_string(row) + " " + std::to_string(col) +
+    return Runner::CommandError{2, "drag-flag " + std::to_string(path.row) + " " + std::to_string(path.col) +
                                        ": the flag was not placed (the tile is out of reach, flagged or"
                                        " taken, or no flags are left)"};
+  return std::nullopt;
+}
+
+// The same drag, held over the tile: the finger stays down until a later command lifts it (a
+// picture of a drag in progress).
+Result DragHold(Runner& r, const ScriptLine& l) {
+  DragPath path;
+  if (auto failed = AimDrag(r, l, "drag-hold", path)) return failed;
+  PressAndMove(r, path);
+  r.Touch(eng::TouchPhase::Stationary, path.to);
   return std::nullopt;
 }
 
@@ -82,6 +113,10 @@ void AddBoardCommands(Runner& r) {
   r.AddCommand("drag-flag", DragFlag, [](const ScriptLine& l) -> std::string {
     int row, col;
     return ParseCell(l.rest, row, col) ? "" : "drag-flag needs a row and a column";
+  });
+  r.AddCommand("drag-hold", DragHold, [](const ScriptLine& l) -> std::string {
+    int row, col;
+    return ParseCell(l.rest, row, col) ? "" : "drag-hold needs a row and a column";
   });
 }
 

@@ -92,6 +92,7 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--script", data.path()}, "", "--script needs a file"},
       {{"--dump-state", data.path()}, "", "--dump-state needs a file"},
       {{"--script", "-"}, "drag-flag 99999999999 0\n", "line 1: drag-flag needs a row and a column"},
+      {{"--script", "-"}, "drag-hold 1\n", "line 1: drag-hold needs a row and a column"},
       {{"--script", "-"}, "expect /a " + std::string(100000, '[') + "\n", "line 1: expect: the value nests deeper"},
       // Control bytes from the script come back escaped, never raw.
       {{"--script", "-"}, "\x1b[2Jboom\n", "unknown command \"\\x1b[2Jboom\""},

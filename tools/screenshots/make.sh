@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes pictures of the real game under a virtual display (xvfb-run), in a 540 x 960 window into
 # OUT_DIR and in a 1080 x 1920 one into OUT_DIR/1080x1920 (not kept in the repository): the help page, the home screen, level 1
-# at its start, a level in play with a flag planted, a bomb going off, the
+# at its start, a level in play with a flag planted, a flag being dragged, a bomb going off, the
 # arrival at the goal, the change to the next level, the settings, the outfit shop and the
 # endless board.
 # Usage: bash tools/screenshots/make.sh [BUILD_DIR] [OUT_DIR] [NAME...]
@@ -43,6 +43,11 @@ swipe up
 wait 1
 drag-flag 1 1
 wait 0.6"
+  [drag]="$start
+swipe up
+wait 1
+drag-hold 1 1
+wait 0.2"
   [death]="$start
 drag-flag 0 0
 swipe right
@@ -68,7 +73,7 @@ tap HelpUI/bg
 tap PreviewUI/btnInfinite
 wait 2'
 )
-order=(help home start level death victory levelchange settings shop endless)
+order=(help home start level drag death victory levelchange settings shop endless)
 
 shot() {  # NAME WIDTHxHEIGHT FILE
   local data
