@@ -29,13 +29,7 @@ MATERIALS = os.path.join(ROOT, "materials")
 # Small rotation maths, matching the engine (R = Ry * Rx * Rz).
 
 
-def rot_matrix(e):
-    x, y, z = (math.radians(a) for a in e)
-    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
-    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
-    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
-    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
-    return mat_mul(ry, mat_mul(rx, rz))
+rot_matrix = cm.rot  # R = Ry * Rx * Rz of Euler degrees
 
 
 def mat_mul(a, b):
