@@ -40,7 +40,11 @@ out vec4 vLightPos;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 world = m * vec4(aPos, 1.0);
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  // The normal through the cofactor matrix: the inverse transpose up to a scale, which the
+  // fragment stage normalises away, without a matrix inverse per vertex.
+  vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
+  float handed = sign(dot(c0, cross(c1, c2)));
+  vNormal = handed * (cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z);
   vWorld = world.xyz;
   vUV = aUV * iUV.xy + iUV.zw;
   vColor = iColor;
@@ -74,18 +78,22 @@ uniform int uLit;  // 0 unlit, 1 lit, 2 soft (unlit, fading out towards the silh
 uniform float uCutoff;
 out vec4 fragColor;
 // Percentage-closer filtering over a Poisson disc of 12 taps, each a bilinear comparison: the
-// shadow's edge is a soft ramp about three texels wide.
-const vec2 kDisc[12] = vec2[12](vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457),
-    vec2(-0.203, 0.621), vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767),
-    vec2(0.185, -0.893), vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933),
+// shadow's edge is a soft ramp about three texels wide. Four taps spread around the disc come
+// first; where they agree the point is wholly lit or wholly shadowed and the other eight would
+// agree too, so only points near an edge pay for all twelve.
+const vec2 kDisc[12] = vec2[12](vec2(-0.840, -0.074), vec2(0.962, -0.195), vec2(0.519, 0.767),
+    vec2(-0.322, -0.933), vec2(-0.326, -0.406), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+    vec2(0.473, -0.480), vec2(0.185, -0.893), vec2(0.507, 0.064), vec2(0.896, 0.412),
     vec2(-0.792, -0.598));
 float Sunlit(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
+  float r = 1.8 * uShadowTexel;
   float s = 0.0;
-  for (int i = 0; i < 12; ++i)
-    s += texture(uShadow, vec3(p.xy + kDisc[i] * (1.8 * uShadowTexel), p.z - bias));
+  for (int i = 0; i < 4; ++i) s += texture(uShadow, vec3(p.xy + kDisc[i] * r, p.z - bias));
+  if (s < 0.001 || s > 3.999) return s * 0.25;
+  for (int i = 4; i < 12; ++i) s += texture(uShadow, vec3(p.xy + kDisc[i] * r, p.z - bias));
   return s / 12.0;
 }
 void main() {
@@ -427,17 +435,18 @@ GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
 
 unsigned GLRenderer::TargetTexture(const RenderTexture* rt) { return rt ? TargetFor(rt).color : magenta_; }
 
-void GLRenderer::UploadInstances(const RenderFrame& frame) {
+void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& damage) {
   instanceData_.swap(uploadedData_);  // the last upload stays to compare against
   instanceData_.clear();
+  auto pack = [&](const RenderInstance& i) {
+    instanceData_.insert(instanceData_.end(), i.model.m.begin(), i.model.m.end());
+    instanceData_.insert(instanceData_.end(), {i.color.r, i.color.g, i.color.b, i.color.a, i.uv[0], i.uv[1], i.uv[2],
+                                               i.uv[3], i.emission.r, i.emission.g, i.emission.b, i.emission.a});
+  };
   auto add = [&](const eng::DrawBatch& b) {
-    b.firstInstance = instanceData_.size() / kInstanceFloats;
-    for (const auto& i : b.instances) {
-      instanceData_.insert(instanceData_.end(), i.model.m.begin(), i.model.m.end());
-      instanceData_.insert(instanceData_.end(), {i.color.r, i.color.g, i.color.b, i.color.a, i.uv[0], i.uv[1],
-                                                 i.uv[2], i.uv[3], i.emission.r, i.emission.g, i.emission.b,
-                                                 i.emission.a});
-    }
+    b.firstInstance = b.drawFirst = instanceData_.size() / kInstanceFloats;
+    b.drawCount = b.instances.size();
+    for (const auto& i : b.instances) pack(i);
   };
   for (const auto& b : frame.batches) add(b);
   for (const auto& v : frame.views)
@@ -445,6 +454,45 @@ void GLRenderer::UploadInstances(const RenderFrame& frame) {
   for (const auto& c : frame.canvases) {
     for (const auto& b : c.meshesUnder) add(b);
     for (const auto& b : c.meshes) add(b);
+  }
+  // Part of the picture: the screen views draw only the instances whose box reaches into it, so
+  // that a character idling on a large board costs the few tiles around it.
+  const bool part = !damage.empty() && (damage.x0 > 0 || damage.y0 > 0 || damage.x1 < layerW_ || damage.y1 < layerH_);
+  damageViews_.clear();
+  bool renderTargets = false;
+  if (part)
+    for (const auto& v : frame.views) {
+      if (v.target) {
+        renderTargets = true;
+        continue;
+      }
+      // The view's clip space, stretched so that the damaged rectangle fills it.
+      Mat4 cut = v.proj * v.view;
+      const float nx0 = 2.0f * damage.x0 / layerW_ - 1, nx1 = 2.0f * damage.x1 / layerW_ - 1;
+      const float ny0 = 2.0f * damage.y0 / layerH_ - 1, ny1 = 2.0f * damage.y1 / layerH_ - 1;
+      const float cx = (nx0 + nx1) * 0.5f, hx = (nx1 - nx0) * 0.5f, cy = (ny0 + ny1) * 0.5f, hy = (ny1 - ny0) * 0.5f;
+      for (int c = 0; c < 4; ++c) {
+        cut.at(0, c) = (cut.at(0, c) - cx * cut.at(3, c)) / hx;
+        cut.at(1, c) = (cut.at(1, c) - cy * cut.at(3, c)) / hy;
+      }
+      damageViews_.push_back(Frustum::Of(cut));
+    }
+  if (part && !renderTargets) {
+    auto cutTo = [&](const eng::DrawBatch& b) {
+      if (b.bounds.size() != b.instances.size()) return;
+      b.drawFirst = instanceData_.size() / kInstanceFloats;
+      for (size_t i = 0; i < b.instances.size(); ++i)
+        for (const Frustum& f : damageViews_)
+          if (f.Intersects(b.bounds[i])) {
+            pack(b.instances[i]);
+            break;
+          }
+      b.drawCount = instanceData_.size() / kInstanceFloats - b.drawFirst;
+    };
+    for (const auto& b : frame.batches) cutTo(b);
+    for (const auto& v : frame.views)
+      if (!v.target)
+        for (const auto& b : v.transparent) cutTo(b);
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t bytes = instanceData_.size() * sizeof(float);
@@ -465,12 +513,13 @@ void GLRenderer::UploadInstances(const RenderFrame& frame) {
                     static_cast<GLsizeiptr>((to - from) * sizeof(float)), instanceData_.data() + from);
 }
 
-void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b, size_t firstInstance) {
+void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b) {
+  if (b.drawCount == 0) return;
   const GpuMesh& g = MeshFor(b.key.mesh);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = kInstanceFloats * sizeof(float);
-  const size_t base = firstInstance * stride;
+  const size_t base = b.drawFirst * stride;
   for (GLuint a = 0; a < 7; ++a)
     glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
   if (&p == &lit_) {
@@ -481,11 +530,10 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
     // Opaque textured surfaces cut out their transparent pixels (digits and marks on tiles).
     glUniform1f(p.cutoff, b.key.transparent ? 0.002f : (textured ? 0.5f : -1.0f));
   }
-  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(b.instances.size()));
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.drawCount));
   ++stats_.drawCalls;
-  stats_.instances += static_cast<int>(b.instances.size());
-  stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.instances.size());
+  stats_.instances += static_cast<int>(b.drawCount);
+  stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.drawCount);
 }
 
 void GLRenderer::SetLitUniforms(const Program& p, const Mat4& viewProj) {
@@ -525,7 +573,7 @@ void GLRenderer::DrawBatches(World& world, const std::vector<eng::DrawBatch>& ba
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
   }
-  for (const auto& b : batches) DrawBatch(world, lit_, b, b.firstInstance);
+  for (const auto& b : batches) DrawBatch(world, lit_, b);
   if (blend) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -558,20 +606,29 @@ uint64_t ShadowCasterPrint(const RenderFrame& frame, const Mat4& lightViewProj) 
 }
 }  // namespace
 
-void GLRenderer::ShadowPass(const RenderFrame& frame) {
+void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   shadowsOn_ = shadowFbo_ && frame.light.present && frame.light.shadowStrength > 0 && frame.hasCasters;
   if (!shadowsOn_) return;
   // The light's camera, fitted by the render lists to what the cameras see.
+  const bool sameLight = std::memcmp(lightViewProj_.m.data(), frame.lightViewProj.m.data(), sizeof(float) * 16) == 0;
   lightViewProj_ = frame.lightViewProj;
-  // The map keeps its depths until a caster or the light moves.
+  // The map keeps its depths until a caster or the light moves; a caster that moves under the
+  // same light is drawn again only in its own part of the map.
   uint64_t casters = ShadowCasterPrint(frame, lightViewProj_);
   if (shadowMapValid_ && casters == shadowCasters_) return;
+  const bool part = shadowMapValid_ && sameLight && !moved.empty() &&
+                    (moved.x0 > 0 || moved.y0 > 0 || moved.x1 < shadowSize_ || moved.y1 < shadowSize_);
   shadowCasters_ = casters;
   shadowMapValid_ = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
-  glDisable(GL_SCISSOR_TEST);
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(moved.x0, moved.y0, moved.x1 - moved.x0, moved.y1 - moved.y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(shadow_.id);
   Uniform(shadow_.viewProj, lightViewProj_);
@@ -645,7 +702,7 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
       }
       Scissor(s.x, s.y, s.width, s.height);
     }
-    DrawBatch(world, lit_, b, b.firstInstance);
+    DrawBatch(world, lit_, b);
   }
   Scissor(picture.x, picture.y, picture.width, picture.height);
 }
@@ -742,7 +799,7 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
   both.Grow(damage.ui);
 
   if (damage.any()) {
-    UploadInstances(frame);
+    UploadInstances(frame, damage.scene);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -752,7 +809,7 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
     glFrontFace(GL_CW);
   }
   if (!damage.scene.empty()) {
-    ShadowPass(frame);
+    ShadowPass(frame, damage.shadow);
     for (const auto& v : frame.views) {
       if (v.target) {
         Target& t = TargetFor(v.target);
@@ -777,7 +834,7 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
       Mat4 vp = v.proj * v.view;
       eye_ = v.eye;
       SetLitUniforms(lit_, vp);
-      for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i], frame.batches[i].firstInstance);
+      for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i]);
       DrawBatches(world, v.transparent, vp, true);
     }
   }

@@ -63,10 +63,14 @@ class GLRenderer {
   unsigned TextureFor(World& world, const std::string& address);
   unsigned TargetTexture(const RenderTexture* rt);
   Target& TargetFor(const RenderTexture* rt);
-  void UploadInstances(const RenderFrame& frame);
-  void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b, size_t firstInstance);
+  // Packs every instance (the shadow pass draws them all) and, when only part of the scene is
+  // drawn again, after them the instances inside that part: the views draw those alone.
+  void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage);
+  void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
   void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
-  void ShadowPass(const RenderFrame& frame);
+  // Draws the shadow map again where casters moved (`moved`, in texels), all of it when the
+  // light's camera moved or the map is new.
+  void ShadowPass(const RenderFrame& frame, const PixelRect& moved);
   void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
   // The picture is kept in two layers of the picture's size: the scene (multisampled) and the
   // composed picture (the scene resolved, the UI over it). Remade at a new size; true then.
@@ -93,6 +97,7 @@ class GLRenderer {
   size_t instanceCapacity_ = 0;
   std::vector<float> instanceData_;
   std::vector<float> uploadedData_;  // what the instance buffer holds
+  std::vector<Frustum> damageViews_;  // each screen view's frustum cut to the damaged part
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = kShadowMapSize;
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;

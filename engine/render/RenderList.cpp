@@ -694,6 +694,16 @@ void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
   changed_ = true;
   Aabb box = worldBox;
   if (caster && now_->hasCasters) {
+    // Where it lies in the shadow map (the light's camera is the same in both frames).
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 p = now_->lightViewProj.MultiplyPoint(
+          {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const float half = kShadowMapSize * 0.5f;
+    shadow_.Grow({static_cast<int>(std::floor((x0 + 1) * half)) - 2, static_cast<int>(std::floor((y0 + 1) * half)) - 2,
+                  static_cast<int>(std::ceil((x1 + 1) * half)) + 2, static_cast<int>(std::ceil((y1 + 1) * half)) + 2});
     // Its shadow moves with it: everything down the light from it to the lowest caster.
     box = ShadowSweep(box, now_->light.toLight, now_->shadowFloor);
     const float pad = 0.05f;
@@ -796,7 +806,7 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   now_ = &f;
   full_ = !valid_ || width != width_ || height != height_;
   width_ = width, height_ = height;
-  scene_ = ui_ = {};
+  scene_ = ui_ = shadow_ = {};
   changed_ = false;
   if (!full_ && !SceneAlike(f)) full_ = true;
   bool renderTargets = false;
@@ -815,9 +825,11 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   Damage d;
   if (full_) {
     d.scene = d.ui = {0, 0, width, height};
+    d.shadow = {0, 0, kShadowMapSize, kShadowMapSize};
   } else {
     d.scene = Clipped(scene_, width, height);
     d.ui = Clipped(ui_, width, height);
+    d.shadow = Clipped(shadow_, kShadowMapSize, kShadowMapSize);
   }
   last_ = f;
   valid_ = true;

@@ -67,9 +67,11 @@ struct DrawBatch {
   // change touches.
   std::vector<Aabb> bounds;
   Aabb box;  // all of them
-  // Where its instances start in the frame's instance buffer: the back end's bookkeeping, set
-  // as it packs the frame.
+  // Where its instances start in the frame's instance buffer, and the run the views draw (only
+  // those inside the part of the picture drawn again): the back end's bookkeeping, set as it
+  // packs the frame.
   mutable size_t firstInstance = 0;
+  mutable size_t drawFirst = 0, drawCount = 0;
 };
 
 // A screen-space quad of the UI (positions in canvas units, the renderer's canvas projection
@@ -225,6 +227,8 @@ struct PixelRect {
 // of the last frame it saw (its storage kept, so a warm comparison allocates nothing).
 struct Damage {
   PixelRect scene, ui;
+  // The texels of the shadow map whose casters moved (all of it when the light's camera moved).
+  PixelRect shadow;
   bool any() const { return !scene.empty() || !ui.empty(); }
 };
 class DamageTracker {
@@ -245,7 +249,7 @@ class DamageTracker {
   // While comparing: the screen views' matrices, the light, and what is found.
   const RenderFrame* now_ = nullptr;
   bool full_ = false, changed_ = false;
-  PixelRect scene_, ui_;
+  PixelRect scene_, ui_, shadow_;
   std::vector<Mat4> screenViewProj_;
 };
 

@@ -18,8 +18,10 @@ namespace eng {
 namespace {
 
 // Reused between frames so that custom shapes cost no allocations once warm.
+// Storage kept from frame to frame, so that drawing a canvas allocates nothing once warm.
 struct UiMeshScratch {
   UiMesh mesh;
+  TextLayoutResult laid;
 };
 
 struct Builder {
@@ -305,10 +307,10 @@ void BuildCanvasUi(World& world, Canvas& canvas, CanvasView& out, std::vector<Ca
     Vec2 s = canvas.size();
     out.proj = Mat4::Ortho(-s.x * 0.5f, s.x * 0.5f, -s.y * 0.5f, s.y * 0.5f, -2000, 2000);
   }
-  Builder b{out, world.Single<Fonts>().Default(), world.Single<UiMeshScratch>().mesh, canvas.node()};
+  UiMeshScratch& scratch = world.Single<UiMeshScratch>();
+  Builder b{out, world.Single<Fonts>().Default(), scratch.mesh, canvas.node()};
   b.meshes = meshes;
-  TextLayoutResult laid;
-  b.Walk(canvas.node(), laid);
+  b.Walk(canvas.node(), scratch.laid);
   if (!out.draws.empty() && out.draws.back().vertexCount == 0) out.draws.pop_back();
 }
 
