@@ -288,3 +288,33 @@ TEST(DbMgr, WithoutADatabaseReadsGiveTheirDefaults) {
   EXPECT_EQ(db.ReadMyCountry(), "'flag (218)'");
   EXPECT_EQ(db.GetCurLv(), "1");
 }
+
+// The level change writes the level reached and the leaderboard row in one step, or nothing when
+// a paid reward wrote both already; a later level is always written, with or without a reward.
+TEST(DbMgr, AReachedLevelIsStoredOnceWithOrWithoutAReward) {
+  Started s;
+  auto& db = DbMgr::Instance();
+  auto stored = [&] {
+    return Rows{s.Query("SELECT LEVEL FROM Progress")[0], s.Query("SELECT LEVELS FROM Robot WHERE ID = 10000100")[0]};
+  };
+  struct Step {
+    const char* what;
+    int reward, level;  // reward < 0: the level change alone (a skipped level)
+    Rows want;
+  };
+  const Step steps[] = {
+      {"a skipped level", -1, 2, {"2", "2"}},
+      {"a paid reward", 50, 3, {"3", "3"}},
+      {"the level change after it", -1, 3, {"3", "3"}},
+      {"the next level without a reward", -1, 4, {"4", "4"}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.reward >= 0)
+      db.PayLevelReward(st.reward, st.level);
+    else
+      db.ReachLevel(st.level);
+    EXPECT_EQ(stored(), st.want);
+  }
+  EXPECT_EQ(db.ReadGold(), 50);
+}
