@@ -8,6 +8,7 @@ packages=(
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libcurl4-openssl-dev xvfb xauth
   desktop-file-utils appstream dpkg-dev
   strace clang libclang-rt-dev
+  emscripten nodejs python3-fonttools chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -49,8 +49,11 @@ class HttpClient {
 // libcurl: the client of the desktop and the headless runner.
 std::unique_ptr<HttpClient> MakeCurlHttpClient();
 
-// The world's HTTP client (a single instance): libcurl until a front end or a test installs
-// another one.
+// The platform's own client: libcurl on the desktop and headless, the browser's in a web build.
+std::unique_ptr<HttpClient> MakeDefaultHttpClient();
+
+// The world's HTTP client (a single instance): the platform's own until a front end or a test
+// installs another one.
 class Http {
  public:
   static HttpClient& Of(World& w);

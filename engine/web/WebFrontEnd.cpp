@@ -1,0 +1,355 @@
+#include "engine/web/WebFrontEnd.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/platform/PointerTouches.h"
+#include "engine/render/RenderList.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr float kPictureAspect = 9.0f / 16.0f;
+constexpr double kAmbientFps = 30;     // a looping animation alone (an idle) is drawn at this rate
+constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
+constexpr double kLongestStep = 0.25;  // a tab that slept does not leap further ahead
+constexpr double kSlack = 0.004;       // animation frames come at about the display's rate
+
+// The page's side of the keyboard and of web pages (see app/web/index.html).
+EM_JS(void, WebShowKeyboard, (int visible), {
+  if (typeof window.fernlockKeyboard === "function") window.fernlockKeyboard(!!visible);
+});
+EM_JS(void, WebOpenPage, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+EM_JS(int, WebVibrate, (int ms), {
+  if (navigator.vibrate) return navigator.vibrate(ms) ? 1 : 0;
+  return 0;
+});
+
+}  // namespace
+
+void WebDevice::Vibrate() {
+  ++vibrations;
+  WebVibrate(40);
+}
+
+void WebDevice::OpenURL(const std::string& url) {
+  openedUrls.push_back(url);
+  // Only web addresses: a javascript: or data: address would run in the game's own page.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    Log("not opening ", url, ": not a web address");
+    return;
+  }
+  WebOpenPage(url.c_str());
+}
+
+void WebDevice::SetKeyboardVisible(bool visible) {
+  if (visible != keyboardVisible()) WebShowKeyboard(visible ? 1 : 0);
+  Device::SetKeyboardVisible(visible);
+}
+
+struct WebFrontEnd::Impl {
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
+  RenderListBuilder builder;
+  RenderFrame frame;
+  World* world = nullptr;
+  PictureRect picture;
+  int fbW = 0, fbH = 0;
+  double ratio = 1;  // device pixels per CSS pixel
+
+  // The first finger (or the mouse) is the game's touch; more fingers only add to the count.
+  PointerTouches pointer;
+  bool pointerTouched = false;
+  long primaryFinger = -1;  // the identifier of the finger that makes the touch; -1 none
+  bool mouseDown = false;
+  std::vector<long> otherFingers;
+  Vec2 cursor{};  // the pointer's last place, picture pixels
+
+  std::vector<std::string> keys;
+  std::string typed;
+  bool back = false;
+  bool keysFed = false;
+  Vec2 wheel{};
+
+  bool forceDraw = true;
+  uint64_t shownPrint = 0;
+  bool drewChange = false;
+  bool gotEvent = false;
+  double last = -1, nextFrameAt = 0;
+  double lastMs = 0, averageMs = 0;
+
+  // Sizes the canvas's drawing buffer to its place on the page at the device's pixel ratio.
+  void UpdateSize() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (w != fbW || h != fbH) {
+      emscripten_set_canvas_element_size(kCanvas, w, h);
+      fbW = w;
+      fbH = h;
+      forceDraw = true;
+    }
+    picture = Letterbox(fbW, fbH, kPictureAspect);
+  }
+  // A CSS position on the canvas in the picture's pixels, origin bottom left.
+  Vec2 FromPage(double x, double y) const {
+    float fx = static_cast<float>(x * ratio), fy = static_cast<float>(fbH - y * ratio);
+    return {fx - static_cast<float>(picture.x), fy - static_cast<float>(picture.y)};
+  }
+
+  static Impl* Of(void* user) { return static_cast<Impl*>(user); }
+
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    Impl* s = Of(user);
+    s->gotEvent = true;
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      Vec2 at = s->FromPage(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+      bool lifted = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        if (s->primaryFinger < 0 && !s->mouseDown) {
+          s->primaryFinger = t.identifier;
+          s->cursor = at;
+          s->pointer.Press(at);
+        } else {
+          s->otherFingers.push_back(t.identifier);
+        }
+      } else if (t.identifier == s->primaryFinger) {
+        s->cursor = at;
+        if (lifted) {
+          s->pointer.Release(at);
+          s->primaryFinger = -1;
+        } else {
+          s->pointer.MoveTo(at);
+        }
+      } else if (lifted) {
+        auto& o = s->otherFingers;
+        o.erase(std::remove(o.begin(), o.end(), t.identifier), o.end());
+      }
+    }
+    // Taken here: the page neither scrolls nor zooms, nor makes mouse events of the touch.
+    return EM_TRUE;
+  }
+
+  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    Impl* s = Of(user);
+    s->gotEvent = true;
+    Vec2 at = s->FromPage(static_cast<double>(e->targetX), static_cast<double>(e->targetY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+      s->cursor = at;
+      if (s->mouseDown) s->pointer.MoveTo(at);
+      return EM_FALSE;
+    }
+    if (e->button != 0) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && s->primaryFinger < 0) {
+      s->mouseDown = true;
+      s->cursor = at;
+      s->pointer.Press(at);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && s->mouseDown) {
+      s->mouseDown = false;
+      s->pointer.Release(at);
+    }
+    return EM_TRUE;
+  }
+
+  static EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    Impl* s = Of(user);
+    s->gotEvent = true;
+    // Notches as the desktop counts them: pixels and lines turned into steps, away from the
+    // player positive.
+    double per = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+    s->wheel.x += static_cast<float>(e->deltaX / per);
+    s->wheel.y -= static_cast<float>(e->deltaY / per);
+    return EM_TRUE;
+  }
+
+  static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    Impl* s = Of(user);
+    s->gotEvent = true;
+    const std::string key = e->key;
+    const bool typing = s->world && s->world->device().keyboardVisible();
+    Vec2 screen{static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)};
+    const char* name = nullptr;
+    Vec2 swipe{};
+    if (key == "Escape") name = "Escape";
+    else if (key == "Backspace") name = "Backspace";
+    else if (key == "Enter") name = "Return";
+    else if (key == "ArrowUp" || (!typing && (key == "w" || key == "W"))) name = "Up", swipe = {0, 1};
+    else if (key == "ArrowDown" || (!typing && (key == "s" || key == "S"))) name = "Down", swipe = {0, -1};
+    else if (key == "ArrowLeft" || (!typing && (key == "a" || key == "A"))) name = "Left", swipe = {-1, 0};
+    else if (key == "ArrowRight" || (!typing && (key == "d" || key == "D"))) name = "Right", swipe = {1, 0};
+    if (!name) return EM_FALSE;  // letters go on to the page's text input
+    // The hidden input edits nothing of its own: its text arrives through its input events.
+    if (typing && (key == "Backspace" || key == "Enter")) {
+      s->keys.push_back(name);
+      return EM_TRUE;
+    }
+    s->keys.push_back(name);
+    if (key == "Escape" && !e->repeat) s->back = true;
+    if ((swipe.x != 0 || swipe.y != 0) && !e->repeat && !typing) s->pointer.Swipe(swipe, screen);
+    return EM_TRUE;
+  }
+
+  bool DrawIfChanged() {
+    builder.Build(*world, kPictureAspect, frame);
+    uint64_t print = frame.Fingerprint() ^ ((static_cast<uint64_t>(fbW) << 32 | static_cast<uint32_t>(fbH)) *
+                                            0x9E3779B97F4A7C15ull);
+    drewChange = forceDraw || print != shownPrint;
+    if (!drewChange) return false;
+    renderer->Render(*world, frame, fbW, fbH, picture);
+    shownPrint = print;
+    forceDraw = false;
+    return true;
+  }
+};
+
+namespace {
+WebFrontEnd::Impl* g_active = nullptr;  // the page's text and back-button calls reach it
+}  // namespace
+
+WebFrontEnd::WebFrontEnd() : impl_(std::make_unique<Impl>()) {}
+
+WebFrontEnd::~WebFrontEnd() {
+  if (g_active == impl_.get()) g_active = nullptr;
+  impl_->renderer.reset();
+  if (impl_->context) emscripten_webgl_destroy_context(impl_->context);
+}
+
+bool WebFrontEnd::Open(std::string& error) {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.antialias = EM_TRUE;
+  attrs.premultipliedAlpha = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
+  if (ctx <= 0) {
+    error = "this browser has no WebGL2";
+    return false;
+  }
+  impl_->context = ctx;
+  emscripten_webgl_make_context_current(ctx);
+  Impl* s = impl_.get();
+  emscripten_set_touchstart_callback(kCanvas, s, EM_TRUE, Impl::OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, s, EM_TRUE, Impl::OnTouch);
+  emscripten_set_touchend_callback(kCanvas, s, EM_TRUE, Impl::OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, s, EM_TRUE, Impl::OnTouch);
+  emscripten_set_mousedown_callback(kCanvas, s, EM_TRUE, Impl::OnMouse);
+  // Moves and the release anywhere on the page, so that a drag leaving the canvas still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, s, EM_TRUE, Impl::OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, s, EM_TRUE, Impl::OnMouse);
+  emscripten_set_wheel_callback(kCanvas, s, EM_TRUE, Impl::OnWheel);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, Impl::OnKey);
+  if (!impl_->renderer->Init(true, error)) {
+    error = "cannot draw with this WebGL: " + error;
+    return false;
+  }
+  impl_->UpdateSize();
+  g_active = s;
+  return true;
+}
+
+void WebFrontEnd::Attach(World& world) {
+  Impl* s = impl_.get();
+  s->world = &world;
+  world.SetDevice(std::make_unique<WebDevice>());
+  std::string audioError;
+  if (auto audio = MakeOpenALBackend(audioError))
+    world.Single<Audio>().SetBackend(std::move(audio));
+  else
+    Log(audioError, ": the game goes on without sound");
+  world.AddSystem(Phase::Input, [s](float) {
+    s->UpdateSize();
+    Input& in = s->world->input();
+    in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
+    std::vector<Touch> touches = s->pointer.Next();
+    if (!touches.empty())
+      for (size_t i = 0; i < s->otherFingers.size(); ++i)
+        touches.push_back(Touch{static_cast<int>(i + 1), touches[0].position, {}, TouchPhase::Stationary});
+    if (!touches.empty() || s->pointerTouched) in.SetTouches(touches);
+    s->pointerTouched = !touches.empty();
+    bool anyKeys = !s->keys.empty() || !s->typed.empty() || s->back;
+    if (anyKeys || s->keysFed) {
+      in.SetKeysDown(s->keys);
+      in.SetTypedText(s->typed);
+      in.SetBackKeyDown(s->back);
+    }
+    s->keysFed = anyKeys;
+    in.SetScrollDelta(s->wheel);
+    in.SetPointerPosition(s->cursor);
+    if (!touches.empty() || anyKeys || s->pointer.held() || s->wheel.x != 0 || s->wheel.y != 0)
+      s->world->activity().Moving();
+    s->keys.clear();
+    s->typed.clear();
+    s->back = false;
+    s->wheel = {};
+  });
+  world.AddSystem(Phase::Render, [s](float) { s->DrawIfChanged(); });
+}
+
+void WebFrontEnd::Frame(World& world, double now) {
+  Impl* s = impl_.get();
+  // At rest the world is not run on every animation frame: only when input arrives, the next
+  // timed job falls due, or a looping animation's lower rate asks for a picture.
+  if (now + kSlack < s->nextFrameAt && !s->gotEvent && !s->forceDraw) return;
+  if (s->last < 0) s->last = now;
+  double started = emscripten_get_now();
+  world.Frame(static_cast<float>(std::clamp(now - s->last, 0.0, kLongestStep)));
+  s->last = now;
+  s->lastMs = emscripten_get_now() - started;
+  s->averageMs = s->averageMs == 0 ? s->lastMs : s->averageMs * 0.95 + s->lastMs * 0.05;
+  const FrameActivity& a = world.activity();
+  const bool busy = a.moving() || s->pointer.held() || (s->drewChange && !a.ambient());
+  const bool resting = !busy && !s->drewChange;
+  double wait = 0;
+  if (resting)
+    wait = std::min(kLongestRest, a.wakeIn());
+  else if (!busy)
+    wait = 1.0 / kAmbientFps;
+  s->nextFrameAt = now + wait;
+  s->gotEvent = false;
+}
+
+Vec2 WebFrontEnd::PageFromPicture(Vec2 p) const {
+  const Impl& s = *impl_;
+  double fx = p.x + s.picture.x, fy = p.y + s.picture.y;
+  return {static_cast<float>(fx / s.ratio), static_cast<float>((s.fbH - fy) / s.ratio)};
+}
+
+double WebFrontEnd::lastFrameMs() const { return impl_->lastMs; }
+double WebFrontEnd::averageFrameMs() const { return impl_->averageMs; }
+
+}  // namespace eng
+
+// The page's hidden text input hands over what the player typed (composed text included), and
+// its back-button watcher the back gesture.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void fernlock_web_typed(const char* text) {
+  if (!eng::g_active || !text) return;
+  eng::g_active->typed += text;
+  eng::g_active->gotEvent = true;
+}
+EMSCRIPTEN_KEEPALIVE void fernlock_web_back() {
+  if (!eng::g_active) return;
+  eng::g_active->keys.push_back("Escape");
+  eng::g_active->back = true;
+  eng::g_active->gotEvent = true;
+}
+}

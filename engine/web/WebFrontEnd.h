@@ -1,0 +1,53 @@
+// The browser's front end (Emscripten): a WebGL2 context on the page's canvas, which fills the
+// viewport at the device's pixel ratio with the 9:16 picture letterboxed inside it; fingers, the
+// mouse and the keyboard as touch; the browser's back gesture and Escape as the back key; text
+// from a hidden input that raises the phone's keyboard; sound through the browser's OpenAL; and
+// the frame loop on the browser's animation frames.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+class World;
+
+// Vibration through the page's vibration call where the browser has one; web pages open in a
+// new tab; the keyboard is the hidden input of the page, focused while a text input edits.
+class WebDevice : public Device {
+ public:
+  void Vibrate() override;
+  void OpenURL(const std::string& url) override;
+  void SetKeyboardVisible(bool visible) override;
+};
+
+class WebFrontEnd {
+ public:
+  WebFrontEnd();
+  ~WebFrontEnd();
+  // Makes the WebGL2 context on the page's canvas ("#canvas") and prepares the renderer. False
+  // with one line in `error` when the browser has no WebGL2.
+  bool Open(std::string& error);
+  // Feeds the world's input in its Input phase and draws it in its Render phase; gives it the
+  // browser's device and sound.
+  void Attach(World& world);
+  // One frame of the browser's loop: `now` is the page's clock in seconds.
+  void Frame(World& world, double now);
+  // Where a point of the game picture (pixels, origin bottom left) lies on the page, in CSS
+  // pixels from the canvas's top left (what a touch event's client position is).
+  Vec2 PageFromPicture(Vec2 picture) const;
+  // The last frame's cost on the page's own timer (milliseconds), and its running average.
+  double lastFrameMs() const;
+  double averageFrameMs() const;
+
+  // The front end's state; named here so that the page's calls into the module can reach it.
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
