@@ -158,15 +158,16 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
   return Answer(PagePoint({(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y}));
 }
 
-// The frame cost on the page's own timer: the last frame and the running average (ms), and the
-// copies of the saves made to IndexedDB.
+// The frame cost on the page's own timer (the last frame and the running average, ms), the
+// copies of the saves made to IndexedDB, and the glyphs the browser's fonts drew.
 EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
   WebGame& g = Game();
   if (!g.front) return "null";
   return Answer({{"lastFrameMs", g.front->lastFrameMs()},
                  {"averageFrameMs", g.front->averageFrameMs()},
                  {"storageSyncs", eng::WebStorage::syncsDone()},
-                 {"storagePending", eng::WebStorage::changesPending()}});
+                 {"storagePending", eng::WebStorage::changesPending()},
+                 {"browserGlyphs", g.world->Single<eng::Fonts>().Default().fallbackGlyphs()}});
 }
 
 }  // extern "C"

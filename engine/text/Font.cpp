@@ -124,6 +124,12 @@ const Font::CharInfo& Font::Char(char32_t cp) const {
     c.index = stbtt_FindGlyphIndex(&info_->font, static_cast<int>(cp));
     int lsb = 0;
     stbtt_GetGlyphHMetrics(&info_->font, c.index, &c.advance, &lsb);
+    if (c.index == 0 && fallback_ && cp >= 0x20 && cp != 0x7F) {
+      if (float em = fallback_->Advance(cp); em >= 0) {
+        c.fallback = true;
+        c.advance = static_cast<int>(std::lround(em / Scale(1.0f)));
+      }
+    }
   } else {
     // Fallback proportions: narrow Latin and symbols, square CJK and the rest.
     c.index = 0;
@@ -132,7 +138,7 @@ const Font::CharInfo& Font::Char(char32_t cp) const {
   return chars_.emplace(cp, c).first->second;
 }
 
-bool Font::HasGlyph(char32_t cp) const { return hasFace() && Char(cp).index != 0; }
+bool Font::HasGlyph(char32_t cp) const { return hasFace() && (Char(cp).index != 0 || Char(cp).fallback); }
 
 float Font::Advance(char32_t cp, float px) const {
   if (cp == '\n' || cp == '\r') return 0;
@@ -164,6 +170,43 @@ float Font::MeasureWidth(std::string_view text, float px) const {
   return std::max(widest, line);
 }
 
+bool Font::Pack(int w, int h, int& x, int& y) {
+  while (!atlas_.Allocate(w, h, x, y)) {
+    if (atlas_.Grow()) continue;
+    // Full at its largest size: start over. Glyphs in use are rasterised again on request.
+    atlas_.Clear();
+    glyphs_.clear();
+    return atlas_.Allocate(w, h, x, y);
+  }
+  return true;
+}
+
+const AtlasGlyph* Font::FallbackGlyph(uint64_t key, const CharInfo& c, int px, float scale) {
+  std::vector<uint8_t> coverage;
+  int w = 0, h = 0, ax = 0, ay = 0;
+  float offsetX = 0, offsetY = 0;
+  char32_t cp = static_cast<char32_t>(key & 0xFFFFFFFFu);
+  if (!fallback_->Rasterise(cp, px, coverage, w, h, offsetX, offsetY) || w <= 0 || h <= 0 || w + 1 > atlas_.width() ||
+      coverage.size() < static_cast<size_t>(w) * h || !Pack(w, h, ax, ay)) {
+    blank_[key] = true;
+    return nullptr;
+  }
+  for (int row = 0; row < h; ++row)
+    std::copy_n(coverage.data() + static_cast<size_t>(row) * w, w, atlas_.Row(ay + row) + ax);
+  atlas_.MarkDirty(ay, ay + h);
+  ++fallbackGlyphs_;
+  AtlasGlyph g;
+  g.x = ax;
+  g.y = ay;
+  g.w = w;
+  g.h = h;
+  g.offsetX = offsetX;
+  g.offsetY = offsetY;
+  g.advance = c.advance * scale;
+  g.generation = atlas_.generation();
+  return &glyphs_.emplace(key, g).first->second;
+}
+
 const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
   if (!hasFace() || px <= 0) return nullptr;
   uint64_t key = (static_cast<uint64_t>(px) << 32) | cp;
@@ -172,6 +215,7 @@ const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
   if (blank_.count(key)) return nullptr;
   const CharInfo& c = Char(cp);
   float scale = Scale(static_cast<float>(px));
+  if (c.fallback) return FallbackGlyph(key, c, px, scale);
   int x0, y0, x1, y1;
   stbtt_GetGlyphBitmapBox(&info_->font, c.index, scale, scale, &x0, &y0, &x1, &y1);
   int w = x1 - x0, h = y1 - y0;
@@ -184,16 +228,9 @@ const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
     return nullptr;
   }
   int ax, ay;
-  while (!atlas_.Allocate(w, h, ax, ay)) {
-    if (atlas_.Grow()) continue;
-    // Full at its largest size: start over. Glyphs in use are rasterised again on request.
-    atlas_.Clear();
-    glyphs_.clear();
-    if (!atlas_.Allocate(w, h, ax, ay)) {
-      blank_[key] = true;  // larger than the whole atlas
-      return nullptr;
-    }
-    break;
+  if (!Pack(w, h, ax, ay)) {
+    blank_[key] = true;  // larger than the whole atlas
+    return nullptr;
   }
   stbtt_MakeGlyphBitmap(&info_->font, atlas_.Row(ay) + ax, w, h, atlas_.width(), scale, scale, c.index);
   atlas_.MarkDirty(ay, ay + h);
@@ -217,6 +254,11 @@ void Fonts::SetPath(std::string path, int faceIndex) {
   face_ = faceIndex;
 }
 
+void Fonts::SetFallback(std::unique_ptr<GlyphFallback> fallback) {
+  fallback_ = std::move(fallback);
+  if (font_) font_->SetFallback(fallback_.get());
+}
+
 Font& Fonts::Default() {
   if (!font_) {
     std::string error;
@@ -225,6 +267,7 @@ Font& Fonts::Default() {
       Log(error, ": text is measured with stand-in metrics and not drawn");
       font_ = Font::Fallback();
     }
+    font_->SetFallback(fallback_.get());
   }
   return *font_;
 }

@@ -55,6 +55,19 @@ struct AtlasGlyph {
   uint64_t generation = 0;         // atlas generation the rectangle belongs to
 };
 
+// Draws the characters a face lacks with another font (the browser's own, where the game ships
+// only the characters of its own texts), at the same pixel sizes and into the same atlas.
+class GlyphFallback {
+ public:
+  virtual ~GlyphFallback() = default;
+  // The pen advance of `cp` as a fraction of the em; negative when it cannot draw it either.
+  virtual float Advance(char32_t cp) = 0;
+  // The coverage of `cp` at `pixelSize`: `w` x `h` bytes, and the bitmap's top-left corner from
+  // the pen on the baseline (y down). False when there is nothing to draw.
+  virtual bool Rasterise(char32_t cp, int pixelSize, std::vector<uint8_t>& coverage, int& w, int& h, float& offsetX,
+                         float& offsetY) = 0;
+};
+
 class Font {
  public:
   ~Font();
@@ -83,14 +96,24 @@ class Font {
   // nullptr when there is nothing to draw (a space, a glyph larger than the atlas, no face).
   const AtlasGlyph* Glyph(char32_t cp, int pixelSize);
   GlyphAtlas& atlas() { return atlas_; }
+  // Where the characters this face lacks come from (not owned; nullptr: nowhere, they show as
+  // the face's missing-glyph box). Set before the first measurement of such a character.
+  void SetFallback(GlyphFallback* fallback) { fallback_ = fallback; }
+  // Glyphs the fallback has drawn into the atlas so far.
+  int fallbackGlyphs() const { return fallbackGlyphs_; }
 
  private:
   Font();
   struct Info;
   struct CharInfo {
     int index = 0;
-    int advance = 0;  // font units
+    int advance = 0;        // font units
+    bool fallback = false;  // drawn by the fallback, not the face
   };
+  // Reserves a w x h rectangle of the atlas, growing it or starting it over; false when the
+  // glyph is larger than the whole atlas.
+  bool Pack(int w, int h, int& x, int& y);
+  const AtlasGlyph* FallbackGlyph(uint64_t key, const CharInfo& c, int pixelSize, float scale);
   const CharInfo& Char(char32_t cp) const;
   float Scale(float pixelSize) const;
 
@@ -103,6 +126,8 @@ class Font {
   std::unordered_map<uint64_t, AtlasGlyph> glyphs_;  // (pixel size << 32) | code point
   std::unordered_map<uint64_t, bool> blank_;        // glyphs known to have no pixels
   GlyphAtlas atlas_;
+  GlyphFallback* fallback_ = nullptr;
+  int fallbackGlyphs_ = 0;
 };
 
 // The world's fonts: the game's one face, loaded on first use from a configurable path. Held as
@@ -113,12 +138,15 @@ class Fonts {
   // Chooses the font file; takes effect if called before the first Default().
   void SetPath(std::string path, int faceIndex = 0);
   const std::string& path() const { return path_; }
+  // Draws what the face lacks (see GlyphFallback); the font takes it when loaded, or at once.
+  void SetFallback(std::unique_ptr<GlyphFallback> fallback);
   // The font; when the file cannot be loaded it logs one line and hands out Font::Fallback().
   Font& Default();
 
  private:
   std::string path_ = kDefaultPath;
   int face_ = 0;
+  std::unique_ptr<GlyphFallback> fallback_;
   std::unique_ptr<Font> font_;
 };
 

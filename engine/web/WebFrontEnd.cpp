@@ -14,6 +14,7 @@
 #include "engine/gl/GLRenderer.h"
 #include "engine/platform/PointerTouches.h"
 #include "engine/render/RenderList.h"
+#include "engine/text/Font.h"
 
 namespace eng {
 
@@ -270,6 +271,7 @@ void WebFrontEnd::Attach(World& world) {
   Impl* s = impl_.get();
   s->world = &world;
   world.SetDevice(std::make_unique<WebDevice>());
+  world.Single<Fonts>().SetFallback(MakeBrowserGlyphs());
   std::string audioError;
   if (auto audio = MakeOpenALBackend(audioError))
     world.Single<Audio>().SetBackend(std::move(audio));

@@ -14,6 +14,10 @@
 namespace eng {
 
 class World;
+class GlyphFallback;
+
+// The browser's own fonts, for the characters the game's font subset lacks (WebGlyphs.cpp).
+std::unique_ptr<GlyphFallback> MakeBrowserGlyphs();
 
 // Vibration through the page's vibration call where the browser has one; web pages open in a
 // new tab; the keyboard is the hidden input of the page, focused while a text input edits.

@@ -51,8 +51,15 @@ EM_JS(void, WebStorageMount, (const char* folder), {
       });
     }
   });
+  var idb = null;
+  try {
+    idb = window.indexedDB || window.webkitIndexedDB;
+  } catch (e) {
+  }
   try {
     FS.mkdirTree(dir);
+    /* Without IndexedDB the file system would abort the module: the folder stays in memory. */
+    if (!idb) throw new Error("IndexedDB is not available");
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
     st.fail(e);

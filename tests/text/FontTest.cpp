@@ -120,6 +120,47 @@ TEST_F(FontFile, RasterisesGlyphsOnDemandIntoDistinctAtlasRectangles) {
   EXPECT_GT(big->w, seen[0].w);
 }
 
+// Draws a filled square for the private-use characters from U+E000 and nothing else.
+class SquareGlyphs : public GlyphFallback {
+ public:
+  float Advance(char32_t cp) override { return cp >= 0xE000 && cp < 0xE100 ? 0.75f : -1; }
+  bool Rasterise(char32_t cp, int px, std::vector<uint8_t>& coverage, int& w, int& h, float& offsetX,
+                 float& offsetY) override {
+    ++drawn;
+    w = h = px / 2;
+    coverage.assign(static_cast<size_t>(w) * h, 200);
+    offsetX = 1;
+    offsetY = -static_cast<float>(h);
+    return true;
+  }
+  int drawn = 0;
+};
+
+TEST_F(FontFile, CharactersTheFaceLacksComeFromTheFallbackIntoTheSameAtlas) {
+  const char32_t missing = 0xE001, neither = 0x10FFFD;
+  EXPECT_FALSE(font->HasGlyph(missing));
+  SquareGlyphs squares;
+  std::string error;
+  font = Font::Load(Fonts::kDefaultPath, 0, error);  // a fresh face: the lookup above is cached
+  ASSERT_TRUE(font) << error;
+  font->SetFallback(&squares);
+  EXPECT_TRUE(font->HasGlyph(missing));
+  EXPECT_FALSE(font->HasGlyph(neither));
+  EXPECT_NEAR(font->Advance(missing, 40), 30, 0.1);
+  EXPECT_NEAR(font->MeasureWidth("a\xEE\x80\x81", 40), font->Advance('a', 40) + 30, 0.5);
+  const AtlasGlyph* g = font->Glyph(missing, 40);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::make_tuple(g->w, g->h, g->offsetX, g->offsetY), std::make_tuple(20, 20, 1.0f, -20.0f));
+  EXPECT_NEAR(g->advance, 30, 0.1);
+  EXPECT_EQ(font->atlas().At(g->x, g->y), 200);
+  EXPECT_EQ(font->atlas().At(g->x + 19, g->y + 19), 200);
+  // The face's own glyphs never go to the fallback; a second request is served from the atlas.
+  ASSERT_NE(font->Glyph(U'\u4E2D', 40), nullptr);
+  EXPECT_EQ(font->Glyph(missing, 40), g);
+  EXPECT_EQ(squares.drawn, 1);
+  EXPECT_EQ(font->fallbackGlyphs(), 1);
+}
+
 TEST_F(FontFile, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
   TextLayoutSettings s;
   s.pixelSize = 20;

@@ -3,7 +3,9 @@
 // dragged onto the bomb beside the start, five swipes up and one more reach the goal, the reward
 // is taken; a reload of the page finds 50 gold and level 2 again, read through the page's
 // window.fernlock.state() (the same JSON as --dump-state). A screenshot of the page must show a
-// drawn picture, not a blank one.
+// drawn picture, not a blank one. Then the name dialog is typed into from the keyboard (a
+// character the font subset lacks included) and closed with Escape; and a browser without
+// IndexedDB shows its one notice and plays on.
 //
 // node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
 // PACKAGES_FOLDER holds node_modules/ with this folder's package-lock.json installed (npm ci).
@@ -96,8 +98,19 @@ try {
     await touch("touchEnd", []);
     await frames();
   };
+  // A page position from `probe` once it has come to rest (screens slide and pop in, the camera
+  // glides to the board).
+  const settled = async (what, probe, arg) => {
+    let at = null;
+    for (;;) {
+      const now = await waitFor(page, what, probe, arg);
+      if (at && Math.abs(now[0] - at[0]) < 0.5 && Math.abs(now[1] - at[1]) < 0.5) return now;
+      at = now;
+      await sleep(150);
+    }
+  };
   const tap = async (target) => {
-    const at = await waitFor(page, target, (t) => window.fernlock && window.fernlock.where(t), target);
+    const at = await settled(target, (t) => window.fernlock && window.fernlock.where(t), target);
     await stroke(at, at, 0);
     return at;
   };
@@ -119,6 +132,9 @@ try {
   await waitFor(page, "the privacy dialog", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
   const homeAt = await page.evaluate(() => performance.now());
   await tap("AdPrivacy/panel/agree");
+  // Sound starts with the first touch, as browsers allow.
+  const audio = await page.evaluate(() => window.fernlockAudioStates());
+  check(audio.length > 0 && audio.every((st) => st === "running"), `sound runs after the first touch (${audio.join(", ")})`);
   await waitFor(page, "level 1's help", () => window.fernlock.where("HelpUI/bg"));
   await waitFor(page, "the loading screen to go", () => !window.fernlock.state().screens.some((e) => e.name === "LoadUI"));
   await sleep(500);
@@ -127,9 +143,8 @@ try {
   await tap("HelpUI/bg");
   await tap("PreviewUI/bg");
   await waitFor(page, "the HUD", () => window.fernlock.flagIcon());
-  await sleep(1000);
-  const icon = await page.evaluate(() => window.fernlock.flagIcon());
-  const bomb = await page.evaluate(() => window.fernlock.tile(0, 2));
+  const icon = await settled("the flag icon", () => window.fernlock.flagIcon());
+  const bomb = await settled("the tile at row 0, column 2", () => window.fernlock.tile(0, 2));
   await snap("before-flag");
   await stroke(icon, bomb, 8);
   await snap("after-flag");
@@ -146,8 +161,14 @@ try {
   await waitFor(page, "the victory summary", () => window.fernlock.where("SummaryUI/victory/reward"), null, 10);
   await sleep(500);
   await snap("summary");
-  await tap("SummaryUI/victory/reward");
-  await sleep(1000);
+  // The summary's button takes taps once its entrance has finished; a tap that came too soon
+  // is tried again while the summary is still open and nothing was paid.
+  for (let attempt = 1; ; attempt++) {
+    await tap("SummaryUI/victory/reward");
+    const paid = await waitFor(page, "gold 50", () => window.fernlock.state().gold === 50, null, 3).catch(() => false);
+    if (paid || attempt === 5) break;
+    console.log(`the reward tap #${attempt} was not taken yet`);
+  }
   await snap("reward");
   await waitFor(page, "gold 50", () => window.fernlock.state().gold === 50, null, 10);
   await waitFor(page, "level 2", () => window.fernlock.state().level === 2, null, 15);
@@ -190,6 +211,23 @@ try {
   }, shot.toString("base64"));
   check(look.colours > 200 && look.commonest < 0.6,
         `the screenshot ${shotPath} is drawn (${look.colours} colours, the commonest ${(look.commonest * 100).toFixed(0)} %)`);
+  // The name dialog: the keyboard types into the page's hidden input; a character the game's
+  // font subset lacks is drawn by the browser's fonts; Escape is the back key and closes it.
+  await tap("PreviewUI/btnSetting");
+  await tap("SettingMain/bg/nameGroup/name/btnModifyName");
+  await tap("ModifyNameUI/panel/inputField");
+  await waitFor(page, "the keyboard's input", () => document.activeElement && document.activeElement.id === "keys");
+  await page.keyboard.type("龘x");
+  await waitFor(page, "the typed name", () => (window.fernlock.state().nameDialog || {}).text === "龘x", null, 10);
+  await frames();
+  const glyphs = (await page.evaluate(() => window.fernlock.timing())).browserGlyphs;
+  check(glyphs >= 1, `the browser drew the character the font lacks (${glyphs} glyphs)`);
+  await page.keyboard.press("Escape");
+  await waitFor(page, "the back key to end the edit", () => window.fernlock.state().input.focused === null, null, 10);
+  await page.keyboard.press("Escape");
+  await waitFor(page, "the back key to close the name dialog", () => window.fernlock.state().nameDialog === null, null, 10);
+  check(true, "typed into the name dialog, ended the edit and closed the dialog with the back key");
+
   check(errors.length === 0, `no errors on the page${errors.length ? ": " + errors.join(" | ") : ""}`);
 
   // Figures for the record (not checked: the machine is shared).
@@ -204,6 +242,20 @@ try {
   console.log(`figures: load event -> level screens open ${(homeAt - loadAt).toFixed(0)} ms; ` +
               `frame ${timing.averageFrameMs.toFixed(2)} ms on the page's timer; ` +
               `transferred (gzip) ${(total / 1024).toFixed(0)} KiB: ${parts.join(", ")}`);
+
+  // A browser that keeps nothing (IndexedDB refused, as in some private modes): the player is
+  // told once and the game goes on.
+  const closed = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  await closed.addInitScript(() => Object.defineProperty(window, "indexedDB", { get: () => undefined }));
+  const other = await closed.newPage();
+  await other.goto(url);
+  await waitFor(other, "the game without storage", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
+  const notice = await other.evaluate(() => {
+    const n = document.getElementById("notice");
+    return n.style.display === "block" ? n.textContent : "";
+  });
+  check(notice.includes("无法保存"), `the storage failure is shown: "${notice}"`);
+  await closed.close();
 } finally {
   await browser.close();
   server.close();
