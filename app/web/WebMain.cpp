@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_flag_icon() {
   return "null";
 }
 
-// The page position of a board tile's centre; null when there is no such tile.
+// The page position of a board tile's top face; null when there is no such tile.
 EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
   WebGame& g = Game();
   Varnok::Block* tile = g.world ? Varnok::BlockMgr::Instance().GetBlock(row, col) : nullptr;
@@ -154,7 +154,12 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
   if (!cam || !cam->camera()) return "null";
   eng::Vec2 size = g.world->input().screenSize();
   eng::Mat4 vp = cam->camera()->ProjectionMatrix(size.x / size.y) * cam->camera()->ViewMatrix();
-  eng::Vec3 ndc = vp.MultiplyPoint(tile->GetTransform()->position());
+  // The middle of the tile's top face, where a finger puts a flag (the tile's own origin may lie
+  // lower, inside its block).
+  eng::Vec3 at = tile->GetTransform()->position();
+  if (auto* box = tile->node()->GetComponentInChildren<eng::BoxCollider>())
+    at = box->node()->localToWorldMatrix().MultiplyPoint(box->center + eng::Vec3{0, box->size.y * 0.5f, 0});
+  eng::Vec3 ndc = vp.MultiplyPoint(at);
   return Answer(PagePoint({(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y}));
 }
 

@@ -64,6 +64,7 @@ struct WebFrontEnd::Impl {
   std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
   RenderListBuilder builder;
   RenderFrame frame;
+  DamageTracker damage;
   World* world = nullptr;
   PictureRect picture;
   int fbW = 0, fbH = 0;
@@ -83,8 +84,7 @@ struct WebFrontEnd::Impl {
   bool keysFed = false;
   Vec2 wheel{};
 
-  bool forceDraw = true;
-  uint64_t shownPrint = 0;
+  bool forceDraw = true;  // the canvas was resized: draw even an unchanged frame
   bool drewChange = false;
   bool gotEvent = false;
   double last = -1, nextFrameAt = 0;
@@ -102,6 +102,7 @@ struct WebFrontEnd::Impl {
       fbW = w;
       fbH = h;
       forceDraw = true;
+      damage.Invalidate();  // a resized canvas starts empty: everything is drawn again
     }
     picture = Letterbox(fbW, fbH, kPictureAspect);
   }
@@ -205,14 +206,14 @@ struct WebFrontEnd::Impl {
     return EM_TRUE;
   }
 
+  // Builds the frame and draws again the parts of the picture that changed; nothing when it
+  // shows exactly what is on the canvas already (the browser keeps showing the last picture).
   bool DrawIfChanged() {
     builder.Build(*world, kPictureAspect, frame);
-    uint64_t print = frame.Fingerprint() ^ ((static_cast<uint64_t>(fbW) << 32 | static_cast<uint32_t>(fbH)) *
-                                            0x9E3779B97F4A7C15ull);
-    drewChange = forceDraw || print != shownPrint;
-    if (!drewChange) return false;
-    renderer->Render(*world, frame, fbW, fbH, picture);
-    shownPrint = print;
+    const Damage d = damage.Compare(frame, picture.width, picture.height);
+    drewChange = d.any();
+    if (!drewChange && !forceDraw) return false;
+    renderer->Render(*world, frame, fbW, fbH, picture, d);
     forceDraw = false;
     return true;
   }
@@ -237,7 +238,7 @@ bool WebFrontEnd::Open(std::string& error) {
   attrs.minorVersion = 0;
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
-  attrs.antialias = EM_TRUE;
+  attrs.antialias = EM_FALSE;  // the renderer multisamples its own scene layer and copies it over
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);

@@ -1,0 +1,127 @@
+// Figures of the game in a browser (headless Chromium, WebGL2 on SwiftShader):
+//   - what the page transfers, gzip-compressed as a web server sends it: page, script, module,
+//     packed content, and the font subset inside the content;
+//   - load event -> the level's screens drawn after the game's loading screen, over fresh visits;
+//   - the frame cost on the endless board, from the page's own timer (the world's frame, from
+//     input to the draw calls), while the character walks.
+// node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]
+// (PACKAGES_FOLDER: where tests/web/run.sh installed playwright-core, e.g. build-web/test-packages)
+import { execFileSync } from "node:child_process";
+import { readFileSync, existsSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
+import { serveFolder } from "../tools/web/serve.mjs";
+
+const [site, packages, visitsArg = "3"] = process.argv.slice(2);
+if (!site || !packages) {
+  console.error("usage: node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]");
+  process.exit(2);
+}
+const { chromium } = createRequire(resolve(packages) + "/")("playwright-core");
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+
+// ---- transfer size ----
+let total = 0;
+const rows = [];
+for (const [what, file] of [["page", "index.html"], ["script", "fernlock.js"], ["module", "fernlock.wasm"],
+                            ["content", "fernlock.data"]]) {
+  const raw = readFileSync(join(site, file));
+  const gz = gzipSync(raw, { level: 9 }).length;
+  total += gz;
+  rows.push(`${what} ${kib(gz)} (${kib(raw.length)} raw)`);
+}
+const font = join(site, "..", "font", "ui.ttf");
+if (existsSync(font)) {
+  const raw = readFileSync(font);
+  rows.push(`of the content, the font subset ${kib(gzipSync(raw, { level: 9 }).length)} (${kib(raw.length)} raw)`);
+}
+console.log(`transfer, gzip: ${kib(total)} in all: ${rows.join("; ")}`);
+
+// ---- the browser ----
+const executablePath = process.env.FERNLOCK_CHROMIUM ||
+  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
+const { server, url } = await serveFolder(site, 0);
+const browser = await chromium.launch({
+  executablePath, headless: true,
+  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
+         "--no-first-run"],
+});
+const device = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+async function waitFor(page, probe, arg, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const v = await page.evaluate(probe, arg).catch(() => null);
+    if (v) return v;
+    if (Date.now() > end) throw new Error("timed out");
+    await sleep(20);
+  }
+}
+try {
+  // ---- load event -> level screens drawn, fresh visits ----
+  const loads = [];
+  for (let i = 0; i < Number(visitsArg); i++) {
+    const context = await browser.newContext(device);
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: "load" });
+    const loadAt = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventStart);
+    // Drawn: the loading page is gone and the game's own loading screen has closed over the level.
+    const drawnAt = await waitFor(page, () => {
+      const s = window.fernlock && window.fernlock.state();
+      if (!s || !s.screens || s.screens.some((e) => e.name === "LoadUI")) return 0;
+      return s.screens.some((e) => e.name === "PreviewUI") ? performance.now() : 0;
+    });
+    loads.push(drawnAt - loadAt);
+    await context.close();
+  }
+  console.log(`load event -> level screens drawn: median ${median(loads).toFixed(0)} ms of ${loads.length} visits ` +
+              `(${loads.map((x) => x.toFixed(0)).join(", ")})`);
+
+  // ---- the endless board ----
+  const context = await browser.newContext(device);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
+  const frames = () => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+  const stroke = async (from, to, steps) => {
+    await touch("touchStart", [from]);
+    await frames();
+    for (let i = 1; i <= steps; i++) {
+      await touch("touchMove", [[from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]);
+      await frames();
+    }
+    await touch("touchEnd", []);
+    await frames();
+  };
+  const tap = async (target) => {
+    const at = await waitFor(page, (t) => window.fernlock && window.fernlock.where(t), target);
+    await sleep(600);
+    await stroke(at, at, 0);
+  };
+  await page.goto(url);
+  await tap("AdPrivacy/panel/agree");
+  await waitFor(page, () => !window.fernlock.state().screens.some((e) => e.name === "LoadUI"));
+  await tap("HelpUI/bg");
+  await tap("PreviewUI/btnInfinite");
+  await waitFor(page, () => window.fernlock.state().board.endless, null, 20);
+  await sleep(2000);
+  const samples = [];
+  for (let i = 0; i < 8; i++) {
+    await stroke([195, 422], [i % 2 ? 255 : 135, 422], 4);  // steps left and right
+    for (let k = 0; k < 10; k++) {
+      await sleep(50);
+      samples.push((await page.evaluate(() => window.fernlock.timing())).lastFrameMs);
+    }
+  }
+  const t = await page.evaluate(() => window.fernlock.timing());
+  console.log(`endless board frame on the page's timer: median ${median(samples).toFixed(2)} ms, ` +
+              `slowest ${Math.max(...samples).toFixed(2)} ms, running average ${t.averageFrameMs.toFixed(2)} ms ` +
+              `(${samples.length} samples while walking)`);
+  await context.close();
+} finally {
+  await browser.close();
+  server.close();
+}
