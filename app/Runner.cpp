@@ -530,6 +530,7 @@ int Runner::Run() {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
     eng::DesktopOptions window;
     window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(DataDirFor(opt_));
+    window.stillPicture = !opt_.screenshotPath.empty();
     if (opt_.window) std::tie(window.width, window.height) = *opt_.window;
     window.drawOnlyScreenshots = !opt_.screenshotPath.empty();
     if (!desktop_->Open(window, error)) {

@@ -231,7 +231,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
       cap = std::min(cap, mode->refreshRate);
   impl_->cap = cap;
   impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
-  if (!impl_->renderer->Init(gles, error)) {
+  if (!impl_->renderer->Init(gles, error, o.stillPicture)) {
     error = "cannot draw with this GL: " + error;
     return false;
   }

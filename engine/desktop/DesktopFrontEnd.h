@@ -17,6 +17,9 @@ struct DesktopOptions {
   int width = 540, height = 960;  // window size in screen coordinates
   std::string title = "Fernlock";
   int maxFps = 60;  // the frame-rate cap; never above 60 nor the display's refresh
+  // A still picture (a screenshot run): multisampled even on a software rasterizer, which
+  // otherwise draws moving pictures at one sample a pixel.
+  bool stillPicture = false;
   // Frames are run but not drawn; only Screenshot draws (scripted pictures, which would
   // otherwise render every frame of the script in software under a virtual display).
   bool drawOnlyScreenshots = false;

@@ -264,7 +264,7 @@ GLRenderer::~GLRenderer() {
     if (p) glDeleteProgram(p);
 }
 
-bool GLRenderer::Init(bool gles, std::string& error) {
+bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
   gles_ = gles;
   lit_.id = Link(gles, kLitVS, kLitFS, error);
   if (!lit_.id) return false;
@@ -302,7 +302,12 @@ bool GLRenderer::Init(bool gles, std::string& error) {
 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::min(4, static_cast<int>(maxSamples));  // 4x multisampling: smooth edges on every model
+  samples_ = std::min(4, static_cast<int>(maxSamples));
+  const char* rasterizer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = rasterizer ? rasterizer : "";
+  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("SwiftShader") != std::string::npos;
+  if (software && !softwareMultisample) samples_ = 0;  // 4x multisampling: smooth edges on every model
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &uiVbo_);
   glGenVertexArrays(1, &uiVao_);

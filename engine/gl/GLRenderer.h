@@ -31,8 +31,10 @@ class GLRenderer {
   GLRenderer& operator=(const GLRenderer&) = delete;
 
   // Compiles the shaders for the current context; `gles` chooses the shader dialect. False with
-  // `error` set when the context cannot run them.
-  bool Init(bool gles, std::string& error);
+  // `error` set when the context cannot run them. On a software rasterizer the scene is
+  // multisampled only when `softwareMultisample` asks for it (a still picture): there every
+  // sample is shaded on its own, four times the CPU for every frame of a moving picture.
+  bool Init(bool gles, std::string& error, bool softwareMultisample = false);
   // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
   // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
   void Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture,
