@@ -1,7 +1,8 @@
 // Figures of the game in a browser (headless Chromium, WebGL2 on SwiftShader):
 //   - what the page transfers, gzip-compressed as a web server sends it: page, script, module,
 //     packed content, and the font subset inside the content;
-//   - load event -> the level's screens drawn after the game's loading screen, over fresh visits;
+//   - load event -> the game's first frame, the first control that takes a tap, and the level's
+//     screens after the game's own loading screen, over fresh visits;
 //   - the frame cost on the endless board, from the page's own timer (the world's frame, from
 //     input to the draw calls), while the character walks.
 // node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]
@@ -61,24 +62,30 @@ async function waitFor(page, probe, arg, seconds = 60) {
   }
 }
 try {
-  // ---- load event -> level screens drawn, fresh visits ----
-  const loads = [];
+  // ---- load event -> the game's first frame, the first control taking taps, the level's screens ----
+  const started = [], interactive = [], level = [];
   for (let i = 0; i < Number(visitsArg); i++) {
     const context = await browser.newContext(device);
     const page = await context.newPage();
     await page.goto(url, { waitUntil: "load" });
     const loadAt = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventStart);
-    // Drawn: the loading page is gone and the game's own loading screen has closed over the level.
-    const drawnAt = await waitFor(page, () => {
+    // The privacy dialog over the game's loading screen is the first thing a player can tap.
+    const tappableAt = await waitFor(page, () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree") ? performance.now() : 0);
+    // The level's screens once the game's own loading screen has closed.
+    const levelAt = await waitFor(page, () => {
       const s = window.fernlock && window.fernlock.state();
       if (!s || !s.screens || s.screens.some((e) => e.name === "LoadUI")) return 0;
       return s.screens.some((e) => e.name === "PreviewUI") ? performance.now() : 0;
     });
-    loads.push(drawnAt - loadAt);
+    started.push((await page.evaluate(() => window.fernlockStartedAt)) - loadAt);
+    interactive.push(tappableAt - loadAt);
+    level.push(levelAt - loadAt);
     await context.close();
   }
-  console.log(`load event -> level screens drawn: median ${median(loads).toFixed(0)} ms of ${loads.length} visits ` +
-              `(${loads.map((x) => x.toFixed(0)).join(", ")})`);
+  const line = (xs) => `median ${median(xs).toFixed(0)} ms (${xs.map((x) => x.toFixed(0)).join(", ")})`;
+  console.log(`load event -> the game's first frame: ${line(started)}`);
+  console.log(`load event -> the first control taking taps (the privacy dialog): ${line(interactive)}`);
+  console.log(`load event -> the level's screens after the game's loading screen: ${line(level)}`);
 
   // ---- the endless board ----
   const context = await browser.newContext(device);

@@ -72,8 +72,11 @@ build() {
   /usr/bin/python3 "$root/tools/web/font_subset.py" "$font" "$subset.new" \
     "$root/assets" "$root/game" "$root/engine" "$native/generated" >/dev/null
   if cmp -s "$subset.new" "$subset"; then rm "$subset.new"; else mv "$subset.new" "$subset"; fi
-  emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DFERNLOCK_NATIVE_BUILD="$native" -DFERNLOCK_SQLITE_DIR="$out/deps/sqlite3" \
+  # The content to pack: the hand-made and the generated, pictures compressed harder.
+  /usr/bin/python3 "$root/tools/web/pack_content.py" "$out/content" "$root/assets" "$native/generated"
+  # Built for size (-Os): a quarter smaller a download, and the frame still costs little.
+  emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DFERNLOCK_CONTENT="$out/content" -DFERNLOCK_SQLITE_DIR="$out/deps/sqlite3" \
     -DFERNLOCK_WEB_INCLUDE="$out/include" -DFERNLOCK_WEB_FONT="$subset" -DFERNLOCK_SITE_DIR="$out/site" >/dev/null
   cmake --build "$out/cmake" -j"$jobs"
   # The loading bar counts bytes: the page learns the module's and the content's sizes.

@@ -168,7 +168,8 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
 EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
   WebGame& g = Game();
   if (!g.front) return "null";
-  return Answer({{"lastFrameMs", g.front->lastFrameMs()},
+  return Answer({{"frames", g.world ? g.world->time().frameCount() : 0},
+                 {"lastFrameMs", g.front->lastFrameMs()},
                  {"averageFrameMs", g.front->averageFrameMs()},
                  {"storageSyncs", eng::WebStorage::syncsDone()},
                  {"storagePending", eng::WebStorage::changesPending()},

@@ -100,12 +100,15 @@ try {
   };
   // A page position from `probe` once it has come to rest (screens slide and pop in, the camera
   // glides to the board).
+  // The same place twice with game frames run in between (a loaded machine may run few).
+  const frameCount = () => page.evaluate(() => window.fernlock.timing().frames);
   const settled = async (what, probe, arg) => {
-    let at = null;
+    let at = null, atFrame = 0;
     for (;;) {
       const now = await waitFor(page, what, probe, arg);
-      if (at && Math.abs(now[0] - at[0]) < 0.5 && Math.abs(now[1] - at[1]) < 0.5) return now;
-      at = now;
+      const frame = await frameCount();
+      if (at && Math.abs(now[0] - at[0]) < 0.5 && Math.abs(now[1] - at[1]) < 0.5 && frame >= atFrame + 3) return now;
+      if (!at || Math.abs(now[0] - at[0]) >= 0.5 || Math.abs(now[1] - at[1]) >= 0.5) [at, atFrame] = [now, frame];
       await sleep(150);
     }
   };
