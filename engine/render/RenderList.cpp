@@ -183,7 +183,7 @@ struct Hasher {
       Mix(v);
     }
     v = 0;
-    std::memcpy(&v, p, n);
+    if (n != 0) std::memcpy(&v, p, n);  // an empty span may come with a null pointer
     Mix(v ^ n);
   }
   template <class T>
@@ -647,11 +647,15 @@ template <class T>
 bool SameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+// Two stretches of a vector compared byte for byte; empty vectors may hold null pointers.
+template <class T>
+bool SameItems(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
 bool SameBatches(const std::vector<DrawBatch>& a, const std::vector<DrawBatch>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (!SameKeyNoDeref(a[i].key, b[i].key) || a[i].instances.size() != b[i].instances.size() ||
-        std::memcmp(a[i].instances.data(), b[i].instances.data(), a[i].instances.size() * sizeof(RenderInstance)))
+    if (!SameKeyNoDeref(a[i].key, b[i].key) || !SameItems(a[i].instances, b[i].instances))
       return false;
   return true;
 }
@@ -682,8 +686,7 @@ bool DamageTracker::SceneAlike(const RenderFrame& f) const {
   for (size_t i = 0; i < f.canvases.size(); ++i) {
     const CanvasView &x = f.canvases[i], &y = l.canvases[i];
     if (x.sortingOrder != y.sortingOrder || !SameBytes(x.proj, y.proj) || !SameBytes(x.view, y.view) ||
-        x.clips.size() != y.clips.size() ||
-        std::memcmp(x.clips.data(), y.clips.data(), x.clips.size() * sizeof(Rect)) ||
+        !SameItems(x.clips, y.clips) ||
         !SameBatches(x.meshes, y.meshes) || !SameBatches(x.meshesUnder, y.meshesUnder))
       return false;
   }

@@ -129,7 +129,9 @@ TEST(LevelContent, EveryShippedLevelIsProvenSolvableOnARisingSawtooth) {
     EXPECT_GE(lv.tools, v.flags) << "level " << i + 1;
     EXPECT_LE(lv.tools, v.flags + (i < 15 ? 1 : 0)) << "level " << i + 1 << " grants flags it never needs";
     difficulty.push_back(v.difficulty);
-    if (i >= 10) EXPECT_GT(v.difficulty, difficulty[i - 10]) << "level " << i - 9 << " is harder than level " << i + 1;
+    if (i >= 10) {
+      EXPECT_GT(v.difficulty, difficulty[i - 10]) << "level " << i - 9 << " is harder than level " << i + 1;
+    }
     // A tile's look never gives its kind away, except that rocks are exactly the obstacles.
     for (int k = 0; k < lv.rows * lv.cols; ++k)
       EXPECT_EQ(lv.kind[k] == levelcheck::Obstacle, lv.look[k] == 3) << "level " << i + 1 << " cell " << k;

@@ -257,7 +257,9 @@ TEST_F(CharacterModelTest, NoStatePushesTheBodyIntoTheGround) {
         low = std::min(low, Lowest(n));
       }
       EXPECT_GT(low, -0.008f);
-      if (std::string(state) == "Run" || std::string(state) == "Idle") EXPECT_LT(low, 0.008f);
+      if (std::string(state) == "Run" || std::string(state) == "Idle") {
+        EXPECT_LT(low, 0.008f);
+      }
     }
   }
 }
