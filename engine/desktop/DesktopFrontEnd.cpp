@@ -65,12 +65,7 @@ struct DesktopFrontEnd::Impl {
   RenderFrame frame;
   DamageTracker damage;
   PointerTouches pointer;
-  bool pointerTouched = false;
-  std::vector<std::string> keys;
-  std::string typed;
-  bool back = false;
-  bool keysFed = false;  // keys or text went to the world last frame
-  Vec2 wheel{};
+  PendingInput pending;  // keys, text and wheel since the last frame
   World* world = nullptr;
   PictureRect picture;
   int fbW = 0, fbH = 0;
@@ -143,8 +138,8 @@ struct DesktopFrontEnd::Impl {
       case GLFW_KEY_RIGHT: case GLFW_KEY_D: name = "Right", swipe = {1, 0}; break;
       default: break;
     }
-    if (name) s->keys.push_back(name);
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) s->back = true;
+    if (name) s->pending.keys.push_back(name);
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) s->pending.back = true;
     // While a text input has the focus the letters are text, not steps.
     bool typing = s->world && s->world->device().keyboardVisible();
     if ((swipe.x != 0 || swipe.y != 0) && action == GLFW_PRESS && !typing) s->pointer.Swipe(swipe, screen);
@@ -152,12 +147,12 @@ struct DesktopFrontEnd::Impl {
   static void OnWheel(GLFWwindow* w, double dx, double dy) {
     Impl* s = Of(w);
     s->gotEvent = true;
-    s->wheel.x += static_cast<float>(dx);
-    s->wheel.y += static_cast<float>(dy);
+    s->pending.wheel.x += static_cast<float>(dx);
+    s->pending.wheel.y += static_cast<float>(dy);
   }
   static void OnChar(GLFWwindow* w, unsigned int cp) {
     Of(w)->gotEvent = true;
-    AppendUtf8(Of(w)->typed, static_cast<char32_t>(cp));
+    AppendUtf8(Of(w)->pending.typed, static_cast<char32_t>(cp));
   }
   static void OnCursor(GLFWwindow* w, double, double) { Of(w)->gotEvent = true; }
   // Uncovered, resized or otherwise damaged: the picture must be drawn again even if unchanged.
@@ -256,25 +251,7 @@ void DesktopFrontEnd::Attach(World& world) {
     if (s->pointer.held()) s->pointer.MoveTo(s->Cursor());
     // The pointer owns the touch only while it makes one, so touches a script sets stay intact.
     auto touches = s->pointer.Next();
-    if (!touches.empty() || s->pointerTouched) in.SetTouches(touches);
-    s->pointerTouched = !touches.empty();
-    // Likewise the keys: a script's keys and text stay intact unless the keyboard made some.
-    bool anyKeys = !s->keys.empty() || !s->typed.empty() || s->back;
-    if (anyKeys || s->keysFed) {
-      in.SetKeysDown(s->keys);
-      in.SetTypedText(s->typed);
-      in.SetBackKeyDown(s->back);
-    }
-    s->keysFed = anyKeys;
-    in.SetScrollDelta(s->wheel);
-    in.SetPointerPosition(s->Cursor());
-    if (!touches.empty() || anyKeys || s->pointer.held() || s->wheel.x != 0 || s->wheel.y != 0)
-      s->world->activity().Moving();
-    // Cleared once handed over: keys pressed while the loop slept count in the next frame.
-    s->keys.clear();
-    s->typed.clear();
-    s->back = false;
-    s->wheel = {};
+    if (s->pending.HandOver(in, touches, s->Cursor(), s->pointer.held())) s->world->activity().Moving();
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {

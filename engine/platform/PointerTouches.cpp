@@ -73,4 +73,24 @@ std::vector<Touch> PointerTouches::Next() {
   return {};
 }
 
+bool PendingInput::HandOver(Input& in, const std::vector<Touch>& touches, Vec2 cursor, bool pointerHeld) {
+  if (!touches.empty() || touched_) in.SetTouches(touches);
+  touched_ = !touches.empty();
+  const bool anyKeys = !keys.empty() || !typed.empty() || back;
+  if (anyKeys || keysFed_) {
+    in.SetKeysDown(keys);
+    in.SetTypedText(typed);
+    in.SetBackKeyDown(back);
+  }
+  keysFed_ = anyKeys;
+  in.SetScrollDelta(wheel);
+  in.SetPointerPosition(cursor);
+  const bool moved = !touches.empty() || anyKeys || pointerHeld || wheel.x != 0 || wheel.y != 0;
+  keys.clear();
+  typed.clear();
+  back = false;
+  wheel = {};
+  return moved;
+}
+
 }  // namespace eng

@@ -4,6 +4,7 @@
 // centre, so the game's own swipe reading handles keys and fingers alike.
 #pragma once
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -28,6 +29,25 @@ class PointerTouches {
   bool down_ = false, pressed_ = false, released_ = false, endPending_ = false;
   Vec2 pos_{}, last_{};
   std::deque<Touch> strokes_;
+};
+
+// What a window's keyboard, text input and wheel gave since the last frame, handed to the
+// world's Input once a frame. Touches and keys a script set stay intact unless the device made
+// some itself: they are written only in a frame that has some, or the frame after (to clear them).
+class PendingInput {
+ public:
+  std::vector<std::string> keys;
+  std::string typed;
+  bool back = false;
+  Vec2 wheel{};
+
+  // Hands the frame's touches, keys, text, wheel and pointer position to `in` and clears what
+  // was handed (keys pressed while the loop slept count in the next frame). True when anything
+  // moved, so that the loop does not rest.
+  bool HandOver(Input& in, const std::vector<Touch>& touches, Vec2 cursor, bool pointerHeld);
+
+ private:
+  bool touched_ = false, keysFed_ = false;
 };
 
 }  // namespace eng

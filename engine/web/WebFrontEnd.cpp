@@ -72,17 +72,12 @@ struct WebFrontEnd::Impl {
 
   // The first finger (or the mouse) is the game's touch; more fingers only add to the count.
   PointerTouches pointer;
-  bool pointerTouched = false;
   long primaryFinger = -1;  // the identifier of the finger that makes the touch; -1 none
   bool mouseDown = false;
   std::vector<long> otherFingers;
   Vec2 cursor{};  // the pointer's last place, picture pixels
 
-  std::vector<std::string> keys;
-  std::string typed;
-  bool back = false;
-  bool keysFed = false;
-  Vec2 wheel{};
+  PendingInput pending;  // keys, text and wheel since the last frame
 
   bool forceDraw = true;  // the canvas was resized: draw even an unchanged frame
   bool drewChange = false;
@@ -174,8 +169,8 @@ struct WebFrontEnd::Impl {
     // Notches as the desktop counts them: pixels and lines turned into steps, away from the
     // player positive.
     double per = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
-    s->wheel.x += static_cast<float>(e->deltaX / per);
-    s->wheel.y -= static_cast<float>(e->deltaY / per);
+    s->pending.wheel.x += static_cast<float>(e->deltaX / per);
+    s->pending.wheel.y -= static_cast<float>(e->deltaY / per);
     return EM_TRUE;
   }
 
@@ -197,11 +192,11 @@ struct WebFrontEnd::Impl {
     if (!name) return EM_FALSE;  // letters go on to the page's text input
     // The hidden input edits nothing of its own: its text arrives through its input events.
     if (typing && (key == "Backspace" || key == "Enter")) {
-      s->keys.push_back(name);
+      s->pending.keys.push_back(name);
       return EM_TRUE;
     }
-    s->keys.push_back(name);
-    if (key == "Escape" && !e->repeat) s->back = true;
+    s->pending.keys.push_back(name);
+    if (key == "Escape" && !e->repeat) s->pending.back = true;
     if ((swipe.x != 0 || swipe.y != 0) && !e->repeat && !typing) s->pointer.Swipe(swipe, screen);
     return EM_TRUE;
   }
@@ -286,23 +281,7 @@ void WebFrontEnd::Attach(World& world) {
     if (!touches.empty())
       for (size_t i = 0; i < s->otherFingers.size(); ++i)
         touches.push_back(Touch{static_cast<int>(i + 1), touches[0].position, {}, TouchPhase::Stationary});
-    if (!touches.empty() || s->pointerTouched) in.SetTouches(touches);
-    s->pointerTouched = !touches.empty();
-    bool anyKeys = !s->keys.empty() || !s->typed.empty() || s->back;
-    if (anyKeys || s->keysFed) {
-      in.SetKeysDown(s->keys);
-      in.SetTypedText(s->typed);
-      in.SetBackKeyDown(s->back);
-    }
-    s->keysFed = anyKeys;
-    in.SetScrollDelta(s->wheel);
-    in.SetPointerPosition(s->cursor);
-    if (!touches.empty() || anyKeys || s->pointer.held() || s->wheel.x != 0 || s->wheel.y != 0)
-      s->world->activity().Moving();
-    s->keys.clear();
-    s->typed.clear();
-    s->back = false;
-    s->wheel = {};
+    if (s->pending.HandOver(in, touches, s->cursor, s->pointer.held())) s->world->activity().Moving();
   });
   world.AddSystem(Phase::Render, [s](float) { s->DrawIfChanged(); });
 }
@@ -346,13 +325,13 @@ double WebFrontEnd::averageFrameMs() const { return impl_->averageMs; }
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void fernlock_web_typed(const char* text) {
   if (!eng::g_active || !text) return;
-  eng::g_active->typed += text;
+  eng::g_active->pending.typed += text;
   eng::g_active->gotEvent = true;
 }
 EMSCRIPTEN_KEEPALIVE void fernlock_web_back() {
   if (!eng::g_active) return;
-  eng::g_active->keys.push_back("Escape");
-  eng::g_active->back = true;
+  eng::g_active->pending.keys.push_back("Escape");
+  eng::g_active->pending.back = true;
   eng::g_active->gotEvent = true;
 }
 }
