@@ -131,14 +131,7 @@ BENCHMARK(BM_LevelChange)->Iterations(5);
 // triangles it hands the GPU.
 void BM_EndlessBoardFrame(benchmark::State& state) {
   bench_support::GameWorld g(false);
-  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
-  auto& rm = Varnok::RoleMgr::Instance();
-  rm.InitRoles("Dog", true);
-  auto& bm = Varnok::BlockMgr::Instance();
-  for (int r = 0; r < 30; ++r)
-    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
-  rm.GetMyRole()->PlayWalk(Varnok::roleDir::up);
-  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
+  bench_support::ShowWholeEndlessBoard(true);
   eng::RenderListBuilder builder;
   eng::RenderFrame frame;
   g.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*g.world, 9.0f / 16, frame); });
@@ -156,13 +149,8 @@ BENCHMARK(BM_EndlessBoardFrame)->Unit(benchmark::kMillisecond);
 // The most draw calls and triangles of any frame, and heap allocations per frame once warm.
 void BM_ExplosionOnEndlessBoard(benchmark::State& state) {
   bench_support::GameWorld g(false);
-  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
-  auto& rm = Varnok::RoleMgr::Instance();
-  rm.InitRoles("Dog", true);
+  bench_support::ShowWholeEndlessBoard(false);
   auto& bm = Varnok::BlockMgr::Instance();
-  for (int r = 0; r < 30; ++r)
-    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
-  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
   eng::Node* boom = Varnok::ObjPool::Instance().PopItem(Varnok::EnumsAnim::Bomb);
   boom->SetParent(bm.GetBlock(0, 10)->GetTransform(), false);
   boom->SetLocalPosition({0, 0.45f, 0});

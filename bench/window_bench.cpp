@@ -107,14 +107,7 @@ BENCHMARK(BM_WindowPlayFrame)->Unit(benchmark::kMillisecond);
 void BM_WindowEndlessFrame(benchmark::State& state) {
   Windowed w(false);
   if (!w.open) return state.SkipWithError("no window");
-  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
-  auto& rm = Varnok::RoleMgr::Instance();
-  rm.InitRoles("Dog", true);
-  auto& bm = Varnok::BlockMgr::Instance();
-  for (int r = 0; r < 30; ++r)
-    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
-  rm.GetMyRole()->PlayWalk(Varnok::roleDir::up);
-  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
+  bench_support::ShowWholeEndlessBoard(true);
   w.Run(0.5f);
   Measure(state, w, [] {});
 }

@@ -11,6 +11,11 @@
 #include "engine/core/World.h"
 #include "game/Game.h"
 #include "engine/scene/Node.h"
+#include "game/board/BlockMgr.h"
+#include "game/board/InfiniteChanllenge.h"
+#include "game/characters/CameraMgr.h"
+#include "game/characters/Role.h"
+#include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/screens/UIMgr.h"
 
@@ -62,5 +67,18 @@ struct GameWorld {
   std::filesystem::path dir;
   std::unique_ptr<eng::World> world;
 };
+
+// The endless 30 x 20 board with every digit shown, the dog on it and the camera following it;
+// `walking` starts the dog running up the board.
+inline void ShowWholeEndlessBoard(bool walking) {
+  Varnok::InfiniteChanllenge::Instance().GenBlockMap();
+  auto& rm = Varnok::RoleMgr::Instance();
+  rm.InitRoles("Dog", true);
+  auto& bm = Varnok::BlockMgr::Instance();
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 20; ++c) bm.updateCertainBlock(r, c);
+  if (walking) rm.GetMyRole()->PlayWalk(Varnok::roleDir::up);
+  if (auto* cam = Varnok::CameraMgr::Instance()) cam->FollowRole();
+}
 
 }  // namespace bench_support
