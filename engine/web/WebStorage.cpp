@@ -13,6 +13,9 @@ std::function<void()> g_ready;
 // The state lives on the module object: the file system's wrapped calls mark the folder as
 // changed, the frame's end copies it. A failure is shown once through the page's
 // fernlockStorageError and nothing more is tried.
+// Each copy is one IndexedDB transaction holding every changed file whole, taken between two
+// frames (a database commit never spans frames): a kill during a copy keeps the copy before it
+// entire, so at most the changes of the last frames are lost, never the database's consistency.
 EM_JS(void, WebStorageMount, (const char* folder), {
   var dir = UTF8ToString(folder);
   var st = Module.fernlockStorage = {dir : dir, dirty : false, busy : false, failed : false, syncs : 0};
@@ -69,6 +72,16 @@ EM_JS(void, WebStorageMount, (const char* folder), {
   FS.syncfs(true, function(err) {
     if (err) st.fail(err);
     st.dirty = false;
+    /* A copy the browser refuses as a whole (no room left) aborts its transaction with no error
+       on any of its requests, and the file system would wait for it forever: the abort, which
+       reaches the database from the transaction, ends the copy as a failure. */
+    var db = IDBFS.dbs[dir];
+    if (db) {
+      db.addEventListener("abort", function(e) {
+        st.busy = false;
+        st.fail(e.target && e.target.error ? e.target.error : new Error("the copy to IndexedDB was aborted"));
+      });
+    }
     _fernlock_storage_ready();
   });
 });

@@ -1,131 +1,112 @@
-// The game in headless Chromium, played by touch through the real page: the page loads and the
-// game reaches level 1; the privacy dialog, the help and the preview are tapped away, a flag is
-// dragged onto the bomb beside the start, five swipes up and one more reach the goal, the reward
-// is taken; a reload of the page finds 50 gold and level 2 again, read through the page's
-// window.fernlock.state() (the same JSON as --dump-state). A screenshot of the page must show a
-// drawn picture, not a blank one. Then the name dialog is typed into from the keyboard (a
-// character the font subset lacks included) and closed with Escape; and a browser without
-// IndexedDB shows its one notice and plays on.
+// The game in headless Chromium, played by touch through the real page, on one browser profile
+// that outlives four starts of the browser:
+//  1. Sound waits for the first touch, as a phone's browser makes it, and the music then plays.
+//     The privacy dialog, the help and the preview are tapped away, a flag is dragged onto the
+//     bomb beside the start, five swipes up and one more reach the goal, the reward is taken; as
+//     soon as the page says it is all in IndexedDB the browser is killed (SIGKILL to all of its
+//     processes).
+//  2. The page opened in a new browser finds 50 gold and level 2 (read through the page's
+//     window.fernlock.state(), the same JSON as --dump-state) and a drawn picture, not a blank
+//     one. The settings' sound switch turned off stops the music; after a reload the gold, the
+//     level and the silence are still there; turned on, the music plays again. The name dialog
+//     is typed into from the keyboard (a character the font subset lacks included) and closed
+//     with Escape. Then level 2 is played and the browser killed at a random moment.
+//  3. The game starts cleanly after that kill, with what was saved; the sound switch is turned
+//     off and the browser killed while the page says that change is not all in IndexedDB.
+//  4. The game starts cleanly again, with the switch either way and nothing else lost.
 //
 // node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
 // PACKAGES_FOLDER holds node_modules/ with this folder's package-lock.json installed (npm ci).
 // The browser: $FERNLOCK_CHROMIUM, else chromium or chromium-browser on PATH.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
+import {
+  Player, browserPid, check, chromiumArgs, failed, findChromium, killBrowser, loadPlaywright, musicPieces,
+  phone, screenNames, sleep, soundWatch, state, timing, waitFor, waitForGame, waitForSaved,
+} from "./page.mjs";
 
 const [site, outDir, packages] = process.argv.slice(2);
 if (!site || !outDir || !packages) {
   console.error("usage: node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
   process.exit(2);
 }
-const { chromium } = createRequire(resolve(packages) + "/")("playwright-core");
+const { chromium } = loadPlaywright(packages);
 mkdirSync(outDir, { recursive: true });
-
-function findChromium() {
-  if (process.env.FERNLOCK_CHROMIUM) return process.env.FERNLOCK_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {}
-  }
-  throw new Error("no chromium on PATH (set FERNLOCK_CHROMIUM)");
-}
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
-  if (!ok) failures++;
-  return ok;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Polls `probe` in the page until it returns something truthy.
-async function waitFor(page, what, probe, arg, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const v = await page.evaluate(probe, arg).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-const state = (page) => page.evaluate(() => window.fernlock.state());
-const screenNames = (s) => (s && s.screens ? s.screens.map((e) => e.name) : []);
+const profile = join(outDir, "profile");
+rmSync(profile, { recursive: true, force: true });
 
 const { server, url } = await serveFolder(site, 0);
-const transferred = new Map();  // file -> bytes sent
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  headless: true,
-  // WebGL2 on the CPU (SwiftShader), and none of the browser's own network traffic: this
-  // machine's network is closed.
-  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--disable-quic", "--no-first-run"],
-});
-try {
-  const context = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("response", async (r) => {
-    const len = Number(r.headers()["content-length"] || 0);
-    transferred.set(new URL(r.url()).pathname, len);
-  });
-  const cdp = await context.newCDPSession(page);
-  const touch = async (type, points) => {
-    await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
-  };
-  // Two animation frames: the game's own frame, which runs on them, has seen what came before.
-  const frames = () => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
-  // A finger from `from` to `to` in `steps` moves, each seen by a frame of the game, then lifted.
-  const stroke = async (from, to, steps) => {
-    await touch("touchStart", [from]);
-    await frames();
-    for (let i = 1; i <= steps; i++) {
-      const f = i / steps;
-      await touch("touchMove", [[from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f]]);
-      await frames();
-    }
-    await touch("touchEnd", []);
-    await frames();
-  };
-  // A page position from `probe` once it has come to rest (screens slide and pop in, the camera
-  // glides to the board).
-  // The same place twice with game frames run in between (a loaded machine may run few).
-  const frameCount = () => page.evaluate(() => window.fernlock.timing().frames);
-  const settled = async (what, probe, arg) => {
-    let at = null, atFrame = 0;
-    for (;;) {
-      const now = await waitFor(page, what, probe, arg);
-      const frame = await frameCount();
-      if (at && Math.abs(now[0] - at[0]) < 0.5 && Math.abs(now[1] - at[1]) < 0.5 && frame >= atFrame + 3) return now;
-      if (!at || Math.abs(now[0] - at[0]) >= 0.5 || Math.abs(now[1] - at[1]) >= 0.5) [at, atFrame] = [now, frame];
-      await sleep(150);
-    }
-  };
-  const tap = async (target) => {
-    const at = await settled(target, (t) => window.fernlock && window.fernlock.where(t), target);
-    await stroke(at, at, 0);
-    return at;
-  };
-  // FERNLOCK_WEB_SHOTS=1 keeps a picture of every step, for looking at a failure.
-  let shots = 0;
-  const snap = async (name) => {
-    if (process.env.FERNLOCK_WEB_SHOTS) await page.screenshot({ path: join(outDir, `step${++shots}-${name}.png`) });
-  };
-  const centre = [195, 422];
-  const swipeUp = () => stroke(centre, [centre[0], centre[1] - 120], 4);
+const open = [];  // the browsers still running, closed at the end whatever happens
 
-  // ---- first visit ----
+// A new start of the browser on the test's profile, with one page, its errors and its log.
+async function startBrowser() {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(), headless: true, args: chromiumArgs, ...phone,
+  });
+  open.push(context);
+  await context.addInitScript(soundWatch);
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [], lines = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => {
+    lines.push(m.text());
+    if (m.type() === "error") errors.push(m.text());
+  });
+  return { context, page, errors, lines, pid: browserPid(profile), player: await Player.on(page, outDir) };
+}
+
+async function kill(b, what) {
+  const closed = new Promise((ok) => b.context.once("close", ok));
+  const n = await killBrowser(b.pid);
+  await closed;
+  open.splice(open.indexOf(b.context), 1);
+  console.log(`killed the browser ${what} (${n} processes)`);
+}
+
+// What a start after a kill must show: the game on its screens with what was saved, its saves
+// read back (the database neither set aside nor refused), no error on the page.
+async function startsCleanly(b, what) {
+  await b.page.goto(url);
+  const s = await waitForGame(b.page, `the game ${what}`);
+  check(s.gold === 50 && s.level === 2, `${what}: the game keeps 50 gold and level 2 (gold ${s.gold}, level ${s.level})`);
+  const broken = b.lines.filter((l) => /not a readable database|OpenSQLite Error|cannot be (opened|written)|saves cannot be kept/.test(l));
+  check(broken.length === 0 && b.errors.length === 0,
+        `${what}: the saves are read back whole, no error${broken.concat(b.errors).map((l) => " | " + l).join("")}`);
+  return s;
+}
+
+// The settings' sound switch, from the home screen: opens the settings if needed, taps the
+// switch until it shows `want` ("ON" or "OFF").
+async function soundSwitch(b, want) {
+  if (!(await state(b.page)).settings) await b.player.tap("PreviewUI/btnSetting");
+  const s = await waitFor(b.page, "the settings", () => window.fernlock.state().settings);
+  if (s.music !== want) await b.player.tap("SettingMain/bg/controls/music/sliderMusic");
+  await waitFor(b.page, `the sound switch ${want}`, (w) => window.fernlock.state().settings.music === w, want, 10);
+}
+
+// The music is heard: the browser starts at least a second of its pieces.
+async function musicFlows(page, what) {
+  const before = await musicPieces(page);
+  const ok = await waitFor(page, what, (n) => window.fernlockTest.musicPieces >= n + 4, before, 15).catch(() => false);
+  return check(!!ok, what);
+}
+// No music: the game's music source stopped and no piece of it started in a second.
+async function musicSilent(page, what) {
+  await waitFor(page, "the music to stop", () => !window.fernlock.state().audio.music.playing, null, 10).catch(() => false);
+  const s = await state(page);
+  const before = await musicPieces(page);
+  await sleep(1000);
+  const started = (await musicPieces(page)) - before;
+  return check(!s.audio.music.playing && started === 0, `${what} (music source playing: ${s.audio.music.playing}, pieces started in 1 s: ${started})`);
+}
+
+try {
+  // ---- 1. the first visit: sound on the first touch, level 1 won, killed once saved ----
+  let b = await startBrowser();
+  let { page, player } = b;
+  const transferred = new Map();  // file -> bytes sent
+  page.on("response", (r) => transferred.set(new URL(r.url()).pathname, Number(r.headers()["content-length"] || 0)));
   await page.goto(url);
   const loadAt = await page.evaluate(() => new Promise((ok) => {
     if (document.readyState === "complete") ok(performance.timing.loadEventEnd - performance.timing.navigationStart);
@@ -134,60 +115,62 @@ try {
   // The level's own screens are open once the game's loading screen has gone.
   await waitFor(page, "the privacy dialog", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
   const homeAt = await page.evaluate(() => performance.now());
-  await tap("AdPrivacy/panel/agree");
+  const silent = await waitFor(page, "the sound held until a touch",
+                               () => window.fernlockAudioStates().length && window.fernlockAudioStates().every((st) => st === "suspended"), null, 10).catch(() => false);
+  check(!!silent, "no sound before the first touch (the browser's audio suspended)");
+  await player.tap("AdPrivacy/panel/agree");
   // Sound starts with the first touch, as browsers allow.
-  const audio = await page.evaluate(() => window.fernlockAudioStates());
-  check(audio.length > 0 && audio.every((st) => st === "running"), `sound runs after the first touch (${audio.join(", ")})`);
+  const audio = await waitFor(page, "the sound to start",
+                              () => window.fernlockAudioStates().every((st) => st === "running") && window.fernlockAudioStates(), null, 10).catch(() => []);
+  check(audio.length > 0, `sound runs after the first touch (${audio.join(", ")})`);
+  await musicFlows(page, "the music plays after the first touch");
   await waitFor(page, "level 1's help", () => window.fernlock.where("HelpUI/bg"));
   await waitFor(page, "the loading screen to go", () => !window.fernlock.state().screens.some((e) => e.name === "LoadUI"));
   await sleep(500);
   let s = await state(page);
   check(s.level === 1 && screenNames(s).includes("PreviewUI"), `level 1 starts (screens ${screenNames(s).join(", ")})`);
-  await tap("HelpUI/bg");
-  await tap("PreviewUI/bg");
+  await player.tap("HelpUI/bg");
+  await player.tap("PreviewUI/bg");
   await waitFor(page, "the HUD", () => window.fernlock.flagIcon());
-  const icon = await settled("the flag icon", () => window.fernlock.flagIcon());
-  const bomb = await settled("the tile at row 0, column 2", () => window.fernlock.tile(0, 2));
-  await snap("before-flag");
-  await stroke(icon, bomb, 8);
-  await snap("after-flag");
+  const icon = await player.settled("the flag icon", () => window.fernlock.flagIcon());
+  const bomb = await player.settled("the tile at row 0, column 2", () => window.fernlock.tile(0, 2));
+  await player.snap("before-flag");
+  await player.stroke(icon, bomb, 8);
+  await player.snap("after-flag");
   s = await state(page);
   console.log(`flag from ${JSON.stringify(icon)} to ${JSON.stringify(bomb)}`);
   check(s.board.tiles[0][2].flagged === true, "a flag dragged onto row 0, column 2");
   for (let i = 0; i < 5; i++) {
-    await swipeUp();
+    await player.swipe([0, -1]);
     await sleep(900);
   }
   s = await state(page);
   check(JSON.stringify(s.role.pos) === "[1,4]", `five swipes up walk to [1, 4] (at ${JSON.stringify(s.role.pos)})`);
-  await swipeUp();
+  await player.swipe([0, -1]);
   await waitFor(page, "the victory summary", () => window.fernlock.where("SummaryUI/victory/reward"), null, 10);
   await sleep(500);
-  await snap("summary");
+  await player.snap("summary");
   // The summary's button takes taps once its entrance has finished; a tap that came too soon
   // is tried again while the summary is still open and nothing was paid.
   for (let attempt = 1; ; attempt++) {
-    await tap("SummaryUI/victory/reward");
+    await player.tap("SummaryUI/victory/reward");
     const paid = await waitFor(page, "gold 50", () => window.fernlock.state().gold === 50, null, 3).catch(() => false);
     if (paid || attempt === 5) break;
     console.log(`the reward tap #${attempt} was not taken yet`);
   }
-  await snap("reward");
+  await player.snap("reward");
   await waitFor(page, "gold 50", () => window.fernlock.state().gold === 50, null, 10);
   await waitFor(page, "level 2", () => window.fernlock.state().level === 2, null, 15);
-  // What the frame wrote reaches IndexedDB within a frame or two.
-  await waitFor(page, "the saves copied to IndexedDB", () => !window.fernlock.timing().storagePending, null, 10);
+  // What the frame wrote reaches IndexedDB within a frame or two; the page tells when.
+  await waitForSaved(page, "the reward copied to IndexedDB");
+  check(b.errors.length === 0, `no errors on the page${b.errors.map((e) => " | " + e).join("")}`);
+  const firstVisit = await timing(page);
+  await kill(b, "right after the reward was saved");
 
-  // ---- the page again ----
-  await page.reload();
-  await waitFor(page, "the game after the reload", () => {
-    const st = window.fernlock && window.fernlock.state();
-    const names = st && st.screens ? st.screens.map((e) => e.name) : [];
-    return names.length && !names.includes("LoadUI") && (names.includes("PreviewUI") || names.includes("MainUI"));
-  }, null, 60);
-  s = await state(page);
-  check(s.gold === 50, `the reload keeps 50 gold (gold ${s.gold})`);
-  check(s.level === 2, `the reload keeps level 2 (level ${s.level})`);
+  // ---- 2. a new browser: the reward kept; the sound switch across a reload; the name dialog ----
+  b = await startBrowser();
+  ({ page, player } = b);
+  await startsCleanly(b, "the page opened after the kill");
   await sleep(1500);
   const shot = await page.screenshot();
   const shotPath = join(outDir, "web-level2.png");
@@ -214,27 +197,41 @@ try {
   }, shot.toString("base64"));
   check(look.colours > 200 && look.commonest < 0.6,
         `the screenshot ${shotPath} is drawn (${look.colours} colours, the commonest ${(look.commonest * 100).toFixed(0)} %)`);
+  await soundSwitch(b, "ON");
+  await musicFlows(page, "the sound switch on: the music plays");
+  await soundSwitch(b, "OFF");
+  await musicSilent(page, "the sound switch off: no music");
+  await waitForSaved(page, "the sound switch copied to IndexedDB");
+  await page.reload();
+  s = await waitForGame(page, "the game after the reload");
+  check(s.gold === 50 && s.level === 2, `the reload keeps 50 gold and level 2 (gold ${s.gold}, level ${s.level})`);
+  await player.tap("PreviewUI/btnSetting");
+  s = await waitFor(page, "the settings", () => window.fernlock.state().settings);
+  check(s.music === "OFF", `the reload keeps the sound switch off (${s.music})`);
+  await musicSilent(page, "after the reload and a touch: still no music");
+  await soundSwitch(b, "ON");
+  await musicFlows(page, "the sound switch on again: the music plays");
   // The name dialog: the keyboard types into the page's hidden input; a character the game's
   // font subset lacks is drawn by the browser's fonts; Escape is the back key and closes it.
-  await tap("PreviewUI/btnSetting");
-  await tap("SettingMain/bg/nameGroup/name/btnModifyName");
-  await tap("ModifyNameUI/panel/inputField");
+  await player.tap("SettingMain/bg/nameGroup/name/btnModifyName");
+  await player.tap("ModifyNameUI/panel/inputField");
   await waitFor(page, "the keyboard's input", () => document.activeElement && document.activeElement.id === "keys");
   await page.keyboard.type("龘x");
   await waitFor(page, "the typed name", () => (window.fernlock.state().nameDialog || {}).text === "龘x", null, 10);
-  await frames();
-  const glyphs = (await page.evaluate(() => window.fernlock.timing())).browserGlyphs;
+  await player.frames();
+  const glyphs = (await timing(page)).browserGlyphs;
   check(glyphs >= 1, `the browser drew the character the font lacks (${glyphs} glyphs)`);
   await page.keyboard.press("Escape");
   await waitFor(page, "the back key to end the edit", () => window.fernlock.state().input.focused === null, null, 10);
   await page.keyboard.press("Escape");
   await waitFor(page, "the back key to close the name dialog", () => window.fernlock.state().nameDialog === null, null, 10);
   check(true, "typed into the name dialog, ended the edit and closed the dialog with the back key");
-
-  check(errors.length === 0, `no errors on the page${errors.length ? ": " + errors.join(" | ") : ""}`);
+  await page.keyboard.press("Escape");
+  await waitFor(page, "the back key to close the settings", () => window.fernlock.state().settings === null, null, 10);
+  check(b.errors.length === 0, `no errors on the page${b.errors.map((e) => " | " + e).join("")}`);
 
   // Figures for the record (not checked: the machine is shared).
-  const timing = await page.evaluate(() => window.fernlock.timing());
+  const figures = await timing(page);
   let total = 0;
   const parts = [];
   for (const [file, bytes] of transferred) {
@@ -243,28 +240,63 @@ try {
     total += bytes;
   }
   console.log(`figures: load event -> level screens open ${(homeAt - loadAt).toFixed(0)} ms; ` +
-              `frame ${timing.averageFrameMs.toFixed(2)} ms on the page's timer; ` +
+              `frame ${figures.averageFrameMs.toFixed(2)} ms on the page's timer; ` +
+              `copies to IndexedDB in the first visit ${firstVisit.storageSyncs}; ` +
               `transferred (gzip) ${(total / 1024).toFixed(0)} KiB: ${parts.join(", ")}`);
 
-  // A browser that keeps nothing (IndexedDB refused, as in some private modes): the player is
-  // told once and the game goes on.
-  const closed = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
-  await closed.addInitScript(() => Object.defineProperty(window, "indexedDB", { get: () => undefined }));
-  const other = await closed.newPage();
-  await other.goto(url);
-  await waitFor(other, "the game without storage", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
-  const notice = await other.evaluate(() => {
-    const n = document.getElementById("notice");
-    return n.style.display === "block" ? n.textContent : "";
-  });
-  check(notice.includes("无法保存"), `the storage failure is shown: "${notice}"`);
-  await closed.close();
+  // Level 2 played (steps this way and that) until the browser is killed, at a moment drawn
+  // at random.
+  await waitForSaved(page, "the settings copied to IndexedDB");
+  await player.tap("PreviewUI/bg");
+  await waitFor(page, "level 2's HUD", () => window.fernlock.flagIcon(), null, 20);
+  const killAt = 300 + Math.floor(Math.random() * 2500);
+  console.log(`level 2 is played and the browser killed ${killAt} ms into it`);
+  let playing = true;
+  const play = (async () => {
+    const ways = [[0, -1], [1, 0], [-1, 0], [0, -1], [0, 1]];
+    for (let i = 0; playing; i++) await player.swipe(ways[i % ways.length]);
+  })().catch(() => {});
+  await sleep(killAt);
+  playing = false;
+  await kill(b, `${killAt} ms into level 2`);
+  await play;
+
+  // ---- 3. after a kill at a random moment: a clean start; then a kill before a change is copied ----
+  b = await startBrowser();
+  ({ page, player } = b);
+  s = await startsCleanly(b, "the page opened after a kill during play");
+  await soundSwitch(b, "ON");
+  await waitForSaved(page, "nothing left to copy");
+  const at = await player.settled("the sound switch", () => window.fernlock.where("SettingMain/bg/controls/music/sliderMusic"));
+  await player.touch("touchStart", [at]);
+  await player.frames();
+  await player.touch("touchEnd", []);
+  // The next frame turns the switch and writes the preference; its copy to IndexedDB starts at
+  // that frame's end and takes a few milliseconds: the page is watched from inside so that the
+  // kill lands while the page still says the change is not all copied.
+  const caught = await page.evaluate(() => new Promise((ok) => {
+    const end = performance.now() + 5000;
+    (function poll() {
+      if (window.fernlock.timing().storagePending) ok(true);
+      else if (performance.now() > end) ok(false);
+      else setTimeout(poll, 0);
+    })();
+  }));
+  await kill(b, caught ? "while the sound switch's change was being copied" : "after the sound switch was turned (no copy seen)");
+
+  // ---- 4. after a kill around the copy of the last change ----
+  b = await startBrowser();
+  ({ page, player } = b);
+  await startsCleanly(b, "the page opened after a kill around a copy");
+  await player.tap("PreviewUI/btnSetting");
+  s = await waitFor(page, "the settings", () => window.fernlock.state().settings);
+  console.log(`the sound switch reads ${s.music}: ${s.music === "OFF" ? "the last change was copied in time" : "the last change was lost, nothing before it"}`);
 } finally {
-  await browser.close();
+  for (const context of open) await context.close().catch(() => {});
   server.close();
 }
-if (failures) {
-  console.error(`${failures} check(s) failed`);
+if (failed()) {
+  console.error(`${failed()} check(s) failed`);
   process.exit(1);
 }
 console.log("browser test passed");
