@@ -12,8 +12,8 @@
 //     is typed into from the keyboard (a character the font subset lacks included) and closed
 //     with Escape. Then level 2 is played and the browser killed at a random moment.
 //  3. The game starts cleanly after that kill, with what was saved; the sound switch is turned
-//     off and the browser killed while the page says that change is not all in IndexedDB.
-//  4. The game starts cleanly again, with the switch either way and nothing else lost.
+//     off and the browser killed while the copy of that change to IndexedDB is half made.
+//  4. The game starts cleanly again: that one change is lost, nothing else.
 //
 // node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
 // PACKAGES_FOLDER holds node_modules/ with this folder's package-lock.json installed (npm ci).
@@ -22,7 +22,7 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
 import {
-  Player, browserPid, check, chromiumArgs, failed, findChromium, killBrowser, loadPlaywright, musicPieces,
+  Player, browserPid, check, chromiumArgs, copyHold, failed, findChromium, killBrowser, loadPlaywright, musicPieces,
   phone, screenNames, sleep, soundWatch, state, timing, waitFor, waitForGame, waitForSaved,
 } from "./page.mjs";
 
@@ -46,6 +46,7 @@ async function startBrowser() {
   });
   open.push(context);
   await context.addInitScript(soundWatch);
+  await context.addInitScript(copyHold);
   const page = context.pages()[0] || await context.newPage();
   const errors = [], lines = [];
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -267,30 +268,18 @@ try {
   s = await startsCleanly(b, "the page opened after a kill during play");
   await soundSwitch(b, "ON");
   await waitForSaved(page, "nothing left to copy");
-  const at = await player.settled("the sound switch", () => window.fernlock.where("SettingMain/bg/controls/music/sliderMusic"));
-  await player.touch("touchStart", [at]);
-  await player.frames();
-  await player.touch("touchEnd", []);
-  // The next frame turns the switch and writes the preference; its copy to IndexedDB starts at
-  // that frame's end and takes a few milliseconds: the page is watched from inside so that the
-  // kill lands while the page still says the change is not all copied.
-  const caught = await page.evaluate(() => new Promise((ok) => {
-    const end = performance.now() + 5000;
-    (function poll() {
-      if (window.fernlock.timing().storagePending) ok(true);
-      else if (performance.now() > end) ok(false);
-      else setTimeout(poll, 0);
-    })();
-  }));
-  await kill(b, caught ? "while the sound switch's change was being copied" : "after the sound switch was turned (no copy seen)");
+  await page.evaluate(() => { window.fernlockHold.copies = true; });
+  await player.tap("SettingMain/bg/controls/music/sliderMusic");
+  await waitFor(page, "the switch's change copied in part", () => window.fernlockHold.held > 0 && window.fernlock.timing().storagePending, null, 10);
+  await kill(b, "with the sound switch's change copied in part");
 
   // ---- 4. after a kill around the copy of the last change ----
   b = await startBrowser();
   ({ page, player } = b);
-  await startsCleanly(b, "the page opened after a kill around a copy");
+  await startsCleanly(b, "the page opened after a kill during a copy");
   await player.tap("PreviewUI/btnSetting");
   s = await waitFor(page, "the settings", () => window.fernlock.state().settings);
-  console.log(`the sound switch reads ${s.music}: ${s.music === "OFF" ? "the last change was copied in time" : "the last change was lost, nothing before it"}`);
+  check(s.music === "ON", `the change whose copy the kill cut short is lost, nothing before it (sound switch ${s.music})`);
 } finally {
   for (const context of open) await context.close().catch(() => {});
   server.close();

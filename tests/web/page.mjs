@@ -170,6 +170,24 @@ export function soundWatch() {
 }
 export const musicPieces = (page) => page.evaluate(() => window.fernlockTest.musicPieces);
 
+// An init script: once window.fernlockHold.copies is set, a copy of the saves to IndexedDB is
+// held open after its first write (a request after each answer keeps its transaction from
+// committing), so that a kill lands for certain while a copy is only half made.
+export function copyHold() {
+  const hold = window.fernlockHold = { copies: false, held: 0 };
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    const request = put.apply(this, args);
+    if (hold.copies && !this.transaction.fernlockHeld) {
+      this.transaction.fernlockHeld = true;
+      hold.held++;
+      const store = this;
+      (function again() { store.count().onsuccess = again; })();
+    }
+    return request;
+  };
+}
+
 // ---- the browser's processes ----
 
 function parentOf(pid) {
