@@ -8,7 +8,8 @@
 //  2. The page opened in a new browser finds 50 gold and level 2 (read through the page's
 //     window.fernlock.state(), the same JSON as --dump-state) and a drawn picture, not a blank
 //     one. The settings' sound switch turned off stops the music; after a reload the gold, the
-//     level and the silence are still there; turned on, the music plays again. The name dialog
+//     level and the silence (music and the buttons' sounds) are still there; turned on, the
+//     music and the buttons are heard again. The name dialog
 //     is typed into from the keyboard (a character the font subset lacks included) and closed
 //     with Escape. Then level 2 is played and the browser killed at a random moment.
 //  3. The game starts cleanly after that kill, with what was saved; the sound switch is turned
@@ -22,8 +23,8 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
 import {
-  Player, browserPid, check, chromiumArgs, copyHold, failed, findChromium, killBrowser, loadPlaywright, musicPieces,
-  phone, screenNames, sleep, soundWatch, state, timing, waitFor, waitForGame, waitForSaved,
+  Player, browserPid, check, chromiumArgs, copyHold, effectsStarted, failed, findChromium, killBrowser, loadPlaywright,
+  musicPieces, phone, screenNames, sleep, soundWatch, state, timing, waitFor, waitForGame, waitForSaved,
 } from "./page.mjs";
 
 const [site, outDir, packages] = process.argv.slice(2);
@@ -210,11 +211,16 @@ try {
   s = await waitFor(page, "the settings", () => window.fernlock.state().settings);
   check(s.music === "OFF", `the reload keeps the sound switch off (${s.music})`);
   await musicSilent(page, "after the reload and a touch: still no music");
+  const [played, loud] = await effectsStarted(page);
+  check(played > 0 && loud === 0, `nor the button's sound (${played} effects played, ${loud} of them above silence)`);
   await soundSwitch(b, "ON");
   await musicFlows(page, "the sound switch on again: the music plays");
   // The name dialog: the keyboard types into the page's hidden input; a character the game's
   // font subset lacks is drawn by the browser's fonts; Escape is the back key and closes it.
+  const loudBefore = (await effectsStarted(page))[1];
   await player.tap("SettingMain/bg/nameGroup/name/btnModifyName");
+  const heard = await waitFor(page, "the button's sound", (n) => window.fernlockTest.loudEffects > n, loudBefore, 5).catch(() => false);
+  check(!!heard, "the sound switch on: a button's sound is heard");
   await player.tap("ModifyNameUI/panel/inputField");
   await waitFor(page, "the keyboard's input", () => document.activeElement && document.activeElement.id === "keys");
   await page.keyboard.type("龘x");

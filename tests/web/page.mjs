@@ -138,13 +138,14 @@ export class Player {
 // An init script (before the page's own): sound gated as a phone's browser gates it, every audio
 // context held suspended until the page has had a touch or a key (headless Chromium would start
 // it at once), and the pieces of the music stream counted as the browser starts playing them:
-// the music is the game's only stereo sound, streamed a quarter second at a time.
+// the music is the game's only stereo sound, streamed a quarter second at a time; the effects
+// (mono) are counted as they start, and those whose volume is above nothing.
 // The gate opens on real input only: the driver's own calls into the page count as a user's
 // gesture for the browser (navigator.userActivation), not for this test.
 export function soundWatch() {
   const Real = window.AudioContext;
   if (!Real) return;
-  window.fernlockTest = { musicPieces: 0 };
+  window.fernlockTest = { musicPieces: 0, effects: 0, loudEffects: 0 };
   let input = false;
   for (const type of ["touchend", "pointerup", "mousedown", "keydown", "click"])
     window.addEventListener(type, (e) => { if (e.isTrusted) input = true; }, true);
@@ -162,13 +163,25 @@ export function soundWatch() {
     }
   }
   window.AudioContext = window.webkitAudioContext = Gated;
-  const start = AudioBufferSourceNode.prototype.start;
+  const connect = AudioNode.prototype.connect, start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.connect = function (to, ...rest) {
+    this.fernlockTo = to;  // the voice's gain node
+    return connect.call(this, to, ...rest);
+  };
   AudioBufferSourceNode.prototype.start = function (...args) {
-    if (this.buffer && this.buffer.numberOfChannels === 2) window.fernlockTest.musicPieces++;
+    const t = window.fernlockTest;
+    if (this.buffer && this.buffer.numberOfChannels === 2) {
+      t.musicPieces++;
+    } else {
+      t.effects++;
+      const gain = this.fernlockTo && this.fernlockTo.gain;
+      if (gain && gain.value > 0) t.loudEffects++;
+    }
     return start.apply(this, args);
   };
 }
 export const musicPieces = (page) => page.evaluate(() => window.fernlockTest.musicPieces);
+export const effectsStarted = (page) => page.evaluate(() => [window.fernlockTest.effects, window.fernlockTest.loudEffects]);
 
 // An init script: once window.fernlockHold.copies is set, a copy of the saves to IndexedDB is
 // held open after its first write (a request after each answer keeps its transaction from
