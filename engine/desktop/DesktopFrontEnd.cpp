@@ -181,9 +181,11 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   }
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  // No multisampling in the window itself: the renderer keeps the scene in a multisampled layer
-  // of its own and the UI, smooth already, draws at one sample a pixel.
+  // Neither depth, stencil nor multisampling in the window itself: the renderer draws into layers
+  // of its own (the scene multisampled, with its depth) and only copies the picture into the
+  // window. A depth buffer there would be a screenful of memory nobody uses.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   bool gles = true;
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -194,7 +196,8 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
     gles = false;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

@@ -183,11 +183,18 @@ unsigned Link(bool gles, const char* vs, const char* fs, std::string& error) {
   GLuint v = Compile(GL_VERTEX_SHADER, head + vs, error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, error);
-  if (!f) return 0;
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
+  // Detached, the shader objects go at once, and with them the driver's copy of their compiled
+  // source (megabytes on a software rasterizer); an attached one would live as long as the program.
+  glDetachShader(p, v);
+  glDetachShader(p, f);
   glDeleteShader(v);
   glDeleteShader(f);
   GLint ok = 0;
@@ -196,6 +203,7 @@ unsigned Link(bool gles, const char* vs, const char* fs, std::string& error) {
     char log[2048] = {};
     glGetProgramInfoLog(p, sizeof log, nullptr, log);
     error = std::string("shaders do not link: ") + log;
+    glDeleteProgram(p);
     return 0;
   }
   return p;
@@ -307,6 +315,7 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
   const std::string name = rasterizer ? rasterizer : "";
   const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                         name.find("SwiftShader") != std::string::npos;
+  software_ = software;
   if (software && !softwareMultisample) samples_ = 0;  // 4x multisampling: smooth edges on every model
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &uiVbo_);
@@ -323,8 +332,10 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
 
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // 16 bits of depth: the light's camera is fitted around the casters, so a step is far finer
+  // than the comparison's bias, and the map takes half the memory of a 24-bit one.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -523,10 +534,6 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
   const GpuMesh& g = MeshFor(b.key.mesh);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const GLsizei stride = kInstanceFloats * sizeof(float);
-  const size_t base = b.drawFirst * stride;
-  for (GLuint a = 0; a < 7; ++a)
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
   if (&p == &lit_) {
     bool textured = b.key.texture && !b.key.texture->empty();
     glActiveTexture(GL_TEXTURE0);
@@ -535,10 +542,27 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
     // Opaque textured surfaces cut out their transparent pixels (digits and marks on tiles).
     glUniform1f(p.cutoff, b.key.transparent ? 0.002f : (textured ? 0.5f : -1.0f));
   }
-  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.drawCount));
+  DrawInstances(g, b.drawFirst, b.drawCount);
   ++stats_.drawCalls;
   stats_.instances += static_cast<int>(b.drawCount);
   stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.drawCount);
+}
+
+void GLRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const size_t triangles = static_cast<size_t>(std::max(1, g.indexCount / 3));
+  const size_t perDraw = software_ ? std::max<size_t>(1, kBinnedTriangles / triangles) : count;
+  for (size_t at = 0; at < count; at += perDraw) {
+    const size_t n = std::min(perDraw, count - at);
+    const size_t base = (first + at) * stride;
+    for (GLuint a = 0; a < 7; ++a)
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+    if (software_ && (binned_ += n * triangles) >= kBinnedTriangles) {
+      glFinish();
+      binned_ = 0;
+    }
+  }
 }
 
 void GLRenderer::SetLitUniforms(const Program& p, const Mat4& viewProj) {
@@ -638,18 +662,15 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   glUseProgram(shadow_.id);
   Uniform(shadow_.viewProj, lightViewProj_);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
+  // Pushed back by the slope alone: a constant step of the 16-bit map would be 256 times the
+  // 24-bit one and shift the shadows' edges.
+  glPolygonOffset(1.5f, 0.0f);
   for (const auto& b : frame.batches)
     if (b.key.castShadows && !b.key.transparent) {
       const GpuMesh& g = MeshFor(b.key.mesh);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      const GLsizei stride = kInstanceFloats * sizeof(float);
-      size_t base = b.firstInstance * stride;
-      for (GLuint a = 0; a < 7; ++a)
-        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
-      glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instances.size()));
+      DrawInstances(g, b.firstInstance, b.instances.size());
       ++stats_.drawCalls;
       stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.instances.size());
     }
@@ -783,11 +804,17 @@ bool GLRenderer::EnsureLayers(int w, int h) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  // The canvases' models clear the depth they test against before they draw, and each scene view
+  // clears its own part first: without multisampling both layers share one depth buffer.
+  unsigned composeDepth = sceneDepth_;
+  if (samples_ > 0) {
+    glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    composeDepth = composeDepth_;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, composeColor_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, composeDepth_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, composeDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }

@@ -69,6 +69,12 @@ class GLRenderer {
   // drawn again, after them the instances inside that part: the views draw those alone.
   void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage);
   void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
+  // Draws `count` instances of the mesh from instance `first` of the instance buffer. A software
+  // rasterizer keeps every triangle drawn since it last rasterised in memory, binned per screen
+  // tile (about half a kilobyte each: tens of megabytes for a frame of the largest board), so
+  // there the instances go in parts of at most kBinnedTriangles, and the renderer waits for the
+  // rasterizer whenever that many are binned.
+  void DrawInstances(const GpuMesh& g, size_t first, size_t count);
   void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
   // Draws the shadow map again where casters moved (`moved`, in texels), all of it when the
   // light's camera moved or the map is new.
@@ -105,6 +111,9 @@ class GLRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   unsigned composeFbo_ = 0, composeColor_ = 0, composeDepth_ = 0;
   int layerW_ = 0, layerH_ = 0, samples_ = 0;
+  static constexpr size_t kBinnedTriangles = 8000;
+  bool software_ = false;  // llvmpipe, softpipe or SwiftShader
+  size_t binned_ = 0;      // triangles drawn since the software rasterizer last finished
   PixelRect redraw_;  // the part of the picture drawn again this frame
   bool shadowMapValid_ = false;
   uint64_t shadowCasters_ = 0;  // what the map was drawn from

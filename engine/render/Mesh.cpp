@@ -170,6 +170,15 @@ std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
       prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
     }
     Lathe(*m, prof, seg);
+  } else if (name == "dot") {
+    // A sphere of few facets for decorations a few pixels across (the flowers on the tiles):
+    // under a third of the sphere's triangles, which at that size nobody can tell apart.
+    std::vector<Vec2> prof;
+    for (int i = 0; i <= 6; ++i) {
+      float a = -kPi / 2 + kPi * i / 6;
+      prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+    }
+    Lathe(*m, prof, 12);
   } else if (name == "cylinder") {
     Lathe(*m, {{0.5f, -0.5f}, {0.5f, 0.5f}}, seg);
     // Sharp edges: the side keeps horizontal normals.

@@ -9,6 +9,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
+#include "engine/text/Font.h"
 #include "engine/ui/RectMask.h"
 
 namespace eng {
@@ -505,6 +506,16 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
 }
 
 void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out) {
+  // The glyph atlas starts small and grows as texts need glyphs: text laid out before it grew
+  // points into it with the old height, so the frame is built again (growth is rare and happens
+  // on the frames that first show many new glyphs).
+  const GlyphAtlas& atlas = world.Single<Fonts>().Default().atlas();
+  const int height = atlas.height();
+  BuildOnce(world, screenAspect, out);
+  if (atlas.height() != height) BuildOnce(world, screenAspect, out);
+}
+
+void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame& out) {
   frame_ = &out;
   screenAspect_ = screenAspect;
   Recycle(out);

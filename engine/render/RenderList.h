@@ -176,6 +176,7 @@ class RenderListBuilder {
   void Build(World& world, float screenAspect, RenderFrame& out);
 
  private:
+  void BuildOnce(World& world, float screenAspect, RenderFrame& out);
   void Walk(Node* n, const Mat4& parent);
   // Leaves out the scene instances that no camera sees (counting a caster's shadow as part of
   // it) and fits the shadow map's camera to the casters left.

@@ -20,7 +20,9 @@ class MappedFile;
 // `width()`/`height()` on growth, which tells the renderer to upload it whole.
 class GlyphAtlas {
  public:
-  explicit GlyphAtlas(int width = 1024, int height = 1024, int maxSize = 4096);
+  // It starts at a quarter of its width in height: the game's texts at one window size fill
+  // a few hundred rows, and every row is kept twice (here and on the GPU).
+  explicit GlyphAtlas(int width = 1024, int height = 256, int maxSize = 4096);
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }

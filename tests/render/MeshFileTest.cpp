@@ -70,4 +70,19 @@ TEST(MeshFile, TheLibraryFindsModelledMeshesInTheContentRoots) {
   EXPECT_NE(w->meshes().Get("sphere"), nullptr);
 }
 
+// The decorations' sphere of few facets has the sphere's size and a fraction of its triangles.
+TEST(MeshFile, TheDotIsASphereOfFewFacets) {
+  auto dot = MeshLibrary::Make("dot"), sphere = MeshLibrary::Make("sphere");
+  ASSERT_TRUE(dot && sphere);
+  EXPECT_NEAR(dot->boundsMin.x, -0.5f, 1e-5f);
+  EXPECT_NEAR(dot->boundsMax.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(dot->boundsMin.y, -0.5f, 1e-5f);
+  EXPECT_NEAR(dot->boundsMax.y, 0.5f, 1e-5f);
+  EXPECT_LE(dot->indices.size() * 3, sphere->indices.size());
+  for (size_t i = 0; i < dot->positions.size(); ++i) {
+    EXPECT_NEAR(dot->positions[i].Length(), 0.5f, 1e-5f);
+    EXPECT_GT(Dot(dot->normals[i], dot->positions[i].Normalized()), 0.95f) << "outward normals";
+  }
+}
+
 }  // namespace
