@@ -2,6 +2,7 @@
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -30,6 +31,11 @@ constexpr double kAmbientFps = 30;  // a looping animation alone (an idle) is dr
 constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
 constexpr double kLongestStep = 0.25;  // a stalled window does not leap further ahead
 std::string g_glfwError;
+// GLX's copy of part of the back buffer into the window (GLX_MESA_copy_sub_buffer), and GLFW's
+// handles it needs; found at run time, since a GLFW built for Wayland alone has no GLX.
+using CopySubBufferFn = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+using GlxDisplayFn = void* (*)();
+using GlxWindowFn = unsigned long (*)(GLFWwindow*);
 void OnGlfwError(int, const char* text) { g_glfwError = text ? text : "unknown error"; }
 }  // namespace
 
@@ -75,6 +81,32 @@ struct DesktopFrontEnd::Impl {
   bool gotEvent = false;     // input or a window event arrived while resting
   int64_t drawn = 0, skipped = 0;
   bool drawOnlyScreenshots = false;
+  // Presenting by copying the changed part of the back buffer into the window instead of
+  // swapping: the back buffer then always holds the whole picture.
+  CopySubBufferFn copySub = nullptr;
+  void* x11Display = nullptr;
+  unsigned long glxWindow = 0;
+  PixelRect changed;  // the part of the window's framebuffer the last draw changed
+
+  // A software rasterizer pays for every pixel copied: there the window gets only the changed
+  // part. A GPU swaps whole frames, in step with the display.
+  void ChoosePresent() {
+    if (!renderer->software() || !glfwExtensionSupported("GLX_MESA_copy_sub_buffer")) return;
+    auto display = reinterpret_cast<GlxDisplayFn>(dlsym(RTLD_DEFAULT, "glfwGetX11Display"));
+    auto glxWin = reinterpret_cast<GlxWindowFn>(dlsym(RTLD_DEFAULT, "glfwGetGLXWindow"));
+    auto copy = reinterpret_cast<CopySubBufferFn>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    if (!display || !glxWin || !copy) return;
+    x11Display = display();
+    glxWindow = glxWin(window);
+    if (x11Display && glxWindow) copySub = copy;
+  }
+  void Present() {
+    if (!copySub) {
+      glfwSwapBuffers(window);
+    } else if (!changed.empty()) {
+      copySub(x11Display, glxWindow, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0);
+    }
+  }
 
   void UpdatePicture() {
     glfwGetFramebufferSize(window, &fbW, &fbH);
@@ -107,7 +139,7 @@ struct DesktopFrontEnd::Impl {
       ++skipped;
       return false;
     }
-    renderer->Render(*world, frame, fbW, fbH, picture, d);
+    changed = renderer->Render(*world, frame, fbW, fbH, picture, d, copySub && !forceDraw);
     forceDraw = false;
     ++drawn;
     return true;
@@ -233,6 +265,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
     error = "cannot draw with this GL: " + error;
     return false;
   }
+  impl_->ChoosePresent();
   impl_->UpdatePicture();
   return true;
 }
@@ -258,7 +291,7 @@ void DesktopFrontEnd::Attach(World& world) {
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });
   world.AddSystem(Phase::Render, [s](float) {
-    if (!s->drawOnlyScreenshots && s->DrawIfChanged()) glfwSwapBuffers(s->window);
+    if (!s->drawOnlyScreenshots && s->DrawIfChanged()) s->Present();
   });
 }
 

@@ -819,13 +819,15 @@ bool GLRenderer::EnsureLayers(int w, int h) {
   return true;
 }
 
-void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture,
-                        const Damage& damageIn) {
+PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture,
+                             const Damage& damageIn, bool windowKept) {
   stats_ = FrameStats{};
   light_ = frame.light;
   Damage damage = damageIn;
-  if (EnsureLayers(std::max(1, picture.width), std::max(1, picture.height)))
+  if (EnsureLayers(std::max(1, picture.width), std::max(1, picture.height))) {
     damage.scene = damage.ui = {0, 0, layerW_, layerH_};
+    windowKept = false;
+  }
   const PictureRect layer{0, 0, layerW_, layerH_};
   PixelRect both = damage.scene;
   both.Grow(damage.ui);
@@ -885,19 +887,29 @@ void GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH
     for (const auto& c : frame.canvases) DrawCanvas(world, c, layer);
   }
 
-  // The letterbox bars, then the kept picture into the window.
+  // The letterbox bars, then the kept picture into the window: all of it, or only the changed
+  // part when the window still holds the rest (the layers have the picture's size).
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, fbW, fbH);
-  if (picture.width != fbW || picture.height != fbH) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  PixelRect changed{0, 0, fbW, fbH};
   glBindFramebuffer(GL_READ_FRAMEBUFFER, composeFbo_);
-  glBlitFramebuffer(0, 0, layerW_, layerH_, picture.x, picture.y, picture.x + picture.width,
-                    picture.y + picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (windowKept) {
+    changed = {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
+    if (!changed.empty())
+      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, changed.x0, changed.y0, changed.x1, changed.y1,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    if (picture.width != fbW || picture.height != fbH) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBlitFramebuffer(0, 0, layerW_, layerH_, picture.x, picture.y, picture.x + picture.width,
+                      picture.y + picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
+  return changed;
 }
 
 void GLRenderer::DrawSky(const RenderView& v) {

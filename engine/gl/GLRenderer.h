@@ -37,8 +37,14 @@ class GLRenderer {
   bool Init(bool gles, std::string& error, bool softwareMultisample = false);
   // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
   // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
-  void Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture,
-              const Damage& damage);
+  // `windowKept` says the window's framebuffer still holds the picture the last call left in it
+  // (a front end that presents by copying part of it rather than swapping): then only the
+  // changed part is copied into it. Returns the part of the window's framebuffer that changed.
+  PixelRect Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture,
+                   const Damage& damage, bool windowKept = false);
+  // True on a rasterizer that runs on the CPU (llvmpipe, softpipe, SwiftShader): every pixel
+  // drawn or copied costs CPU time there.
+  bool software() const { return software_; }
   // Samples per pixel of the scene layer (4 where the GL offers them).
   int samples() const { return samples_; }
   // RGBA pixels of a framebuffer rectangle, top row first.
@@ -95,6 +101,7 @@ class GLRenderer {
   void DrawSky(const RenderView& v);
 
   bool gles_ = true;
+  bool software_ = false;
   Program lit_, shadow_, ui_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::string, unsigned> textures_;
