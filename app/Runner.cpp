@@ -107,12 +107,12 @@ int NestingDepth(const std::string& text) {
 // Far deeper than any snapshot; comparing or printing a deeper value would recurse too far.
 constexpr int kMaxExpectDepth = 64;
 
-// The frame-rate cap chosen in the preference store ("maxFps", 1 to 60), else 60. Peeked at
-// before the world exists, because the window opens first; an unreadable store is left for the
-// world to deal with.
+// The frame-rate cap chosen in the preference store ("maxFps", 1 to 60), else 0 (the window's
+// own choice). Peeked at before the world exists, because the window opens first; an
+// unreadable store is left for the world to deal with.
 int FrameRateSetting(const std::string& dataDir) {
   std::ifstream in(dataDir + "/prefs.json");
-  if (!in) return 60;
+  if (!in) return 0;
   std::ostringstream text;
   text << in.rdbuf();
   try {
@@ -122,7 +122,7 @@ int FrameRateSetting(const std::string& dataDir) {
       if (const int32_t* fps = std::get_if<int32_t>(&it->second); fps && *fps >= 1 && *fps <= 60) return *fps;
   } catch (const std::exception&) {
   }
-  return 60;
+  return 0;
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
       {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
       {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
-      {"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60)"},
+      {"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60, or 30 on a software rasterizer)"},
       {"--window", "WxH", "the window's size in pixels, e.g. 1080x1920 (default 540x960)"},
       {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
       {"--state", "NAME", "with --view: the animation state its animators play"},

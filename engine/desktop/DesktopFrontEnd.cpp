@@ -27,7 +27,10 @@ namespace eng {
 namespace {
 constexpr float kPictureAspect = 9.0f / 16.0f;
 constexpr int kHighestFps = 60;
-constexpr double kAmbientFps = 30;  // a looping animation alone (an idle) is drawn at this rate
+constexpr int kSoftwareFps = 30;  // the cap chosen for a software rasterizer
+// A looping animation alone (an idle) is drawn at this rate, or at the cap when it is lower:
+// half the usual cap.
+constexpr double kAmbientFps = 30, kSoftwareAmbientFps = 15;
 constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
 constexpr double kLongestStep = 0.25;  // a stalled window does not leap further ahead
 std::string g_glfwError;
@@ -76,6 +79,7 @@ struct DesktopFrontEnd::Impl {
   PictureRect picture;
   int fbW = 0, fbH = 0;
   int cap = kHighestFps;
+  double ambientFps = kAmbientFps;
   bool forceDraw = true;     // the window was exposed or resized: draw even an unchanged frame
   bool drewChange = false;   // the last frame changed the picture
   bool gotEvent = false;     // input or a window event arrived while resting
@@ -253,18 +257,20 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetCursorPosCallback(w, Impl::OnCursor);
   glfwSetWindowRefreshCallback(w, Impl::OnDamage);
   glfwSetFramebufferSizeCallback(w, Impl::OnResize);
-  // Never faster than the display refreshes, nor than 60 Hz where vsync is ignored (Xvfb, some
-  // drivers), nor than the cap asked for.
-  int cap = std::clamp(o.maxFps > 0 ? o.maxFps : kHighestFps, 1, kHighestFps);
-  if (GLFWmonitor* m = glfwGetPrimaryMonitor())
-    if (const GLFWvidmode* mode = glfwGetVideoMode(m); mode && mode->refreshRate > 0)
-      cap = std::min(cap, mode->refreshRate);
-  impl_->cap = cap;
   impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
   if (!impl_->renderer->Init(gles, error, o.stillPicture)) {
     error = "cannot draw with this GL: " + error;
     return false;
   }
+  // Never faster than the display refreshes, nor than 60 Hz where vsync is ignored (Xvfb, some
+  // drivers), nor than the cap asked for. Without one, a software rasterizer gets a lower cap.
+  const bool software = impl_->renderer->software();
+  int cap = std::clamp(o.maxFps > 0 ? o.maxFps : (software ? kSoftwareFps : kHighestFps), 1, kHighestFps);
+  if (GLFWmonitor* m = glfwGetPrimaryMonitor())
+    if (const GLFWvidmode* mode = glfwGetVideoMode(m); mode && mode->refreshRate > 0)
+      cap = std::min(cap, mode->refreshRate);
+  impl_->cap = cap;
+  impl_->ambientFps = software ? kSoftwareAmbientFps : kAmbientFps;
   impl_->ChoosePresent();
   impl_->UpdatePicture();
   return true;
@@ -313,7 +319,7 @@ void DesktopFrontEnd::Run(World& world, double seconds) {
     if (resting)
       wait = std::min(kLongestRest, a.wakeIn());
     else if (!busy)
-      wait = std::max(wait, 1.0 / kAmbientFps);
+      wait = std::max(wait, 1.0 / s->ambientFps);
     const double deadline = std::min(start + wait, end);
     s->gotEvent = false;
     for (;;) {

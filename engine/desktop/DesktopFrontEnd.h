@@ -16,9 +16,12 @@ class World;
 struct DesktopOptions {
   int width = 540, height = 960;  // window size in screen coordinates
   std::string title = "Fernlock";
-  int maxFps = 60;  // the frame-rate cap; never above 60 nor the display's refresh
-  // A still picture (a screenshot run): multisampled even on a software rasterizer, which
-  // otherwise draws moving pictures at one sample a pixel.
+  // The frame-rate cap; never above 60 nor the display's refresh. 0: the front end's own
+  // choice, 60, or 30 on a software rasterizer, where every frame costs CPU time.
+  int maxFps = 0;
+  // A still picture (a screenshot run): multisampled and at full resolution even on a software
+  // rasterizer, which otherwise draws moving pictures' scene at one sample a pixel and half the
+  // resolution.
   bool stillPicture = false;
   // Frames are run but not drawn; only Screenshot draws (scripted pictures, which would
   // otherwise render every frame of the script in software under a virtual display).

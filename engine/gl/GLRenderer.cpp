@@ -89,6 +89,11 @@ float Sunlit(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
+#ifdef ONE_SHADOW_TAP
+  // One bilinear comparison: where the scene is drawn at a lower resolution a texel of the map
+  // is under a pixel, and the ramp of the disc would not show.
+  return texture(uShadow, vec3(p.xy, p.z - bias));
+#endif
   float r = 1.8 * uShadowTexel;
   float s = 0.0;
   for (int i = 0; i < 4; ++i) s += texture(uShadow, vec3(p.xy + kDisc[i] * r, p.z - bias));
@@ -178,8 +183,10 @@ unsigned Compile(GLenum type, const std::string& src, std::string& error) {
   return s;
 }
 
-unsigned Link(bool gles, const char* vs, const char* fs, std::string& error) {
+// `defines` go after the version line of both shaders.
+unsigned Link(bool gles, const char* vs, const char* fs, std::string& error, const char* defines = "") {
   std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
+  head += defines;
   GLuint v = Compile(GL_VERTEX_SHADER, head + vs, error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, error);
@@ -274,7 +281,13 @@ GLRenderer::~GLRenderer() {
 
 bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
   gles_ = gles;
-  lit_.id = Link(gles, kLitVS, kLitFS, error);
+  const char* rasterizer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = rasterizer ? rasterizer : "";
+  software_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+              name.find("SwiftShader") != std::string::npos;
+  // On a software rasterizer moving pictures are drawn for less CPU time (see sceneDivisor_).
+  const bool economy = software_ && !softwareMultisample;
+  lit_.id = Link(gles, kLitVS, kLitFS, error, economy ? "#define ONE_SHADOW_TAP 1\n" : "");
   if (!lit_.id) return false;
   shadow_.id = Link(gles, kShadowVS, kShadowFS, error);
   if (!shadow_.id) return false;
@@ -310,13 +323,11 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::min(4, static_cast<int>(maxSamples));
-  const char* rasterizer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string name = rasterizer ? rasterizer : "";
-  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                        name.find("SwiftShader") != std::string::npos;
-  software_ = software;
-  if (software && !softwareMultisample) samples_ = 0;  // 4x multisampling: smooth edges on every model
+  samples_ = std::min(4, static_cast<int>(maxSamples));  // 4x multisampling: smooth edges on every model
+  if (economy) {
+    samples_ = 0;
+    sceneDivisor_ = 2;
+  }
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &uiVbo_);
   glGenVertexArrays(1, &uiVao_);
@@ -793,10 +804,11 @@ bool GLRenderer::EnsureLayers(int w, int h) {
     glGenTextures(1, &composeColor_);
   }
   layerW_ = w, layerH_ = h;
+  sceneW_ = (w + sceneDivisor_ - 1) / sceneDivisor_, sceneH_ = (h + sceneDivisor_ - 1) / sceneDivisor_;
   glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, sceneW_, sceneH_);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, sceneW_, sceneH_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
@@ -805,9 +817,10 @@ bool GLRenderer::EnsureLayers(int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   // The canvases' models clear the depth they test against before they draw, and each scene view
-  // clears its own part first: without multisampling both layers share one depth buffer.
+  // clears its own part first: without multisampling, at one size, both layers share one depth
+  // buffer.
   unsigned composeDepth = sceneDepth_;
-  if (samples_ > 0) {
+  if (samples_ > 0 || sceneDivisor_ > 1) {
     glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     composeDepth = composeDepth_;
@@ -853,9 +866,11 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       } else {
         // The screen's views draw only over the part of the scene that changed.
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-        glViewport(0, 0, layerW_, layerH_);
-        redraw_ = damage.scene;
-        Scissor(0, 0, layerW_, layerH_);
+        glViewport(0, 0, sceneW_, sceneH_);
+        const int d = sceneDivisor_;
+        redraw_ = {damage.scene.x0 / d, damage.scene.y0 / d, (damage.scene.x1 + d - 1) / d,
+                   (damage.scene.y1 + d - 1) / d};
+        Scissor(0, 0, sceneW_, sceneH_);
         glEnable(GL_SCISSOR_TEST);
       }
       GLbitfield clear = GL_DEPTH_BUFFER_BIT;
@@ -880,8 +895,19 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     Scissor(0, 0, layerW_, layerH_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo_);
-    glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    if (sceneDivisor_ == 1) {
+      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+    } else {
+      // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
+      // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
+      // keeps only the changed part: its edge pixels are smoothed from their real neighbours, as
+      // in a copy of the whole picture, and no seam shows where a part was drawn again.
+      const int d = sceneDivisor_;
+      const int sx0 = std::max(0, both.x0 / d - 1), sy0 = std::max(0, both.y0 / d - 1);
+      const int sx1 = std::min(sceneW_, (both.x1 + d - 1) / d + 1), sy1 = std::min(sceneH_, (both.y1 + d - 1) / d + 1);
+      glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d, sy0 * d, sx1 * d, sy1 * d, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
     glViewport(0, 0, layerW_, layerH_);
     for (const auto& c : frame.canvases) DrawCanvas(world, c, layer);

@@ -32,8 +32,9 @@ class GLRenderer {
 
   // Compiles the shaders for the current context; `gles` chooses the shader dialect. False with
   // `error` set when the context cannot run them. On a software rasterizer the scene is
-  // multisampled only when `softwareMultisample` asks for it (a still picture): there every
-  // sample is shaded on its own, four times the CPU for every frame of a moving picture.
+  // multisampled and drawn at the picture's full resolution only when `softwareMultisample`
+  // asks for it (a still picture): there every sample is shaded on its own, and moving pictures
+  // get the scene at half the resolution on each side, one sample a pixel.
   bool Init(bool gles, std::string& error, bool softwareMultisample = false);
   // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
   // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
@@ -101,7 +102,6 @@ class GLRenderer {
   void DrawSky(const RenderView& v);
 
   bool gles_ = true;
-  bool software_ = false;
   Program lit_, shadow_, ui_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::string, unsigned> textures_;
@@ -121,6 +121,11 @@ class GLRenderer {
   static constexpr size_t kBinnedTriangles = 8000;
   bool software_ = false;  // llvmpipe, softpipe or SwiftShader
   size_t binned_ = 0;      // triangles drawn since the software rasterizer last finished
+  // The scene layer has the picture's size divided by this (2 for moving pictures on a software
+  // rasterizer, where every pixel shaded costs CPU time: a quarter of the pixels, scaled up
+  // smoothly under the full-resolution UI).
+  int sceneDivisor_ = 1;
+  int sceneW_ = 0, sceneH_ = 0;
   PixelRect redraw_;  // the part of the picture drawn again this frame
   bool shadowMapValid_ = false;
   uint64_t shadowCasters_ = 0;  // what the map was drawn from

@@ -15,6 +15,10 @@
 namespace eng {
 
 namespace {
+// How much larger than the fitted box the light's camera is made, so that it can be kept while
+// the view glides.
+constexpr float kLightMargin = 1.25f;
+
 const std::string* TextureOf(const Material& m) { return m.texture.empty() ? nullptr : &m.texture; }
 
 bool SameTexture(const std::string* a, const std::string* b) {
@@ -411,18 +415,30 @@ void RenderListBuilder::Cull(const std::vector<Frustum>& views) {
   f.sceneMin = fit.min;
   f.sceneMax = fit.max;
 
-  // An orthographic light camera around the fitted box's bounding sphere. Its size moves in
-  // steps and its centre in whole texels, so the map does not shimmer as the camera glides.
+  // An orthographic light camera around the fitted box's bounding sphere, with a margin. It is
+  // kept while its sphere still holds the fitted one and is not much larger: a camera that
+  // glides along the board moves it only now and then, and the map is not drawn again every
+  // frame. A new one has its size in steps and its centre in whole texels, so the map does not
+  // shimmer.
   Vec3 dir = -f.light.toLight;
   Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
   Quat rot = Quat::LookRotation(dir, up);
-  float r = std::max((fit.max - fit.min).Length() * 0.5f, 0.5f);
-  r = 0.5f * std::exp2(std::ceil(std::log2(r / 0.5f) * 4) / 4);
-  const float texel = 2 * r / static_cast<float>(kShadowMapSize);
+  const float need = std::max((fit.max - fit.min).Length() * 0.5f, 0.5f);
   const Vec3 c = (fit.min + fit.max) * 0.5f;
-  const Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0}, az = rot * Vec3{0, 0, 1};
-  auto snap = [](float v, float step) { return std::round(v / step) * step; };
-  const Vec3 cs = ax * snap(Dot(c, ax), texel) + ay * snap(Dot(c, ay), texel) + az * snap(Dot(c, az), r * 0.25f);
+  LightFit& fitted = lightFit_;
+  const bool keep = fitted.valid && fitted.dir == dir && need >= fitted.radius * 0.5f &&
+                    (c - fitted.centre).Length() + need <= fitted.radius;
+  if (!keep) {
+    float r = need * kLightMargin;
+    r = 0.5f * std::exp2(std::ceil(std::log2(r / 0.5f) * 4) / 4);
+    const float texel = 2 * r / static_cast<float>(kShadowMapSize);
+    const Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0}, az = rot * Vec3{0, 0, 1};
+    auto snap = [](float v, float step) { return std::round(v / step) * step; };
+    fitted = {true, dir, ax * snap(Dot(c, ax), texel) + ay * snap(Dot(c, ay), texel) + az * snap(Dot(c, az), r * 0.25f),
+            r};
+  }
+  const float r = fitted.radius;
+  const Vec3 cs = fitted.centre;
   Mat4 lightWorld = Mat4::TRS(cs - dir * (r * 2), rot, Vec3::One());
   f.lightViewProj = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
 }
@@ -678,6 +694,16 @@ PixelRect Clipped(PixelRect r, int w, int h) {
 constexpr int kMarginPx = 3;  // smoothed edges and filtering reach a little past a shape
 }  // namespace
 
+bool DamageTracker::LightAlike(const RenderFrame& f) const {
+  const RenderFrame& l = last_;
+  const LightInfo &a = f.light, &b = l.light;
+  if (a.present != b.present || !SameBytes(a.toLight, b.toLight) || !SameBytes(a.color, b.color) ||
+      a.intensity != b.intensity || a.shadowStrength != b.shadowStrength || !SameBytes(a.ambient, b.ambient) ||
+      !SameBytes(a.groundAmbient, b.groundAmbient))
+    return false;
+  return f.hasCasters == l.hasCasters && (!f.hasCasters || SameBytes(f.lightViewProj, l.lightViewProj));
+}
+
 bool DamageTracker::SceneAlike(const RenderFrame& f) const {
   const RenderFrame& l = last_;
   if (f.views.size() != l.views.size() || f.canvases.size() != l.canvases.size()) return false;
@@ -688,12 +714,7 @@ bool DamageTracker::SceneAlike(const RenderFrame& f) const {
         a.clearColorBuffer != b.clearColorBuffer || a.opaque != b.opaque)
       return false;
   }
-  const LightInfo &a = f.light, &b = l.light;
-  if (a.present != b.present || !SameBytes(a.toLight, b.toLight) || !SameBytes(a.color, b.color) ||
-      a.intensity != b.intensity || a.shadowStrength != b.shadowStrength || !SameBytes(a.ambient, b.ambient) ||
-      !SameBytes(a.groundAmbient, b.groundAmbient))
-    return false;
-  if (f.hasCasters != l.hasCasters || (f.hasCasters && !SameBytes(f.lightViewProj, l.lightViewProj))) return false;
+  if (!LightAlike(f)) return false;
   for (size_t i = 0; i < f.canvases.size(); ++i) {
     const CanvasView &x = f.canvases[i], &y = l.canvases[i];
     if (x.sortingOrder != y.sortingOrder || !SameBytes(x.proj, y.proj) || !SameBytes(x.view, y.view) ||
@@ -702,6 +723,20 @@ bool DamageTracker::SceneAlike(const RenderFrame& f) const {
       return false;
   }
   return true;
+}
+
+PixelRect DamageTracker::ShadowAfterViewMoved(const RenderFrame& f, bool sized) {
+  const PixelRect all{0, 0, kShadowMapSize, kShadowMapSize};
+  // The map holds what the light sees of the casters: a view that moved under the same light
+  // leaves it as it was but for the casters that moved, or came into or left the view.
+  if (!sized || !f.hasCasters || !LightAlike(f)) return all;
+  screenViewProj_.clear();
+  full_ = false;
+  shadow_ = {};
+  DiffBatches(last_.batches, f.batches, true);
+  const bool whole = full_;
+  full_ = true;
+  return whole ? all : Clipped(shadow_, kShadowMapSize, kShadowMapSize);
 }
 
 void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
@@ -756,19 +791,54 @@ void DamageTracker::DiffBatches(const std::vector<DrawBatch>& was, const std::ve
   for (size_t i = 0; i < n && !full_; ++i) {
     const DrawBatch* a = i < was.size() ? &was[i] : nullptr;
     const DrawBatch* b = i < now.size() ? &now[i] : nullptr;
-    if (a && b && SameKeyNoDeref(a->key, b->key) && a->instances.size() == b->instances.size() &&
-        a->bounds.size() == a->instances.size() && b->bounds.size() == b->instances.size()) {
-      const bool caster = shadows && b->key.castShadows && !b->key.transparent;
-      for (size_t j = 0; j < b->instances.size(); ++j)
-        if (!SameBytes(a->instances[j], b->instances[j])) {
-          AddBox(a->bounds[j], caster, scene_);
-          AddBox(b->bounds[j], caster, scene_);
-        }
+    if (a && b && SameKeyNoDeref(a->key, b->key) && a->bounds.size() == a->instances.size() &&
+        b->bounds.size() == b->instances.size()) {
+      DiffInstances(*a, *b, shadows && b->key.castShadows && !b->key.transparent);
       continue;
     }
     if (a) addAll(*a);
     if (b) addAll(*b);
   }
+}
+
+void DamageTracker::DiffInstances(const DrawBatch& a, const DrawBatch& b, bool caster) {
+  const size_t na = a.instances.size(), nb = b.instances.size();
+  if (na == nb) {
+    for (size_t j = 0; j < nb; ++j)
+      if (!SameBytes(a.instances[j], b.instances[j])) {
+        AddBox(a.bounds[j], caster, scene_);
+        AddBox(b.bounds[j], caster, scene_);
+      }
+    return;
+  }
+  // Instances keep their order as they come into the view or leave it: walk both lists and
+  // look a little ahead past a mismatch, so that a row of tiles leaving at one end and another
+  // coming in at the other costs those rows alone, not the whole batch.
+  constexpr size_t kLookAhead = 64;
+  auto find = [](const DrawBatch& in, size_t from, size_t count, const RenderInstance& x) {
+    for (size_t k = from; k < count && k < from + kLookAhead; ++k)
+      if (SameBytes(in.instances[k], x)) return k;
+    return count;
+  };
+  size_t i = 0, j = 0;
+  while (i < na && j < nb) {
+    if (SameBytes(a.instances[i], b.instances[j])) {
+      ++i, ++j;
+      continue;
+    }
+    if (const size_t k = find(a, i + 1, na, b.instances[j]); k < na) {
+      for (; i < k; ++i) AddBox(a.bounds[i], caster, scene_);  // these left
+      continue;
+    }
+    if (const size_t k = find(b, j + 1, nb, a.instances[i]); k < nb) {
+      for (; j < k; ++j) AddBox(b.bounds[j], caster, scene_);  // these came
+      continue;
+    }
+    AddBox(a.bounds[i++], caster, scene_);  // this one changed
+    AddBox(b.bounds[j++], caster, scene_);
+  }
+  for (; i < na; ++i) AddBox(a.bounds[i], caster, scene_);
+  for (; j < nb; ++j) AddBox(b.bounds[j], caster, scene_);
 }
 
 void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
@@ -818,7 +888,8 @@ void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
 
 Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   now_ = &f;
-  full_ = !valid_ || width != width_ || height != height_;
+  const bool sized = valid_ && width == width_ && height == height_;
+  full_ = !sized;
   width_ = width, height_ = height;
   scene_ = ui_ = shadow_ = {};
   changed_ = false;
@@ -839,7 +910,7 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   Damage d;
   if (full_) {
     d.scene = d.ui = {0, 0, width, height};
-    d.shadow = {0, 0, kShadowMapSize, kShadowMapSize};
+    d.shadow = ShadowAfterViewMoved(f, sized);
   } else {
     d.scene = Clipped(scene_, width, height);
     d.ui = Clipped(ui_, width, height);

@@ -206,6 +206,13 @@ class RenderListBuilder {
   std::vector<CanvasMeshRef> canvasScratch_;
   BatchIndex canvasIndex_;  // opaque canvas batches by key
   std::vector<DrawBatch> spareBatches_;
+  // The light's camera of the last frame, kept while it still covers what the cameras see: a
+  // camera gliding along the board then leaves the shadow map as it is.
+  struct LightFit {
+    bool valid = false;
+    Vec3 dir, centre;
+    float radius = 0;
+  } lightFit_;
   std::vector<RenderView> spareViews_;
   std::vector<CanvasView> spareCanvases_;
 };
@@ -241,8 +248,13 @@ class DamageTracker {
 
  private:
   bool SceneAlike(const RenderFrame& f) const;
+  bool LightAlike(const RenderFrame& f) const;
+  // The part of the shadow map to draw again when the whole picture is drawn again.
+  PixelRect ShadowAfterViewMoved(const RenderFrame& f, bool sized);
   void AddBox(const Aabb& box, bool caster, PixelRect& out);
   void DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool scene);
+  // The instances of one batch in two frames: what moved, came or left.
+  void DiffInstances(const DrawBatch& was, const DrawBatch& now, bool caster);
   void DiffCanvas(const CanvasView& was, const CanvasView& now);
   RenderFrame last_;
   bool valid_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
@@ -230,6 +232,49 @@ TEST(RenderList, ShadowMapFitsTheViewNotTheWholeBoard) {
   };
   EXPECT_NEAR(lightBox(20).z, 20, 1e-3);  // a small board, all in view
   EXPECT_LT(lightBox(200).z, 30);
+}
+
+// A camera gliding along the board keeps the light's camera, and with it the shadow map: only
+// the part where a caster moved is drawn again, though the whole picture is. A camera that goes
+// far takes a new light camera, and the map is drawn whole.
+TEST(RenderList, AGlidingViewKeepsTheShadowMap) {
+  TestWorld w;
+  Camera* cam = AddCamera(*w, {5, 8, -4});
+  cam->node()->SetLocalEulerAngles({45, 0, 0});
+  Node* light = w->CreateNode("light");
+  light->SetLocalEulerAngles({50, -30, 0});
+  light->AddComponent<Light>()->shadowStrength = 1;
+  for (int r = 0; r < 12; ++r)  // all of it in view
+    for (int c = 0; c < 10; ++c) AddMesh(*w, nullptr, "box", {float(c), 0, float(r)}, {1, 1, 1});
+  MeshRenderer* walker = AddMesh(*w, nullptr, "sphere", {5, 1, 4}, {1, 0, 0});
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  t.Compare(f, 540, 960);
+  const Mat4 first = f.lightViewProj;
+  const PixelRect all{0, 0, kShadowMapSize, kShadowMapSize};
+
+  // A small step of the camera and of the character: the whole picture, a little of the map.
+  cam->node()->SetLocalPosition({5, 8, -3.8f});
+  walker->node()->SetLocalPosition({5, 1, 4.2f});
+  b.Build(*w, 9.0f / 16, f);
+  Damage d = t.Compare(f, 540, 960);
+  EXPECT_EQ(d.scene, (PixelRect{0, 0, 540, 960}));
+  EXPECT_EQ(std::memcmp(f.lightViewProj.m.data(), first.m.data(), sizeof(float) * 16), 0);
+  ASSERT_FALSE(d.shadow.empty());
+  EXPECT_LT((d.shadow.x1 - d.shadow.x0) * (d.shadow.y1 - d.shadow.y0), kShadowMapSize * kShadowMapSize / 8);
+  // The camera alone moves: nothing of the map.
+  cam->node()->SetLocalPosition({5, 8, -3.6f});
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_TRUE(t.Compare(f, 540, 960).shadow.empty());
+
+  // Far along: another light camera, the whole map.
+  cam->node()->SetLocalPosition({5, 8, 6});
+  b.Build(*w, 9.0f / 16, f);
+  d = t.Compare(f, 540, 960);
+  EXPECT_NE(std::memcmp(f.lightViewProj.m.data(), first.m.data(), sizeof(float) * 16), 0);
+  EXPECT_EQ(d.shadow, all);
 }
 
 // The part of the picture that changed: nothing for an unchanged frame, a small rectangle
