@@ -1,5 +1,6 @@
-// The music clip as the game ships it, decoded with the engine's Ogg Vorbis stream: its format
-// and length, an exact end, and a loop whose joint is no rougher than the music itself.
+// The music clips as the game ships them (the desktop's in stereo, the browser's in one channel),
+// decoded with the engine's Ogg Vorbis stream: their format and length, an exact end, and a loop
+// whose joint is no rougher than the music itself.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,15 @@ using testing_support::TempDir;
 namespace {
 
 const std::string kMusic = std::string(FERNLOCK_ASSET_DIR) + "/catalogue/audio/bgm.ogg";
+
+struct MusicClip {
+  std::string path;
+  int channels;
+};
+const MusicClip kMusicClips[] = {
+    {kMusic, 2},
+    {std::string(FERNLOCK_WEB_ASSET_DIR) + "/catalogue/audio/bgm.ogg", 1},
+};
 
 // How far apart neighbouring samples lie (first differences) and how sharply the waveform bends
 // over three neighbouring second differences, over the whole clip of one channel: the joint of
@@ -42,13 +52,16 @@ struct Roughness {
   }
 };
 
-TEST(Vorbis, TheMusicDecodesToItsWholeLengthAndLoopsWithoutAJump) {
-  ASSERT_LT(std::filesystem::file_size(kMusic), 1u << 20) << "the music should stay under 1 MB";
+class MusicClipTest : public testing::TestWithParam<MusicClip> {};
+
+TEST_P(MusicClipTest, DecodesToItsWholeLengthAndLoopsWithoutAJump) {
+  const MusicClip& clip = GetParam();
+  ASSERT_LT(std::filesystem::file_size(clip.path), 1u << 20) << "the music should stay under 1 MB";
   VorbisStream v;
   std::string error;
-  ASSERT_TRUE(v.Open(kMusic, error)) << error;
+  ASSERT_TRUE(v.Open(clip.path, error)) << error;
   EXPECT_EQ(v.sampleRate(), 44100);
-  EXPECT_EQ(v.channels(), 2);
+  ASSERT_EQ(v.channels(), clip.channels);
   EXPECT_EQ(v.frames(), 96 * 44100);  // 40 bars at 100 beats a minute, to the frame
   const int ch = v.channels();
 
@@ -100,6 +113,11 @@ TEST(Vorbis, TheMusicDecodesToItsWholeLengthAndLoopsWithoutAJump) {
   for (int c = 0; c < ch; ++c)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(again[static_cast<size_t>(i) * ch + c], first[c][i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Vorbis, MusicClipTest, testing::ValuesIn(kMusicClips),
+                         [](const testing::TestParamInfo<MusicClip>& info) {
+                           return info.param.channels == 2 ? std::string("Desktop") : std::string("Browser");
+                         });
 
 TEST(Vorbis, RefusesWhatIsNotAnOggVorbisFile) {
   TempDir dir;

@@ -138,8 +138,9 @@ export class Player {
 // An init script (before the page's own): sound gated as a phone's browser gates it, every audio
 // context held suspended until the page has had a touch or a key (headless Chromium would start
 // it at once), and the pieces of the music stream counted as the browser starts playing them:
-// the music is the game's only stereo sound, streamed a quarter second at a time; the effects
-// (mono) are counted as they start, and those whose volume is above nothing.
+// the music is the game's only sound at 44.1 kHz, streamed a quarter second at a time (the
+// browser's clip of it has one channel, as the effects do; they are made at 22.05 kHz); the
+// effects are counted as they start, and those whose volume is above nothing.
 // The gate opens on real input only: the driver's own calls into the page count as a user's
 // gesture for the browser (navigator.userActivation), not for this test.
 export function soundWatch() {
@@ -170,7 +171,7 @@ export function soundWatch() {
   };
   AudioBufferSourceNode.prototype.start = function (...args) {
     const t = window.fernlockTest;
-    if (this.buffer && this.buffer.numberOfChannels === 2) {
+    if (this.buffer && this.buffer.sampleRate === 44100) {
       t.musicPieces++;
     } else {
       t.effects++;

@@ -5,9 +5,10 @@ The synthesiser renders the score once and goes on until the last note and the r
 away. Playing the clip in a loop must sound as if the score were played again and again, so the
 tail that rings past the loop length is added back onto the start of the clip (the notes of the
 last bars still sound while the first bar plays again), and the clip is cut at exactly the loop
-length. The result is peak-normalised and written as 16-bit PCM.
+length. The result is peak-normalised and written as 16-bit PCM. With --mono the channels are
+averaged into one before the peak is measured (the browser's lighter clip).
 
-usage: loop.py IN.wav OUT.wav SECONDS [PEAK]
+usage: loop.py [--mono] IN.wav OUT.wav SECONDS [PEAK]
 """
 import array
 import sys
@@ -15,10 +16,14 @@ import wave
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    args = sys.argv[1:]
+    mono = bool(args) and args[0] == "--mono"
+    if mono:
+        args = args[1:]
+    if len(args) not in (3, 4):
         sys.exit(__doc__)
-    src, dst, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    peak_wanted = float(sys.argv[4]) if len(sys.argv) == 5 else 0.89  # about -1 dBFS
+    src, dst, seconds = args[0], args[1], float(args[2])
+    peak_wanted = float(args[3]) if len(args) == 4 else 0.89  # about -1 dBFS
     with wave.open(src, "rb") as w:
         channels, rate, width = w.getnchannels(), w.getframerate(), w.getsampwidth()
         if width != 2:
@@ -39,6 +44,9 @@ def main():
         for i, v in enumerate(lap):
             loop[i] += v
     tail = (len(pcm) - frames * channels) // channels
+    if mono and channels > 1:
+        loop = [sum(loop[i:i + channels]) / channels for i in range(0, len(loop), channels)]
+        channels = 1
     peak = max(abs(v) for v in loop) or 1.0
     gain = peak_wanted * 32767 / peak
     out = array.array("h", (max(-32768, min(32767, round(v * gain))) for v in loop))

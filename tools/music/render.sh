@@ -4,14 +4,24 @@
 #   its ringing tail) --loop.py--> a WAV that loops without a seam --oggenc--> Ogg Vorbis.
 # The clip is committed (assets/catalogue/audio/bgm.ogg); the build does not need these tools.
 # Run it again after changing the score, listen, and commit the score and the clip together.
+# --web makes the browser build's clip (app/web/assets/catalogue/audio/bgm.ogg, packed in place of
+# the desktop's): the same render folded into one channel at the same quality, a fifth smaller a
+# download and half the decoding; a phone's speaker plays one channel anyway. After changing the score, render both.
 #
 # Needs the Debian packages abcmidi, fluidsynth, fluid-soundfont-gm, vorbis-tools and python3:
 #   sudo apt-get install abcmidi fluidsynth fluid-soundfont-gm vorbis-tools
 #
-# usage: bash tools/music/render.sh [OUT.ogg]
+# usage: bash tools/music/render.sh [--web] [OUT.ogg]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-out="${1:-$here/../../assets/catalogue/audio/bgm.ogg}"
+mix=()
+clip="$here/../../assets/catalogue/audio/bgm.ogg"
+if [ "${1:-}" = "--web" ]; then
+  mix=(--mono)
+  clip="$here/../../app/web/assets/catalogue/audio/bgm.ogg"
+  shift
+fi
+out="${1:-$clip}"
 font=/usr/share/sounds/sf2/FluidR3_GM.sf2
 seconds=96      # 40 bars of 4 beats at 100 beats a minute: the loop's length, from the score
 quality=0       # oggenc's quality scale; 0 is about 64 kbit/s, under 1 MB for the clip
@@ -28,7 +38,7 @@ abc2midi "$here/theme.abc" -o "$work/theme.mid" >/dev/null
 fluidsynth -n -i -q -C0 -R1 -g 1.0 -r 44100 -F "$work/pass.wav" "$font" "$work/theme.mid" >/dev/null
 # The music's peak sits 6 dB under the effects' (-3 dB), so that every effect stands out over it and
 # the mix of both seldom reaches full scale.
-python3 "$here/loop.py" "$work/pass.wav" "$work/loop.wav" "$seconds" 0.5
+python3 "$here/loop.py" "${mix[@]}" "$work/pass.wav" "$work/loop.wav" "$seconds" 0.5
 mkdir -p "$(dirname "$out")"
 oggenc -Q -q "$quality" -t "Fernlock" -a "Fernlock" -o "$out" "$work/loop.wav"
 echo "$out: $(stat -c %s "$out") bytes"

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Gathers the content the browser build packs, into one folder per content root.
 
-usage: pack_content.py OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED
+usage: pack_content.py OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
 
 OUT/assets holds the source's builtin/ and catalogue/, OUT/generated the desktop build's
-generated catalogue/ (its build stamps left out). Files are copied as they are, but for the PNG
+generated catalogue/ (its build stamps left out). A file under WEB_ASSETS (the browser's own
+versions, such as a lighter music clip) takes the place of the file of the same path in
+SOURCE_ASSETS. Files are copied as they are, but for the PNG
 pictures, whose image data is compressed again at zlib's best level (the same pixels and
-filters, about a fifth smaller than the painter's own output). Files already up to date are
-left alone, and files no longer in the sources are removed. OUT/content.stamp is touched
+filters, about a fifth smaller than the painter's own output). Files already up to date (the same source,
+not changed since: OUT/content.sources remembers where each came from) are left alone, and
+files no longer in the sources are removed. OUT/content.stamp is touched
 whenever anything changed, so that the build packs the content again."""
+import json
 import os
 import pathlib
 import shutil
@@ -42,43 +46,60 @@ def redeflate(src, dst):
 
 
 def gather(pairs, out):
-    """Brings `out` up to date; True when anything in it changed."""
-    wanted, changed = set(), False
+    """Brings `out` up to date; True when anything in it changed. `pairs` are (source root,
+    destination root); a later pair's file replaces an earlier one's at the same destination."""
+    sources = {}
     for src_root, dst_root in pairs:
+        if not src_root.is_dir():
+            continue
         for src in sorted(src_root.rglob("*")):
             if src.is_dir() or src.suffix == ".stamp":
                 continue
-            dst = dst_root / src.relative_to(src_root)
-            wanted.add(dst)
-            if dst.exists() and dst.stat().st_mtime >= src.stat().st_mtime:
-                continue
-            changed = True
-            dst.parent.mkdir(parents=True, exist_ok=True)
-            if dst.exists() or dst.is_symlink():
-                dst.unlink()
-            if src.suffix.lower() == ".png":
-                redeflate(src, dst)
-            else:
-                shutil.copyfile(src, dst)
-    for path in sorted(out.rglob("*"), reverse=True):
-        if path.name == "content.stamp" and path.parent == out:
+            sources[dst_root / src.relative_to(src_root)] = src
+    ledger_path = out / "content.sources"
+    try:
+        ledger = json.loads(ledger_path.read_text())
+    except (OSError, ValueError):
+        ledger = {}
+    fresh, changed = {}, False
+    for dst, src in sorted(sources.items()):
+        key, made = str(dst.relative_to(out)), [str(src), src.stat().st_mtime_ns]
+        fresh[key] = made
+        if dst.exists() and ledger.get(key) == made:
             continue
-        if path.is_file() and path not in wanted:
+        changed = True
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        if dst.exists() or dst.is_symlink():
+            dst.unlink()
+        if src.suffix.lower() == ".png":
+            redeflate(src, dst)
+        else:
+            shutil.copyfile(src, dst)
+    for path in sorted(out.rglob("*"), reverse=True):
+        if path.parent == out and path.name in ("content.stamp", "content.sources"):
+            continue
+        if path.is_file() and path not in sources:
             path.unlink()
             changed = True
         elif path.is_dir() and not any(path.iterdir()):
             path.rmdir()
+    if fresh != ledger:
+        ledger_path.write_text(json.dumps(fresh, indent=0, sort_keys=True))
     return changed
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    out, assets, generated = (pathlib.Path(a).resolve() for a in sys.argv[1:])
+    out, assets, generated = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
+    pairs = [(assets / "builtin", out / "assets" / "builtin"), (assets / "catalogue", out / "assets" / "catalogue"),
+             (generated / "catalogue", out / "generated" / "catalogue")]
+    if len(sys.argv) == 5:
+        web = pathlib.Path(sys.argv[4]).resolve()
+        pairs += [(web / "builtin", out / "assets" / "builtin"), (web / "catalogue", out / "assets" / "catalogue")]
     out.mkdir(parents=True, exist_ok=True)
     stamp = out / "content.stamp"
-    if gather([(assets / "builtin", out / "assets" / "builtin"), (assets / "catalogue", out / "assets" / "catalogue"),
-               (generated / "catalogue", out / "generated" / "catalogue")], out) or not stamp.exists():
+    if gather(pairs, out) or not stamp.exists():
         stamp.touch()
 
 
