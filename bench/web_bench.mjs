@@ -1,6 +1,7 @@
 // Figures of the game in a browser (headless Chromium, WebGL2 on SwiftShader):
-//   - what the page transfers, gzip-compressed as a web server sends it: page, script, module,
-//     packed content, and the font subset inside the content;
+//   - what the page transfers, as tools/web/serve.mjs sends it to a browser that takes brotli and
+//     to one that takes only gzip: page, script, module, packed content; and what the content's
+//     kinds (music, pictures, sound effects, meshes, JSON, the font subset) weigh in it;
 //   - load event -> the game's first frame, the first control that takes a tap, and the level's
 //     screens after the game's own loading screen, over fresh visits;
 //   - the frame cost on the endless board, from the page's own timer (the world's frame, from
@@ -8,10 +9,11 @@
 // node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]
 // (PACKAGES_FOLDER: where tests/web/run.sh installed playwright-core, e.g. build-web/test-packages)
 import { execFileSync } from "node:child_process";
-import { readFileSync, existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { get } from "node:http";
 import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
-import { gzipSync } from "node:zlib";
+import { extname, join, resolve } from "node:path";
+import { brotli } from "../tools/web/precompress.mjs";
 import { serveFolder } from "../tools/web/serve.mjs";
 
 const [site, packages, visitsArg = "3"] = process.argv.slice(2);
@@ -24,27 +26,59 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 
-// ---- transfer size ----
-let total = 0;
-const rows = [];
-for (const [what, file] of [["page", "index.html"], ["script", "fernlock.js"], ["module", "fernlock.wasm"],
-                            ["content", "fernlock.data"]]) {
-  const raw = readFileSync(join(site, file));
-  const gz = gzipSync(raw, { level: 9 }).length;
-  total += gz;
-  rows.push(`${what} ${kib(gz)} (${kib(raw.length)} raw)`);
+// ---- transfer size: what the server sends, asked as a browser with brotli and one without ----
+const { server, url } = await serveFolder(site, 0);
+function sent(file, encoding) {
+  return new Promise((ok, fail) => {
+    get(new URL(file, url), { headers: { "Accept-Encoding": encoding } }, (res) => {
+      let bytes = 0;
+      res.on("data", (chunk) => { bytes += chunk.length; });
+      res.on("end", () => ok({ bytes, coding: res.headers["content-encoding"] || "identity" }));
+    }).on("error", fail);
+  });
 }
-const font = join(site, "..", "font", "ui.ttf");
-if (existsSync(font)) {
-  const raw = readFileSync(font);
-  rows.push(`of the content, the font subset ${kib(gzipSync(raw, { level: 9 }).length)} (${kib(raw.length)} raw)`);
+const files = [["page", "index.html"], ["script", "fernlock.js"], ["module", "fernlock.wasm"], ["content", "fernlock.data"]];
+for (const encoding of ["br, gzip", "gzip"]) {
+  let total = 0;
+  const rows = [], codings = new Set();
+  for (const [what, file] of files) {
+    const { bytes, coding } = await sent(file, encoding);
+    total += bytes;
+    codings.add(coding);
+    rows.push(`${what} ${kib(bytes)} (${kib(statSync(join(site, file)).size)} raw)`);
+  }
+  console.log(`transfer, Accept-Encoding "${encoding}" (sent as ${[...codings].join(", ")}): ` +
+              `${kib(total)} = ${(total / 1e6).toFixed(2)} MB in all: ${rows.join("; ")}`);
 }
-console.log(`transfer, gzip: ${kib(total)} in all: ${rows.join("; ")}`);
+// Of the content, by kind: each kind's files compressed together with brotli (the packed file
+// compresses them all at once, so these add up to a little more than the content's figure).
+const content = join(site, "..", "content");
+if (existsSync(content)) {
+  const kinds = new Map([[".ogg", "music"], [".png", "pictures"], [".wav", "sound effects"], [".mesh", "meshes"]]);
+  const parts = new Map();
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (dir !== content) {
+        const kind = kinds.get(extname(entry.name)) || "levels, screens and tables (JSON)";
+        parts.set(kind, [...(parts.get(kind) || []), readFileSync(path)]);
+      }
+    }
+  };
+  walk(content);
+  const font = join(site, "..", "font", "ui.ttf");
+  if (existsSync(font)) parts.set("font subset", [readFileSync(font)]);
+  const rows = [...parts].map(([kind, list]) => {
+    const raw = Buffer.concat(list), packed = brotli(raw).length;
+    return [packed, `${kind} ${kib(packed)} (${kib(raw.length)} raw)`];
+  }).sort((a, b) => b[0] - a[0]).map(([, row]) => row);
+  console.log(`of the content, brotli: ${rows.join("; ")}`);
+}
 
 // ---- the browser ----
 const executablePath = process.env.FERNLOCK_CHROMIUM ||
   execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
-const { server, url } = await serveFolder(site, 0);
 const browser = await chromium.launch({
   executablePath, headless: true,
   args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",

@@ -2,7 +2,8 @@
 # The game in a browser.
 #   tools/web.sh build [NATIVE_BUILD]   compiles engine/ and game/ with Emscripten into
 #                                       build-web/site/ (index.html, fernlock.js, fernlock.wasm,
-#                                       fernlock.data); the generated content comes from a desktop
+#                                       fernlock.data, and of each its .br and .gz copy for the
+#                                       server to send); the generated content comes from a desktop
 #                                       build folder (default build/, built first when missing)
 #   tools/web.sh serve [PORT]           serves build-web/site on 127.0.0.1 (default port 8000)
 # JOBS (default 6) limits the parallel compiles.
@@ -85,7 +86,11 @@ build() {
   local wasm data
   wasm=$(stat -c %s "$out/site/fernlock.wasm")
   data=$(stat -c %s "$out/site/fernlock.data")
-  sed "s|{ wasm: 1, data: 1 } /\*SIZES\*/|{ wasm: $wasm, data: $data }|" "$root/app/web/index.html" >"$out/site/index.html"
+  sed "s|{ wasm: 1, data: 1 } /\*SIZES\*/|{ wasm: $wasm, data: $data }|" "$root/app/web/index.html" >"$out/site/index.html.new"
+  if cmp -s "$out/site/index.html.new" "$out/site/index.html"; then rm "$out/site/index.html.new"
+  else mv "$out/site/index.html.new" "$out/site/index.html"; fi
+  # What a web server sends: each file compressed once, at brotli's and gzip's best.
+  node "$root/tools/web/precompress.mjs" "$out/site" index.html fernlock.js fernlock.wasm fernlock.data
   echo "web build: $out/site"
 }
 

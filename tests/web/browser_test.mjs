@@ -249,7 +249,7 @@ try {
   console.log(`figures: load event -> level screens open ${(homeAt - loadAt).toFixed(0)} ms; ` +
               `frame ${figures.averageFrameMs.toFixed(2)} ms on the page's timer; ` +
               `copies to IndexedDB in the first visit ${firstVisit.storageSyncs}; ` +
-              `transferred (gzip) ${(total / 1024).toFixed(0)} KiB: ${parts.join(", ")}`);
+              `transferred (compressed as served) ${(total / 1024).toFixed(0)} KiB: ${parts.join(", ")}`);
 
   // Level 2 played (steps this way and that) until the browser is killed, at a moment drawn
   // at random.

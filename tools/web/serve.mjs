@@ -1,5 +1,8 @@
 // Serves a folder on the loopback address, as a web server would send the game: the usual types
-// (WebAssembly streamed as application/wasm), gzip when the browser asks for it, no caching.
+// (WebAssembly streamed as application/wasm), compressed as the browser allows, no caching. A
+// file's compressed copies made at build time (FILE.br, FILE.gz: tools/web/precompress.mjs) are
+// sent when they are not older than the file: brotli where the browser takes it, else gzip;
+// other files are gzipped on the fly.
 // node tools/web/serve.mjs FOLDER [PORT]   (port 0, the default: any free port; the address is
 // printed on the first line)
 import { createServer } from "node:http";
@@ -19,10 +22,30 @@ const TYPES = {
   ".ttf": "font/ttf",
 };
 
+// The codings an Accept-Encoding header allows ("br", "gzip"), a zero weight refusing one.
+export function acceptedEncodings(header) {
+  const allowed = new Set();
+  for (const part of String(header || "").split(",")) {
+    const [name, ...params] = part.toLowerCase().split(";").map((p) => p.trim());
+    const q = params.find((p) => p.startsWith("q="));
+    if (name && !(q && Number(q.slice(2)) === 0)) allowed.add(name);
+  }
+  return allowed;
+}
+
+async function copyOf(file, suffix, mtimeMs) {
+  try {
+    const copy = await stat(file + suffix);
+    return copy.isFile() && copy.mtimeMs >= mtimeMs ? readFile(file + suffix) : null;
+  } catch {
+    return null;
+  }
+}
+
 // Starts the server; resolves with { server, url }. `log` receives one line per request.
 export async function serveFolder(folder, port = 0, log = null) {
   const root = resolve(folder);
-  const gzipped = new Map();  // path -> compressed bytes, made once per file
+  const gzipped = new Map();  // path and time of change -> compressed bytes, made once per file
   const server = createServer(async (req, res) => {
     try {
       let path = decodeURIComponent(new URL(req.url, "http://x").pathname);
@@ -30,18 +53,31 @@ export async function serveFolder(folder, port = 0, log = null) {
       const file = normalize(join(root, path));
       // Nothing outside the folder, whatever the address says.
       if (file !== root && !file.startsWith(root + sep)) throw Object.assign(new Error("outside"), { code: "ENOENT" });
-      if (!(await stat(file)).isFile()) throw Object.assign(new Error("not a file"), { code: "ENOENT" });
-      let body = await readFile(file);
-      const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
-      if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
-        if (!gzipped.has(file)) gzipped.set(file, gzipSync(body, { level: 9 }));
-        body = gzipped.get(file);
-        headers["Content-Encoding"] = "gzip";
+      const info = await stat(file);
+      if (!info.isFile()) throw Object.assign(new Error("not a file"), { code: "ENOENT" });
+      const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream", "Cache-Control": "no-store",
+                        "Vary": "Accept-Encoding" };
+      const accepted = acceptedEncodings(req.headers["accept-encoding"]);
+      let body = null;
+      for (const [coding, suffix] of [["br", ".br"], ["gzip", ".gz"]]) {
+        if (accepted.has(coding) && (body = await copyOf(file, suffix, info.mtimeMs))) {
+          headers["Content-Encoding"] = coding;
+          break;
+        }
+      }
+      if (!body) {
+        body = await readFile(file);
+        if (accepted.has("gzip")) {
+          const key = `${file} ${info.mtimeMs}`;
+          if (!gzipped.has(key)) gzipped.set(key, gzipSync(body, { level: 9 }));
+          body = gzipped.get(key);
+          headers["Content-Encoding"] = "gzip";
+        }
       }
       headers["Content-Length"] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === "HEAD" ? undefined : body);
-      if (log) log(`${req.method} ${path} ${body.length}`);
+      if (log) log(`${req.method} ${path} ${body.length} ${headers["Content-Encoding"] || "identity"}`);
     } catch (e) {
       res.writeHead(e.code === "ENOENT" || e.code === "ENOTDIR" ? 404 : 500, { "Content-Type": "text/plain" });
       res.end("not found\n");
