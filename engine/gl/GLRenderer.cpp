@@ -855,9 +855,14 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     // clockwise on the screen.
     glFrontFace(GL_CW);
   }
+  // Under a canvas that fills the picture the screen's scene is not drawn; the layer is drawn whole
+  // again when the canvas goes, and the shadow map too, since its casters were not followed.
+  const bool hidden = frame.cover >= 0;
+  if (hidden) shadowMapValid_ = false;
   if (!damage.scene.empty()) {
-    ShadowPass(frame, damage.shadow);
+    if (!hidden) ShadowPass(frame, damage.shadow);
     for (const auto& v : frame.views) {
+      if (hidden && !v.target) continue;
       if (v.target) {
         Target& t = TargetFor(v.target);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -895,7 +900,9 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     Scissor(0, 0, layerW_, layerH_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo_);
-    if (sceneDivisor_ == 1) {
+    if (hidden) {
+      // The covering canvas paints over all of it.
+    } else if (sceneDivisor_ == 1) {
       glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
                         GL_NEAREST);
     } else {
@@ -910,7 +917,8 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     }
     glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
     glViewport(0, 0, layerW_, layerH_);
-    for (const auto& c : frame.canvases) DrawCanvas(world, c, layer);
+    for (size_t i = hidden ? static_cast<size_t>(frame.cover) : 0; i < frame.canvases.size(); ++i)
+      DrawCanvas(world, frame.canvases[i], layer);
   }
 
   // The letterbox bars, then the kept picture into the window: all of it, or only the changed

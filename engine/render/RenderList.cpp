@@ -443,6 +443,36 @@ void RenderListBuilder::Cull(const std::vector<Frustum>& views) {
   f.lightViewProj = Mat4::Ortho(-r, r, -r, r, r * 0.5f, r * 3.5f) * lightWorld.Inverse();
 }
 
+namespace {
+// An opaque plain rectangle of the canvas that reaches every edge of the picture: two triangles
+// whose areas add up to the rectangle around them.
+bool FillsPicture(const CanvasView& c) {
+  constexpr float kEdge = 1 - 1e-3f;
+  for (const UiDraw& d : c.draws) {
+    if (d.kind != UiTexture::White) continue;
+    const size_t end = std::min<size_t>(d.firstVertex + d.vertexCount, c.vertices.size());
+    for (size_t q = d.firstVertex; q + 6 <= end; q += 6) {
+      Vec3 p[6];
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      bool opaque = true;
+      for (int k = 0; k < 6; ++k) {
+        const UiVertex& v = c.vertices[q + k];
+        opaque = opaque && v.color.a >= kEdge;
+        p[k] = c.proj.MultiplyPoint({v.x, v.y, 0});
+        x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x), y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
+      }
+      if (!opaque || x0 > -kEdge || y0 > -kEdge || x1 < kEdge || y1 < kEdge) continue;
+      auto area = [&](int a) {
+        return std::fabs((p[a + 1].x - p[a].x) * (p[a + 2].y - p[a].y) - (p[a + 2].x - p[a].x) * (p[a + 1].y - p[a].y)) *
+               0.5f;
+      };
+      if (area(0) + area(3) >= (x1 - x0) * (y1 - y0) * 0.999f) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 Mat4 CanvasProjection(const Canvas& c) {
   float w = c.referenceResolution.x * 0.5f, h = c.referenceResolution.y * 0.5f;
   return Mat4::Ortho(-w, w, -h, h, -2000, 2000);
@@ -538,6 +568,7 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
   out.light = LightInfo{};
   out.hasCasters = false;
   out.culled = 0;
+  out.cover = -1;
   out.shadowFloor = 0;
   anyCaster_ = false;
   cameras_.clear();
@@ -656,6 +687,11 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
     }
     out.canvases.push_back(std::move(cv));
   }
+  for (size_t i = out.canvases.size(); i-- > 0;)
+    if (FillsPicture(out.canvases[i])) {
+      out.cover = static_cast<int>(i);
+      break;
+    }
   frame_ = nullptr;
 }
 
@@ -714,8 +750,13 @@ bool DamageTracker::SceneAlike(const RenderFrame& f) const {
         a.clearColorBuffer != b.clearColorBuffer || a.opaque != b.opaque)
       return false;
   }
-  if (!LightAlike(f)) return false;
-  for (size_t i = 0; i < f.canvases.size(); ++i) {
+  return LightAlike(f) && CanvasesAlike(f, 0);
+}
+
+bool DamageTracker::CanvasesAlike(const RenderFrame& f, size_t from) const {
+  const RenderFrame& l = last_;
+  if (f.canvases.size() != l.canvases.size()) return false;
+  for (size_t i = from; i < f.canvases.size(); ++i) {
     const CanvasView &x = f.canvases[i], &y = l.canvases[i];
     if (x.sortingOrder != y.sortingOrder || !SameBytes(x.proj, y.proj) || !SameBytes(x.view, y.view) ||
         !SameItems(x.clips, y.clips) ||
@@ -893,17 +934,26 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   width_ = width, height_ = height;
   scene_ = ui_ = shadow_ = {};
   changed_ = false;
-  if (!full_ && !SceneAlike(f)) full_ = true;
   bool renderTargets = false;
   screenViewProj_.clear();
   for (const RenderView& v : f.views) {
     if (v.target) renderTargets = true;
     else screenViewProj_.push_back(v.proj * v.view);
   }
+  // Under the same covering canvas as before, the scene and the canvases below do not show:
+  // what changes there changes nothing on screen.
+  const bool covered = f.cover >= 0 && f.cover == last_.cover && !renderTargets;
+  const size_t firstCanvas = covered ? static_cast<size_t>(f.cover) : 0;
+  // A cover that comes or goes shows (or hides) a scene not drawn while hidden: all of it again.
+  if (f.cover != last_.cover) full_ = true;
+  if (!full_ && !(covered ? CanvasesAlike(f, firstCanvas) : SceneAlike(f))) full_ = true;
   if (!full_) {
-    DiffBatches(last_.batches, f.batches, true);
-    for (size_t i = 0; i < f.views.size() && !full_; ++i) DiffBatches(last_.views[i].transparent, f.views[i].transparent, true);
-    for (size_t i = 0; i < f.canvases.size() && !full_; ++i) DiffCanvas(last_.canvases[i], f.canvases[i]);
+    if (!covered) {
+      DiffBatches(last_.batches, f.batches, true);
+      for (size_t i = 0; i < f.views.size() && !full_; ++i)
+        DiffBatches(last_.views[i].transparent, f.views[i].transparent, true);
+    }
+    for (size_t i = firstCanvas; i < f.canvases.size() && !full_; ++i) DiffCanvas(last_.canvases[i], f.canvases[i]);
     // A picture drawn into a texture shows wherever the UI shows that texture: all of it again.
     if (renderTargets && changed_) full_ = true;
   }

@@ -142,6 +142,9 @@ struct RenderFrame {
   Mat4 lightViewProj;
   float shadowFloor = 0;
   int culled = 0;  // opaque renderers left out: outside every camera's view
+  // The topmost canvas with an opaque quad that fills the picture (a loading screen), or -1:
+  // the screen's scene views and the canvases under it are hidden and need not be drawn.
+  int cover = -1;
   // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
   // pass's casters), one per UI draw.
   FrameStats Stats() const;
@@ -249,6 +252,7 @@ class DamageTracker {
  private:
   bool SceneAlike(const RenderFrame& f) const;
   bool LightAlike(const RenderFrame& f) const;
+  bool CanvasesAlike(const RenderFrame& f, size_t from) const;
   // The part of the shadow map to draw again when the whole picture is drawn again.
   PixelRect ShadowAfterViewMoved(const RenderFrame& f, bool sized);
   void AddBox(const Aabb& box, bool caster, PixelRect& out);

@@ -7,6 +7,8 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Graphics.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -232,6 +234,60 @@ TEST(RenderList, ShadowMapFitsTheViewNotTheWholeBoard) {
   };
   EXPECT_NEAR(lightBox(20).z, 20, 1e-3);  // a small board, all in view
   EXPECT_LT(lightBox(200).z, 30);
+}
+
+// A canvas whose opaque rectangle fills the picture (a loading screen) hides the scene and the
+// canvases under it: what moves there damages nothing, and the picture is drawn whole again when
+// the canvas goes. A rectangle that leaves an edge free, or lets the scene through, hides nothing.
+TEST(RenderList, ACanvasThatFillsThePictureHidesWhatIsUnderIt) {
+  TestWorld w;
+  AddCamera(*w, {0, 2, -10});
+  MeshRenderer* mover = AddMesh(*w, nullptr, "sphere", {0, 1, 0}, {1, 0, 0});
+  Node* root = w->CreateNode("Cover");
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  canvas->sortingOrder = 5;
+  root->AddComponent<RectTransform>();
+  Node* bg = w->CreateNode("bg", root);
+  auto* rt = bg->AddComponent<RectTransform>();
+  rt->Stretch();
+  auto* image = bg->AddComponent<Image>();
+  Node* under = w->CreateNode("Under");
+  under->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  under->AddComponent<RectTransform>();
+
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.canvases.size(), 2u);
+  EXPECT_EQ(f.cover, 1);
+  t.Compare(f, 540, 960);
+  mover->node()->SetLocalPosition({0, 1.5f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_FALSE(t.Compare(f, 540, 960).any());
+
+  struct Case {
+    const char* what;
+    Vec2 sizeDelta;
+    float alpha;
+  };
+  float y = 1.5f;
+  for (const Case& c : {Case{"an edge left free", {0, -40}, 1}, Case{"the scene shows through", {0, 0}, 0.92f}}) {
+    rt->SetSizeDelta({0, 0});
+    image->color.a = 1;
+    b.Build(*w, 9.0f / 16, f);
+    ASSERT_EQ(f.cover, 1);
+    t.Compare(f, 540, 960);
+    mover->node()->SetLocalPosition({0, y += 0.5f, 0});  // unseen under the cover
+    b.Build(*w, 9.0f / 16, f);
+    EXPECT_FALSE(t.Compare(f, 540, 960).any()) << c.what;
+    rt->SetSizeDelta(c.sizeDelta);
+    image->color.a = c.alpha;
+    b.Build(*w, 9.0f / 16, f);
+    EXPECT_EQ(f.cover, -1) << c.what;
+    EXPECT_EQ(t.Compare(f, 540, 960).scene, (PixelRect{0, 0, 540, 960})) << c.what;
+  }
 }
 
 // A camera gliding along the board keeps the light's camera, and with it the shadow map: only
