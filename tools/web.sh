@@ -74,9 +74,10 @@ build() {
     "$root/assets" "$root/game" "$root/engine" "$native/generated" >/dev/null
   if cmp -s "$subset.new" "$subset"; then rm "$subset.new"; else mv "$subset.new" "$subset"; fi
   # The content to pack: the hand-made and the generated, pictures compressed harder, and the
-  # browser's own lighter versions (app/web/assets: the music in one channel) in place of some.
-  /usr/bin/python3 "$root/tools/web/pack_content.py" "$out/content" "$root/assets" "$native/generated" \
-    "$root/app/web/assets"
+  # browser's own lighter versions (app/web/assets: the music in one channel) in place of some;
+  # not the sound effects, which the page synthesises as it starts.
+  /usr/bin/python3 "$root/tools/web/pack_content.py" --leave-out generated/catalogue/audio \
+    "$out/content" "$root/assets" "$native/generated" "$root/app/web/assets"
   # Built for size (app/web/CMakeLists.txt says how).
   emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DFERNLOCK_CONTENT="$out/content" -DFERNLOCK_SQLITE_DIR="$out/deps/sqlite3" \

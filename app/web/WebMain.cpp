@@ -1,5 +1,6 @@
-// The game in a browser: the page's module loads its packed content, reads the saves back from
-// IndexedDB, then runs the world on the browser's animation frames through the web front end.
+// The game in a browser: the page's module loads its packed content, makes the sound effects in
+// its file system (synthesised here rather than sent), reads the saves back from IndexedDB, then
+// runs the world on the browser's animation frames through the web front end.
 // The page (app/web/index.html) reaches the game through a few exported calls: the state
 // snapshot (the same JSON as the runner's --dump-state), where a control or a tile lies on the
 // page, and the frame cost on the page's own timer.
@@ -28,6 +29,7 @@
 #include "game/characters/CameraMgr.h"
 #include "game/core/Consts.h"
 #include "game/screens/UIMgr.h"
+#include "tools/synth/EffectClips.h"
 
 namespace {
 
@@ -63,6 +65,12 @@ void Start(double t0) {
     PageFailed(error.c_str());
     g.front.reset();
     return;
+  }
+  // The effects, the same bytes the desktop build writes, before the world lists its clips. A
+  // failure costs the effects only: the game plays on without them.
+  if (!synth::WriteEffectClips(std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/audio", error)) {
+    eng::Log("the sound effects could not be made: ", error);
+    error.clear();
   }
   eng::WorldConfig cfg;
   cfg.assetRoots = Varnok::DefaultAssetRoots();

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Gathers the content the browser build packs, into one folder per content root.
 
-usage: pack_content.py OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
+usage: pack_content.py [--leave-out PATH]... OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
 
 OUT/assets holds the source's builtin/ and catalogue/, OUT/generated the desktop build's
 generated catalogue/ (its build stamps left out). A file under WEB_ASSETS (the browser's own
 versions, such as a lighter music clip) takes the place of the file of the same path in
-SOURCE_ASSETS. Files are copied as they are, but for the PNG
+SOURCE_ASSETS. --leave-out names a folder of OUT (such as generated/catalogue/audio, the sound
+effects the page makes itself) whose files are not packed. Files are copied as they are, but for the PNG
 pictures, whose image data is compressed again at zlib's best level (the same pixels and
 filters, about a fifth smaller than the painter's own output). Files already up to date (the same source,
 not changed since: OUT/content.sources remembers where each came from) are left alone, and
@@ -45,9 +46,10 @@ def redeflate(src, dst):
     dst.write_bytes(b"".join(out))
 
 
-def gather(pairs, out):
+def gather(pairs, out, left_out=()):
     """Brings `out` up to date; True when anything in it changed. `pairs` are (source root,
-    destination root); a later pair's file replaces an earlier one's at the same destination."""
+    destination root); a later pair's file replaces an earlier one's at the same destination.
+    Nothing goes under the folders `left_out`."""
     sources = {}
     for src_root, dst_root in pairs:
         if not src_root.is_dir():
@@ -55,7 +57,9 @@ def gather(pairs, out):
         for src in sorted(src_root.rglob("*")):
             if src.is_dir() or src.suffix == ".stamp":
                 continue
-            sources[dst_root / src.relative_to(src_root)] = src
+            dst = dst_root / src.relative_to(src_root)
+            if not any(dst.is_relative_to(folder) for folder in left_out):
+                sources[dst] = src
     ledger_path = out / "content.sources"
     try:
         ledger = json.loads(ledger_path.read_text())
@@ -89,17 +93,21 @@ def gather(pairs, out):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    args, leave_out = sys.argv[1:], []
+    while len(args) >= 2 and args[0] == "--leave-out":
+        leave_out.append(args[1])
+        args = args[2:]
+    if len(args) not in (3, 4):
         sys.exit(__doc__)
-    out, assets, generated = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
+    out, assets, generated = (pathlib.Path(a).resolve() for a in args[:3])
     pairs = [(assets / "builtin", out / "assets" / "builtin"), (assets / "catalogue", out / "assets" / "catalogue"),
              (generated / "catalogue", out / "generated" / "catalogue")]
-    if len(sys.argv) == 5:
-        web = pathlib.Path(sys.argv[4]).resolve()
+    if len(args) == 4:
+        web = pathlib.Path(args[3]).resolve()
         pairs += [(web / "builtin", out / "assets" / "builtin"), (web / "catalogue", out / "assets" / "catalogue")]
     out.mkdir(parents=True, exist_ok=True)
     stamp = out / "content.stamp"
-    if gather(pairs, out) or not stamp.exists():
+    if gather(pairs, out, [out / folder for folder in leave_out]) or not stamp.exists():
         stamp.touch()
 
 
