@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Resident memory while playing the largest level in a window, beside a bare GL window of the same
-# size (build/bench/bare_gl, the floor any GL program pays), both in one virtual X display:
-# the peak resident size of each, the difference, and where the game's memory lies (heap, other
-# anonymous memory, the software GL driver's code pages, the font file, the rest). With
+# Resident memory while playing the largest level in a window, beside two bare GL windows of the
+# same size, all in one virtual X display: build/bench/bare_gl, which only clears its window (the
+# floor any GL program pays), and `bare_gl draw`, which also draws one triangle with one small
+# shader (the floor of any program that draws with shaders: on a software rasterizer that adds
+# the shader compiler's data and the pages of its code generator, some 25 MB). It prints the
+# peak resident size of each, the game's excess over both, and where the game's memory lies
+# (heap, other anonymous memory, the software GL driver's code pages, the font file, the rest). With
 # heaptrack installed and HEAPTRACK=1, a second run splits the game's heap peak between the
 # renderer and GL driver (allocations made under engine/gl and engine/desktop) and the game's
 # own data.
@@ -64,12 +67,18 @@ play() {
 
 "$build/bench/bare_gl" 60 >/dev/null 2>&1 &
 bare=$!
+"$build/bench/bare_gl" 60 draw >/dev/null 2>&1 &
+drawing=$!
 seed_data "$work/data"
 game_kb=$(play "" "$work/data")
 bare_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$bare/status")
-kill "$bare"
-printf 'largest level %s\nfernlock peak  %7.1f MB\nbare_gl peak   %7.1f MB\nabove bare GL  %7.1f MB\n' \
-  "$level" "$(echo "$game_kb / 1024" | bc -l)" "$(echo "$bare_kb / 1024" | bc -l)" "$(echo "($game_kb - $bare_kb) / 1024" | bc -l)"
+drawing_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$drawing/status")
+kill "$bare" "$drawing"
+mb() { echo "$1 / 1024" | bc -l; }
+printf 'largest level         %s\nfernlock peak         %7.1f MB\n' "$level" "$(mb "$game_kb")"
+printf 'bare_gl peak          %7.1f MB   fernlock above it %7.1f MB\n' "$(mb "$bare_kb")" "$(mb $((game_kb - bare_kb)))"
+printf 'bare_gl draw peak     %7.1f MB   fernlock above it %7.1f MB\n' "$(mb "$drawing_kb")" \
+  "$(mb $((game_kb - drawing_kb)))"
 echo "fernlock resident by kind:"
 cat "$work/classes"
 

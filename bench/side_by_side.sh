@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fernlock side by side with a bare GL window and, when installed, the desktop minesweepers
+# Fernlock side by side with a bare GL window (bare_gl, clearing its window; bare_draw, the same
+# drawing one triangle with one shader) and, when installed, the desktop minesweepers
 # (gnome-mines, kmines), in interleaved runs inside one virtual X display:
 #   mapped_ms   launch until the window is mapped
 #   load_cpu    CPU (% of one core) during the loading screen (Fernlock only: its first 5 s)
@@ -128,7 +129,7 @@ measure() {
   echo "$name $mapped $load $idle $play $peak"
 }
 
-programs=(fernlock bare_gl)
+programs=(fernlock bare_gl bare_draw)
 command -v gnome-mines >/dev/null && programs+=(gnome-mines)
 command -v kmines >/dev/null && programs+=(kmines)
 echo "programs: ${programs[*]}; $runs interleaved runs"
@@ -144,6 +145,8 @@ for run in $(seq 1 "$runs"); do
         line=$(measure fernlock "$build/fernlock" --data-dir "$data" --seed "$run" --consent yes) || continue ;;
       bare_gl)
         line=$(measure bare_gl "$build/bench/bare_gl" $((load_s + settle_s + idle_s + play_s + 10))) || continue ;;
+      bare_draw)  # the bare window drawing one triangle with one shader: see bench/memory_play.sh
+        line=$(measure bare_draw "$build/bench/bare_gl" $((load_s + settle_s + idle_s + play_s + 10)) draw) || continue ;;
       gnome-mines)
         line=$(HOME="$work/home.$run" measure gnome-mines gnome-mines) || continue ;;
       kmines)

@@ -118,7 +118,9 @@ class GLRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   unsigned composeFbo_ = 0, composeColor_ = 0, composeDepth_ = 0;
   int layerW_ = 0, layerH_ = 0, samples_ = 0;
-  static constexpr size_t kBinnedTriangles = 8000;
+  // About 7 MB binned at most; at half of it the extra waits cost the home screen's frame some
+  // 15 % more CPU for under 1 MB less.
+  static constexpr size_t kBinnedTriangles = 16000;
   bool software_ = false;  // llvmpipe, softpipe or SwiftShader
   size_t binned_ = 0;      // triangles drawn since the software rasterizer last finished
   // The scene layer has the picture's size divided by this (2 for moving pictures on a software
