@@ -28,6 +28,7 @@ namespace {
 constexpr float kPictureAspect = 9.0f / 16.0f;
 constexpr int kHighestFps = 60;
 constexpr int kSoftwareFps = 30;  // the cap chosen for a software rasterizer
+constexpr int kSmallWindowPixels = 720 * 1280;  // up to this, two software rasterizer threads
 // A looping animation alone (an idle) is drawn at this rate, or at the cap when it is lower:
 // half the usual cap.
 constexpr double kAmbientFps = 30, kSoftwareAmbientFps = 15;
@@ -210,6 +211,11 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 }
 
 bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
+  // Mesa's software rasterizer starts a thread per core and wakes them all for every batch of
+  // work; the game's frames are small (a character's rectangle, a half-resolution scene), so a
+  // few threads do them as fast and the rest only cost CPU time in waking and waiting. A choice
+  // already made in the environment stands; GPU drivers do not read it.
+  setenv("LP_NUM_THREADS", o.width * o.height > kSmallWindowPixels ? "4" : "2", /*overwrite=*/0);
   glfwSetErrorCallback(OnGlfwError);
   if (!glfwInit()) {
     error = "cannot open a window: " + (g_glfwError.empty() ? std::string("no display") : g_glfwError);
