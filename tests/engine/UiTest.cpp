@@ -9,6 +9,7 @@
 #include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphics.h"
@@ -316,6 +317,38 @@ TEST_F(UiTest, CanvasesTurnIntoQuadsInHierarchyOrder) {
     const auto& v = view.vertices[i];
     EXPECT_NEAR(v.v, v.y > 0 ? 1.0f : 0.0f, kEps) << "vertex " << i;
   }
+}
+
+// Glyphs laid out before the atlas grew point into it with the old height: the frame is built
+// again, so the first frame's text already samples where the second frame's does.
+TEST_F(UiTest, AFrameBuiltWhileTheGlyphAtlasGrowsMatchesTheNext) {
+  Font& font = w->Single<Fonts>().Default();
+  if (!font.hasFace()) GTEST_SKIP() << "no font file";
+  Canvas* c = MakeCanvas("C", 0);
+  Node* first = w->CreateNode("first", c->node());
+  first->AddComponent<RectTransform>()->SetSizeDelta({1000, 200});
+  first->AddComponent<Text>()->SetText("AB");
+  // Enough large distinct glyphs after it to make the atlas grow past its first height.
+  std::string many;
+  for (char32_t cp = 0x4E00; cp < 0x4E00 + 60; ++cp) AppendUtf8(many, cp);
+  Node* second = w->CreateNode("second", c->node());
+  auto* rt = second->AddComponent<RectTransform>();
+  rt->SetSizeDelta({1000, 4000});
+  auto* big = second->AddComponent<Text>();
+  big->fontSize = 120;
+  big->SetText(many);
+  const int height = font.atlas().height();
+  RenderListBuilder builder;
+  RenderFrame once, again;
+  builder.Build(*w, 9.0f / 16.0f, once);
+  ASSERT_GT(font.atlas().height(), height) << "the atlas grew";
+  builder.Build(*w, 9.0f / 16.0f, again);
+  ASSERT_EQ(once.canvases.size(), 1u);
+  ASSERT_EQ(again.canvases.size(), 1u);
+  const auto& a = once.canvases[0].vertices;
+  const auto& b = again.canvases[0].vertices;
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].v, b[i].v, 1e-6f) << "vertex " << i;
 }
 
 }  // namespace
