@@ -4,7 +4,8 @@
 # (gnome-mines, kmines), in interleaved runs inside one virtual X display:
 #   mapped_ms   launch until the window is mapped
 #   load_cpu    CPU (% of one core) during the loading screen (Fernlock only: its first 5 s)
-#   idle_cpu    CPU at rest on the home screen
+#   idle_cpu    CPU at rest on the home screen (Fernlock: its character idling, the first start's
+#               help page closed first)
 #   play_cpu    CPU while playing (a swipe or a click every half second)
 #   peak_mb     peak resident memory
 # It prints one line per program and run, then the medians and the ratios to Fernlock.
@@ -53,7 +54,13 @@ cpu_over() {
 }
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1; }
 
-# Fernlock's play: tap the middle (the first start's help, then the preview), then swipe with
+# Closes the help page the first start shows over the home screen, with a tap in the middle.
+fern_close_help() {
+  local w
+  w=$(window_of "$1") || return 0
+  [ -n "$w" ] && xdotool mousemove --window "$w" 270 480 click 1
+}
+# Fernlock's play: tap the middle (the home screen's preview starts the level), then swipe with
 # the arrow keys, round and round.
 fern_step=0
 fern_play() {
@@ -61,7 +68,7 @@ fern_play() {
   w=$(window_of "$1") || return 0
   [ -n "$w" ] || return 0
   fern_step=$((fern_step + 1))
-  if [ $fern_step -le 2 ]; then
+  if [ $fern_step -le 1 ]; then
     xdotool mousemove --window "$w" 270 480 click 1
   else
     local keys=(Up Left Up Right)
@@ -111,6 +118,8 @@ measure() {
   fi
   if [ "$name" = fernlock ]; then
     load=$(cpu_over "$pid" "$load_s")
+    sleep 1  # the help page opens as the loading screen closes
+    fern_close_help "$pid" >/dev/null 2>&1 || true
     sleep "$settle_s"
     idle=$(cpu_over "$pid" "$idle_s")
     fern_step=0

@@ -676,8 +676,20 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   // Pushed back by the slope alone: a constant step of the 16-bit map would be 256 times the
   // 24-bit one and shift the shadows' edges.
   glPolygonOffset(1.5f, 0.0f);
+  // Drawing part of the map, a batch whose casters all lie outside that part is left out.
+  auto reaches = [&](const Aabb& box) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 p = lightViewProj_.MultiplyPoint(
+          {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const float half = shadowSize_ * 0.5f;
+    return (x1 + 1) * half >= moved.x0 - 1 && (x0 + 1) * half <= moved.x1 + 1 && (y1 + 1) * half >= moved.y0 - 1 &&
+           (y0 + 1) * half <= moved.y1 + 1;
+  };
   for (const auto& b : frame.batches)
-    if (b.key.castShadows && !b.key.transparent) {
+    if (b.key.castShadows && !b.key.transparent && (!part || reaches(b.box))) {
       const GpuMesh& g = MeshFor(b.key.mesh);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
