@@ -8,21 +8,19 @@
 //     input to the draw calls), while the character walks.
 // node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]
 // (PACKAGES_FOLDER: where tests/web/run.sh installed playwright-core, e.g. build-web/test-packages)
-import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { get } from "node:http";
-import { createRequire } from "node:module";
-import { extname, join, resolve } from "node:path";
+import { extname, join } from "node:path";
 import { brotli } from "../tools/web/precompress.mjs";
 import { serveFolder } from "../tools/web/serve.mjs";
+import { chromiumArgs, findChromium, loadPlaywright, phone, sleep } from "../tests/web/page.mjs";
 
 const [site, packages, visitsArg = "3"] = process.argv.slice(2);
 if (!site || !packages) {
   console.error("usage: node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]");
   process.exit(2);
 }
-const { chromium } = createRequire(resolve(packages) + "/")("playwright-core");
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const { chromium } = loadPlaywright(packages);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 
@@ -77,15 +75,8 @@ if (existsSync(content)) {
 }
 
 // ---- the browser ----
-const executablePath = process.env.FERNLOCK_CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
-const browser = await chromium.launch({
-  executablePath, headless: true,
-  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
-         "--no-first-run"],
-});
-const device = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs });
+const device = phone;
 async function waitFor(page, probe, arg, seconds = 60) {
   const end = Date.now() + seconds * 1000;
   for (;;) {

@@ -678,15 +678,8 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   glPolygonOffset(1.5f, 0.0f);
   // Drawing part of the map, a batch whose casters all lie outside that part is left out.
   auto reaches = [&](const Aabb& box) {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 p = lightViewProj_.MultiplyPoint(
-          {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
-      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    const float half = shadowSize_ * 0.5f;
-    return (x1 + 1) * half >= moved.x0 - 1 && (x0 + 1) * half <= moved.x1 + 1 && (y1 + 1) * half >= moved.y0 - 1 &&
-           (y0 + 1) * half <= moved.y1 + 1;
+    const PixelRect t = ShadowTexels(lightViewProj_, box);
+    return t.x1 >= moved.x0 - 1 && t.x0 <= moved.x1 + 1 && t.y1 >= moved.y0 - 1 && t.y0 <= moved.y1 + 1;
   };
   for (const auto& b : frame.batches)
     if (b.key.castShadows && !b.key.transparent && (!part || reaches(b.box))) {
@@ -799,6 +792,11 @@ void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect
   glEnable(GL_CULL_FACE);
 }
 
+PixelRect GLRenderer::ToScene(const PixelRect& r) const {
+  const int d = sceneDivisor_;
+  return {r.x0 / d, r.y0 / d, (r.x1 + d - 1) / d, (r.y1 + d - 1) / d};
+}
+
 void GLRenderer::Scissor(int x, int y, int w, int h) {
   const int x0 = std::max(x, redraw_.x0), y0 = std::max(y, redraw_.y0);
   const int x1 = std::min(x + w, redraw_.x1), y1 = std::min(y + h, redraw_.y1);
@@ -884,9 +882,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
         // The screen's views draw only over the part of the scene that changed.
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         glViewport(0, 0, sceneW_, sceneH_);
-        const int d = sceneDivisor_;
-        redraw_ = {damage.scene.x0 / d, damage.scene.y0 / d, (damage.scene.x1 + d - 1) / d,
-                   (damage.scene.y1 + d - 1) / d};
+        redraw_ = ToScene(damage.scene);
         Scissor(0, 0, sceneW_, sceneH_);
         glEnable(GL_SCISSOR_TEST);
       }
@@ -912,19 +908,19 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     Scissor(0, 0, layerW_, layerH_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo_);
-    if (hidden) {
-      // The covering canvas paints over all of it.
-    } else if (sceneDivisor_ == 1) {
+    // (Under a covering canvas the scene is not copied: the canvas paints over all of it.)
+    if (!hidden && sceneDivisor_ == 1) {
       glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
                         GL_NEAREST);
-    } else {
+    } else if (!hidden) {
       // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
       // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
       // keeps only the changed part: its edge pixels are smoothed from their real neighbours, as
       // in a copy of the whole picture, and no seam shows where a part was drawn again.
       const int d = sceneDivisor_;
-      const int sx0 = std::max(0, both.x0 / d - 1), sy0 = std::max(0, both.y0 / d - 1);
-      const int sx1 = std::min(sceneW_, (both.x1 + d - 1) / d + 1), sy1 = std::min(sceneH_, (both.y1 + d - 1) / d + 1);
+      const PixelRect s = ToScene(both);
+      const int sx0 = std::max(0, s.x0 - 1), sy0 = std::max(0, s.y0 - 1);
+      const int sx1 = std::min(sceneW_, s.x1 + 1), sy1 = std::min(sceneH_, s.y1 + 1);
       glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d, sy0 * d, sx1 * d, sy1 * d, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);

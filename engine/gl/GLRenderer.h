@@ -90,6 +90,8 @@ class GLRenderer {
   // The picture is kept in two layers of the picture's size: the scene (multisampled) and the
   // composed picture (the scene resolved, the UI over it). Remade at a new size; true then.
   bool EnsureLayers(int width, int height);
+  // A rectangle of the picture in the scene layer's pixels, rounded outwards.
+  PixelRect ToScene(const PixelRect& r) const;
   // The scissor, cut to the part of the picture being drawn again.
   void Scissor(int x, int y, int width, int height);
   // A canvas's models, each batch cut by the scissor to its clip rectangle.

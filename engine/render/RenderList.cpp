@@ -780,20 +780,26 @@ PixelRect DamageTracker::ShadowAfterViewMoved(const RenderFrame& f, bool sized) 
   return whole ? all : Clipped(shadow_, kShadowMapSize, kShadowMapSize);
 }
 
+PixelRect ShadowTexels(const Mat4& lightViewProj, const Aabb& box) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 p = lightViewProj.MultiplyPoint(
+        {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  const float half = kShadowMapSize * 0.5f;
+  return {static_cast<int>(std::floor((x0 + 1) * half)), static_cast<int>(std::floor((y0 + 1) * half)),
+          static_cast<int>(std::ceil((x1 + 1) * half)), static_cast<int>(std::ceil((y1 + 1) * half))};
+}
+
 void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
   changed_ = true;
   Aabb box = worldBox;
   if (caster && now_->hasCasters) {
-    // Where it lies in the shadow map (the light's camera is the same in both frames).
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 p = now_->lightViewProj.MultiplyPoint(
-          {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z});
-      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    const float half = kShadowMapSize * 0.5f;
-    shadow_.Grow({static_cast<int>(std::floor((x0 + 1) * half)) - 2, static_cast<int>(std::floor((y0 + 1) * half)) - 2,
-                  static_cast<int>(std::ceil((x1 + 1) * half)) + 2, static_cast<int>(std::ceil((y1 + 1) * half)) + 2});
+    // Where it lies in the shadow map (the light's camera is the same in both frames), with the
+    // filter's reach around it.
+    const PixelRect t = ShadowTexels(now_->lightViewProj, box);
+    shadow_.Grow({t.x0 - 2, t.y0 - 2, t.x1 + 2, t.y1 + 2});
     // Its shadow moves with it: everything down the light from it to the lowest caster.
     box = ShadowSweep(box, now_->light.toLight, now_->shadowFloor);
     const float pad = 0.05f;

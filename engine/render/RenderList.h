@@ -233,6 +233,10 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// The texels of the shadow map, seen through the light's camera, that a world box covers
+// (rounded outwards, not cut to the map).
+PixelRect ShadowTexels(const Mat4& lightViewProj, const Aabb& box);
+
 // What changed on screen between two frames: the part of the picture whose 3D scene must be
 // drawn again, and the part whose UI must be; everything outside stays as it was. Keeps a copy
 // of the last frame it saw (its storage kept, so a warm comparison allocates nothing).
