@@ -32,8 +32,11 @@ class AudioBackend {
 // Remembers what every voice would be doing. A clip that does not loop keeps "playing" until it
 // is stopped: without a device nothing tells when it would have ended.
 std::unique_ptr<AudioBackend> MakeNullAudioBackend();
-// OpenAL Soft on the default device; nullptr with `error` set when there is no device.
-std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error);
+// OpenAL Soft on the default device; nullptr with `error` set when there is no device. On the
+// desktop the library `library` is opened at run time, and closed again when no device opens or
+// it cannot be used (the browser's OpenAL is linked: there `library` is not used).
+inline constexpr const char* kOpenALLibrary = "libopenal.so.1";
+std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library = kOpenALLibrary);
 
 // The world's audio back end (a single instance): null until a front end installs a real one.
 class Audio {

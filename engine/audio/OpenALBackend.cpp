@@ -6,8 +6,18 @@
 // there may be no threads, by a timer of the page), never by the game's frames: the desktop loop
 // rests between frames, and a long frame must not make the music stutter. While no stream plays
 // (the music switched off) the thread sleeps until one is played again.
+//
+// On the desktop OpenAL Soft is opened at run time rather than linked. While it looks for a
+// device it loads the libraries of all its backends (JACK with Berkeley DB, PulseAudio, ALSA),
+// some 4 MB of resident pages that a linked OpenAL would keep for the whole run even when no
+// device opens. Opened at run time, it is closed again when no device opens, and it unloads its
+// backends' libraries as it goes. The browser's OpenAL is linked: there the table below simply
+// points at it.
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -15,7 +25,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +44,19 @@
 namespace eng {
 
 namespace {
+
+// The OpenAL functions the back end calls, looked up once when the library is opened.
+#define FERNLOCK_OPENAL_FUNCTIONS(X)                                                             \
+  X(alcOpenDevice) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext)                   \
+  X(alcMakeContextCurrent) X(alGenSources) X(alDeleteSources) X(alGenBuffers) X(alDeleteBuffers) \
+  X(alBufferData) X(alSourcei) X(alSourcef) X(alGetSourcei) X(alSourcePlay) X(alSourcePause)     \
+  X(alSourceStop) X(alSourceQueueBuffers) X(alSourceUnqueueBuffers)
+
+struct OpenAL {
+#define FERNLOCK_OPENAL_MEMBER(f) decltype(&::f) f = nullptr;
+  FERNLOCK_OPENAL_FUNCTIONS(FERNLOCK_OPENAL_MEMBER)
+#undef FERNLOCK_OPENAL_MEMBER
+};
 
 constexpr int kStreamBuffers = 4;          // queued per streaming voice: about a second of sound
 constexpr double kStreamBufferSeconds = 0.25;
@@ -50,25 +75,25 @@ struct Stream {
 
 class OpenALBackend : public AudioBackend {
  public:
-  OpenALBackend(ALCdevice* d, ALCcontext* c) : device_(d), context_(c) {}
+  OpenALBackend(const OpenAL& al, ALCdevice* d, ALCcontext* c) : al_(al), device_(d), context_(c) {}
   ~OpenALBackend() override {
     StopPump();
     for (auto& [v, voice] : voices_) {
-      alSourceStop(voice.source);
-      alDeleteSources(1, &voice.source);
-      if (voice.stream) alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
+      al_.alSourceStop(voice.source);
+      al_.alDeleteSources(1, &voice.source);
+      if (voice.stream) al_.alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
     }
     for (auto& [f, b] : buffers_)
-      if (b) alDeleteBuffers(1, &b);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+      if (b) al_.alDeleteBuffers(1, &b);
+    al_.alcMakeContextCurrent(nullptr);
+    al_.alcDestroyContext(context_);
+    al_.alcCloseDevice(device_);
   }
   const char* name() const override { return "OpenAL"; }
   Voice CreateVoice() override {
     std::lock_guard lock(mutex_);
     ALuint s = 0;
-    alGenSources(1, &s);
+    al_.alGenSources(1, &s);
     Voice v = next_++;
     voices_[v].source = s;
     return v;
@@ -78,8 +103,8 @@ class OpenALBackend : public AudioBackend {
     auto it = voices_.find(v);
     if (it == voices_.end()) return;
     DropStream(it->second);
-    alSourceStop(it->second.source);
-    alDeleteSources(1, &it->second.source);
+    al_.alSourceStop(it->second.source);
+    al_.alDeleteSources(1, &it->second.source);
     voices_.erase(it);
   }
   void SetClip(Voice v, const AudioClip* clip) override {
@@ -87,16 +112,16 @@ class OpenALBackend : public AudioBackend {
     VoiceState* voice = Find(v);
     if (!voice) return;
     DropStream(*voice);
-    alSourceStop(voice->source);
-    alSourcei(voice->source, AL_BUFFER, 0);
+    al_.alSourceStop(voice->source);
+    al_.alSourcei(voice->source, AL_BUFFER, 0);
     if (!clip) return;
     if (IsVorbisFile(clip->file)) {
       voice->stream = OpenStream(*clip, voice->loop);
-      alSourcei(voice->source, AL_LOOPING, AL_FALSE);  // the stream loops by rewinding its decoder
+      al_.alSourcei(voice->source, AL_LOOPING, AL_FALSE);  // the stream loops by rewinding its decoder
       if (voice->stream) StartPump();
     } else {
-      alSourcei(voice->source, AL_BUFFER, static_cast<ALint>(Buffer(*clip)));
-      alSourcei(voice->source, AL_LOOPING, voice->loop ? AL_TRUE : AL_FALSE);
+      al_.alSourcei(voice->source, AL_BUFFER, static_cast<ALint>(Buffer(*clip)));
+      al_.alSourcei(voice->source, AL_LOOPING, voice->loop ? AL_TRUE : AL_FALSE);
     }
   }
   void SetLoop(Voice v, bool loop) override {
@@ -107,11 +132,11 @@ class OpenALBackend : public AudioBackend {
     if (voice->stream)
       voice->stream->loop = loop;
     else
-      alSourcei(voice->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+      al_.alSourcei(voice->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }
   void SetVolume(Voice v, float volume) override {
     std::lock_guard lock(mutex_);
-    if (VoiceState* voice = Find(v)) alSourcef(voice->source, AL_GAIN, volume);
+    if (VoiceState* voice = Find(v)) al_.alSourcef(voice->source, AL_GAIN, volume);
   }
   void Play(Voice v) override {
     std::lock_guard lock(mutex_);
@@ -119,31 +144,31 @@ class OpenALBackend : public AudioBackend {
     if (!voice) return;
     if (Stream* s = voice->stream.get()) {
       ALint state = 0;
-      alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
+      al_.alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
       s->wanted = true;
       WakePump();
       if (state == AL_PAUSED)  // go on where Pause left it
-        alSourcePlay(voice->source);
+        al_.alSourcePlay(voice->source);
       else if (state != AL_PLAYING)
         Restart(voice->source, *s);
       return;
     }
     ALint buffer = 0;
-    alGetSourcei(voice->source, AL_BUFFER, &buffer);
-    if (buffer) alSourcePlay(voice->source);
+    al_.alGetSourcei(voice->source, AL_BUFFER, &buffer);
+    if (buffer) al_.alSourcePlay(voice->source);
   }
   void Pause(Voice v) override {
     std::lock_guard lock(mutex_);
     VoiceState* voice = Find(v);
     if (!voice) return;
     if (voice->stream) voice->stream->wanted = false;
-    alSourcePause(voice->source);
+    al_.alSourcePause(voice->source);
   }
   void Stop(Voice v) override {
     std::lock_guard lock(mutex_);
     VoiceState* voice = Find(v);
     if (!voice) return;
-    alSourceStop(voice->source);
+    al_.alSourceStop(voice->source);
     if (voice->stream) {
       voice->stream->wanted = false;
       Unqueue(voice->source);  // the next Play starts from the beginning
@@ -154,7 +179,7 @@ class OpenALBackend : public AudioBackend {
     auto it = voices_.find(v);
     if (it == voices_.end()) return false;
     ALint state = 0;
-    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    al_.alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
     if (const Stream* s = it->second.stream.get())  // an empty queue for a moment is no end
       return s->wanted && (state == AL_PLAYING || !s->ended);
     return state == AL_PLAYING;
@@ -181,9 +206,9 @@ class OpenALBackend : public AudioBackend {
     if (!ReadWav(clip.file, pcm, error)) {
       Log("sound ", clip.name, " stays silent: ", error);
     } else {
-      alGenBuffers(1, &b);
-      alBufferData(b, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
-                   static_cast<ALsizei>(pcm.samples.size() * 2), pcm.sampleRate);
+      al_.alGenBuffers(1, &b);
+      al_.alBufferData(b, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
+                       static_cast<ALsizei>(pcm.samples.size() * 2), pcm.sampleRate);
     }
     buffers_[clip.file] = b;
     return b;
@@ -199,29 +224,29 @@ class OpenALBackend : public AudioBackend {
     s->format = s->decoder.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     s->scratch.resize(static_cast<size_t>(s->decoder.sampleRate() * kStreamBufferSeconds) * s->decoder.channels());
     s->loop = loop;
-    alGenBuffers(kStreamBuffers, s->buffers.data());
+    al_.alGenBuffers(kStreamBuffers, s->buffers.data());
     return s;
   }
 
   void DropStream(VoiceState& voice) {
     if (!voice.stream) return;
-    alSourceStop(voice.source);
-    alSourcei(voice.source, AL_BUFFER, 0);
-    alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
+    al_.alSourceStop(voice.source);
+    al_.alSourcei(voice.source, AL_BUFFER, 0);
+    al_.alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
     voice.stream.reset();
   }
 
-  static void Unqueue(ALuint source) {
+  void Unqueue(ALuint source) {
     ALint queued = 0;
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    al_.alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     std::array<ALuint, kStreamBuffers> done{};
-    if (queued > 0) alSourceUnqueueBuffers(source, std::min<ALint>(queued, kStreamBuffers), done.data());
+    if (queued > 0) al_.alSourceUnqueueBuffers(source, std::min<ALint>(queued, kStreamBuffers), done.data());
   }
 
   // Decodes the next stretch of the clip into `buffer` and queues it; false at the end of a clip
   // that does not loop. A looping clip rewinds in the middle of a buffer, so the last frame of
   // one lap and the first of the next lie side by side, exactly as in the file.
-  static bool Fill(ALuint source, Stream& s, ALuint buffer) {
+  bool Fill(ALuint source, Stream& s, ALuint buffer) {
     const int channels = s.decoder.channels();
     const int want = static_cast<int>(s.scratch.size()) / channels;
     int have = 0;
@@ -238,20 +263,20 @@ class OpenALBackend : public AudioBackend {
       s.ended = true;
       return false;
     }
-    alBufferData(buffer, s.format, s.scratch.data(), static_cast<ALsizei>(have * channels * sizeof(int16_t)),
-                 s.decoder.sampleRate());
-    alSourceQueueBuffers(source, 1, &buffer);
+    al_.alBufferData(buffer, s.format, s.scratch.data(), static_cast<ALsizei>(have * channels * sizeof(int16_t)),
+                     s.decoder.sampleRate());
+    al_.alSourceQueueBuffers(source, 1, &buffer);
     return true;
   }
 
-  static void Restart(ALuint source, Stream& s) {
-    alSourceStop(source);
+  void Restart(ALuint source, Stream& s) {
+    al_.alSourceStop(source);
     Unqueue(source);
     s.decoder.Rewind();
     s.ended = false;
     for (ALuint b : s.buffers)
       if (!Fill(source, s, b)) break;
-    alSourcePlay(source);
+    al_.alSourcePlay(source);
   }
 
   // Tops up every playing stream's queue; plays it again if it ran dry before the pump came.
@@ -263,16 +288,16 @@ class OpenALBackend : public AudioBackend {
       Stream* s = voice.stream.get();
       if (!s || !s->wanted) continue;
       ALint processed = 0;
-      alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+      al_.alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
       for (; processed > 0; --processed) {
         ALuint b = 0;
-        alSourceUnqueueBuffers(voice.source, 1, &b);
+        al_.alSourceUnqueueBuffers(voice.source, 1, &b);
         if (!s->ended) Fill(voice.source, *s, b);
       }
       ALint state = 0, queued = 0;
-      alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-      alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
-      if (state != AL_PLAYING && state != AL_PAUSED && queued > 0) alSourcePlay(voice.source);
+      al_.alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+      al_.alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
+      if (state != AL_PLAYING && state != AL_PAUSED && queued > 0) al_.alSourcePlay(voice.source);
       busy = busy || !s->ended || queued > 0;  // a clip played to its end needs no more pumping
     }
     return busy;
@@ -327,6 +352,7 @@ class OpenALBackend : public AudioBackend {
   bool quit_ = false, woken_ = false;
 #endif
 
+  const OpenAL al_;
   ALCdevice* device_;
   ALCcontext* context_;
   mutable std::mutex mutex_;  // the voices, between the game's thread and the pump
@@ -335,23 +361,68 @@ class OpenALBackend : public AudioBackend {
   Voice next_ = 1;
 };
 
+#ifndef __EMSCRIPTEN__
+struct CloseLibrary {
+  void operator()(void* lib) const { dlclose(lib); }
+};
+using Library = std::unique_ptr<void, CloseLibrary>;
+
+// Opens `file` and looks up every function of the table; null with `error` set when the library
+// is missing or lacks one of them (then it is closed again).
+Library OpenLibrary(const char* file, OpenAL& al, std::string& error) {
+  Library lib(dlopen(file, RTLD_NOW | RTLD_LOCAL));
+  if (!lib) {
+    const char* why = dlerror();
+    error = std::string("no audio device: the sound library cannot be loaded (") + (why ? why : file) + ")";
+    return nullptr;
+  }
+  const char* missing = nullptr;
+#define FERNLOCK_OPENAL_BIND(f)                                    \
+  al.f = reinterpret_cast<decltype(al.f)>(dlsym(lib.get(), #f)); \
+  if (!al.f && !missing) missing = #f;
+  FERNLOCK_OPENAL_FUNCTIONS(FERNLOCK_OPENAL_BIND)
+#undef FERNLOCK_OPENAL_BIND
+  if (missing) {
+    error = std::string("no audio device: the sound library ") + file + " lacks " + missing;
+    return nullptr;
+  }
+  return lib;
+}
+#endif
+
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error) {
+std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library) {
   setenv("ALSOFT_LOGLEVEL", "0", 0);  // we say "no audio device" ourselves, in one line
-  ALCdevice* d = alcOpenDevice(nullptr);
+  OpenAL al;
+#ifdef __EMSCRIPTEN__
+  (void)library;
+#define FERNLOCK_OPENAL_LINKED(f) al.f = &::f;
+  FERNLOCK_OPENAL_FUNCTIONS(FERNLOCK_OPENAL_LINKED)
+#undef FERNLOCK_OPENAL_LINKED
+#else
+  // Whatever fails below closes the library again, and OpenAL Soft's backends' libraries with it.
+  Library lib = OpenLibrary(library, al, error);
+  if (!lib) return nullptr;
+#endif
+  ALCdevice* d = al.alcOpenDevice(nullptr);
   if (!d) {
     error = "no audio device";
     return nullptr;
   }
-  ALCcontext* c = alcCreateContext(d, nullptr);
-  if (!c || !alcMakeContextCurrent(c)) {
-    if (c) alcDestroyContext(c);
-    alcCloseDevice(d);
+  ALCcontext* c = al.alcCreateContext(d, nullptr);
+  if (!c || !al.alcMakeContextCurrent(c)) {
+    if (c) al.alcDestroyContext(c);
+    al.alcCloseDevice(d);
     error = "the audio device cannot be used";
     return nullptr;
   }
-  return std::make_unique<OpenALBackend>(d, c);
+#ifndef __EMSCRIPTEN__
+  // With a device open, OpenAL Soft runs its mixer and its backend's threads: it stays loaded until
+  // the program ends, as a linked library would.
+  lib.release();
+#endif
+  return std::make_unique<OpenALBackend>(al, d, c);
 }
 
 }  // namespace eng

@@ -1,0 +1,126 @@
+// The OpenAL back end against the real OpenAL Soft, opened at run time: without a usable library
+// or device it reports "no audio device" and leaves nothing loaded; with a device (OpenAL Soft's
+// own file writer standing in for a sound card) a clip really sounds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+using testing_support::TempDir;
+
+namespace {
+
+// Sets an environment variable for the test's length and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+bool Mapped(const char* library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(library) != std::string::npos) return true;
+  return false;
+}
+
+// OpenAL Soft's file writer as the only driver, writing to `file` (none: it cannot open).
+std::string WaveConfig(const TempDir& dir, const std::string& file) {
+  return dir.Write("alsoft.conf", "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
+                                  "[wave]\nfile=" + file + "\n");
+}
+
+TEST(OpenALBackend, ReportsNoDeviceWhenTheLibraryIsMissingOrIsNotOpenAL) {
+  struct Case {
+    const char* library;
+    const char* why;
+  } cases[] = {
+      {"libfernlock-no-such-openal.so.1", "cannot be loaded"},
+      {"libm.so.6", "lacks alcOpenDevice"},  // loads, but has none of OpenAL's functions
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(MakeOpenALBackend(error, c.library), nullptr) << c.library;
+    EXPECT_EQ(error.rfind("no audio device", 0), 0u) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+}
+
+TEST(OpenALBackend, UnloadsOpenALWhenNoDeviceOpens) {
+  if (Mapped("libopenal"))  // an earlier test of this process opened a device, which keeps it
+    GTEST_SKIP() << "OpenAL is already loaded in this process";
+  TempDir dir;
+  ScopedEnv drivers("ALSOFT_DRIVERS", "wave");  // the file writer with no file: no device opens
+  ScopedEnv conf("ALSOFT_CONF", WaveConfig(dir, ""));
+  std::string error;
+  EXPECT_EQ(MakeOpenALBackend(error), nullptr);
+  EXPECT_EQ(error, "no audio device");
+  EXPECT_FALSE(Mapped("libopenal")) << "the sound library stays loaded without a device";
+}
+
+// The peak of the 16-bit samples of the first "data" chunk of a WAV file.
+int Peak(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 12; at + 8 <= d.size();) {
+    const size_t size = d[at + 4] | d[at + 5] << 8 | d[at + 6] << 16 | static_cast<size_t>(d[at + 7]) << 24;
+    if (!std::memcmp(d.data() + at, "data", 4)) {
+      int peak = 0;
+      for (size_t i = at + 8; i + 1 < d.size() && i < at + 8 + size; i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(d[i] | d[i + 1] << 8))));
+      return peak;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+TEST(OpenALBackend, PlaysAClipOnADevice) {
+  TempDir dir;
+  const std::string out = dir.path() + "/out.wav";
+  ScopedEnv drivers("ALSOFT_DRIVERS", "wave");
+  ScopedEnv conf("ALSOFT_CONF", WaveConfig(dir, out));
+  std::string error;
+  auto backend = MakeOpenALBackend(error);
+  ASSERT_NE(backend, nullptr) << error;
+  EXPECT_STREQ(backend->name(), "OpenAL");
+  AudioClip clip;
+  clip.name = "press";
+  clip.file = std::string(FERNLOCK_GENERATED_DIR) + "/catalogue/audio/press.wav";
+  const AudioBackend::Voice v = backend->CreateVoice();
+  backend->SetClip(v, &clip);
+  backend->Play(v);
+  EXPECT_TRUE(backend->IsPlaying(v));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (backend->IsPlaying(v) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(backend->IsPlaying(v)) << "a half-second clip still plays after 10 s";
+  backend.reset();  // closing the device completes the file
+  EXPECT_GT(Peak(out), 0.2 * 32767) << "the device recorded silence";
+}
+
+}  // namespace
