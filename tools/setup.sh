@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. (OpenAL Soft: the
+# headers of libopenal-dev to build, the library of libopenal1, which the game opens at run time.)
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
-  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libcurl4-openssl-dev xvfb xauth
+  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libopenal1 libcurl4-openssl-dev xvfb xauth
   desktop-file-utils appstream dpkg-dev
   strace clang libclang-rt-dev
   emscripten nodejs python3-fonttools chromium
