@@ -8,11 +8,12 @@
 // (the music switched off) the thread sleeps until one is played again.
 //
 // On the desktop OpenAL Soft is opened at run time rather than linked. While it looks for a
-// device it loads the libraries of all its backends (JACK with Berkeley DB, PulseAudio, ALSA),
-// some 4 MB of resident pages that a linked OpenAL would keep for the whole run even when no
-// device opens. Opened at run time, it is closed again when no device opens, and it unloads its
-// backends' libraries as it goes. The browser's OpenAL is linked: there the table below simply
-// points at it.
+// device it loads the libraries of its backends (JACK with Berkeley DB, PulseAudio, ALSA), pages
+// that a linked OpenAL keeps resident for the whole run even when no device opens. Opened at run
+// time, it is closed again when no device opens, and takes its own and ALSA's libraries with it.
+// (Two stay whatever we do: OpenAL Soft 1.19 forgets the JACK library of a backend that found no
+// JACK server, so never closes it, and PulseAudio's libraries are built never to unload.) The
+// browser's OpenAL is linked: there the table below simply points at it.
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
