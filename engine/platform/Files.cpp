@@ -152,6 +152,14 @@ MappedFile::~MappedFile() {
   if (map_) ::munmap(map_, size_);
 }
 
+void MappedFile::ReleasePages() {
+#if defined(MADV_DONTNEED) && !defined(__EMSCRIPTEN__)
+  // The mapping is private and read-only, so no page of it was ever the process's own: dropping
+  // them loses nothing, and a read afterwards faults the file's bytes in again.
+  if (map_) ::madvise(map_, size_, MADV_DONTNEED);
+#endif
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);

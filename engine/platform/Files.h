@@ -45,6 +45,11 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
   const unsigned char* data() const { return data_; }
   size_t size() const { return size_; }
+  // Lets go of the mapped pages this process holds (they stay in the system's file cache, and a
+  // later read brings them back): a large file read in scattered places keeps most of itself
+  // resident otherwise, since every fault maps the pages around it too. Nothing to do for a file
+  // that could not be mapped and was read into memory.
+  void ReleasePages();
 
  private:
   MappedFile() = default;

@@ -555,10 +555,13 @@ void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out
   // The glyph atlas starts small and grows as texts need glyphs: text laid out before it grew
   // points into it with the old height, so the frame is built again (growth is rare and happens
   // on the frames that first show many new glyphs).
-  const GlyphAtlas& atlas = world.Single<Fonts>().Default().atlas();
-  const int height = atlas.height();
+  Font& font = world.Single<Fonts>().Default();
+  const int height = font.atlas().height();
   BuildOnce(world, screenAspect, out);
-  if (atlas.height() != height) BuildOnce(world, screenAspect, out);
+  if (font.atlas().height() != height) BuildOnce(world, screenAspect, out);
+  // The frame's texts are laid out and their glyphs in the atlas: what the font read of its
+  // file for them is not needed again.
+  font.ReleaseFilePages();
 }
 
 void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame& out) {

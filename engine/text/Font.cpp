@@ -95,6 +95,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, int faceIndex, std::st
   f->path_ = path;
   f->data_ = std::move(file);
   stbtt_GetFontVMetrics(&f->info_->font, &f->ascent_, &f->descent_, &f->lineGap_);
+  // What stbtt_ScaleForMappingEmToPixels divides by, kept so that scaling never reads the file.
+  f->unitsPerEm_ = std::max(1.0f, static_cast<float>(ttUSHORT(f->info_->font.data + f->info_->font.head + 18)));
   f->hasKerning_ = stbtt_GetKerningTableLength(&f->info_->font) > 0 || f->info_->font.gpos != 0;
   return f;
 }
@@ -108,8 +110,7 @@ std::unique_ptr<Font> Font::Fallback() {
 }
 
 float Font::Scale(float pixelSize) const {
-  if (!hasFace()) return pixelSize / 1000.0f;
-  return stbtt_ScaleForMappingEmToPixels(&info_->font, pixelSize);
+  return pixelSize / unitsPerEm_;
 }
 
 float Font::Ascent(float px) const { return ascent_ * Scale(px); }
@@ -121,6 +122,7 @@ const Font::CharInfo& Font::Char(char32_t cp) const {
   if (it != chars_.end()) return it->second;
   CharInfo c;
   if (hasFace()) {
+    readFile_ = true;
     c.index = stbtt_FindGlyphIndex(&info_->font, static_cast<int>(cp));
     int lsb = 0;
     stbtt_GetGlyphHMetrics(&info_->font, c.index, &c.advance, &lsb);
@@ -147,8 +149,14 @@ float Font::Advance(char32_t cp, float px) const {
 
 float Font::Kerning(char32_t a, char32_t b, float px) const {
   if (!hasKerning_) return 0;
-  int k = stbtt_GetGlyphKernAdvance(&info_->font, Char(a).index, Char(b).index);
-  return k * Scale(px);
+  const int left = Char(a).index, right = Char(b).index;
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(left)) << 32) | static_cast<uint32_t>(right);
+  auto it = kerning_.find(key);
+  if (it == kerning_.end()) {
+    readFile_ = true;
+    it = kerning_.emplace(key, stbtt_GetGlyphKernAdvance(&info_->font, left, right)).first;
+  }
+  return it->second * Scale(px);
 }
 
 float Font::MeasureWidth(std::string_view text, float px) const {
@@ -217,6 +225,7 @@ const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
   float scale = Scale(static_cast<float>(px));
   if (c.fallback) return FallbackGlyph(key, c, px, scale);
   int x0, y0, x1, y1;
+  readFile_ = true;
   stbtt_GetGlyphBitmapBox(&info_->font, c.index, scale, scale, &x0, &y0, &x1, &y1);
   int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) {
@@ -244,6 +253,12 @@ const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
   g.advance = c.advance * scale;
   g.generation = atlas_.generation();
   return &glyphs_.emplace(key, g).first->second;
+}
+
+void Font::ReleaseFilePages() {
+  if (!readFile_ || !data_) return;
+  data_->ReleasePages();
+  readFile_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,6 +103,12 @@ class Font {
   void SetFallback(GlyphFallback* fallback) { fallback_ = fallback; }
   // Glyphs the fallback has drawn into the atlas so far.
   int fallbackGlyphs() const { return fallbackGlyphs_; }
+  // Lets go of the font file's resident pages when anything read it since the last call (a new
+  // character's metrics, a new pair's kerning, a glyph rasterised). Layout reads only what is
+  // kept here (metrics, kerning pairs, atlas rectangles), so text already shown never reads the
+  // file again; a glyph rasterised later faults in the outline it needs. Call it once a frame's
+  // text is laid out and drawn.
+  void ReleaseFilePages();
 
  private:
   Font();
@@ -123,8 +129,11 @@ class Font {
   std::unique_ptr<MappedFile> data_;  // the face's file, which the font info points into
   std::unique_ptr<Info> info_;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;
+  float unitsPerEm_ = 1000;
   bool hasKerning_ = false;
+  mutable bool readFile_ = false;  // the file was read since ReleaseFilePages
   mutable std::unordered_map<char32_t, CharInfo> chars_;
+  mutable std::unordered_map<uint64_t, int> kerning_;  // (left glyph << 32) | right glyph: font units
   std::unordered_map<uint64_t, AtlasGlyph> glyphs_;  // (pixel size << 32) | code point
   std::unordered_map<uint64_t, bool> blank_;        // glyphs known to have no pixels
   GlyphAtlas atlas_;

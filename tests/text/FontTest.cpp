@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -187,6 +189,63 @@ TEST_F(FontFile, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
   LayoutText(*font, "OK", s, r);
   EXPECT_NEAR(r.glyphs[0].x, (200 - font->MeasureWidth("OK", 20)) / 2, 1e-3);
   EXPECT_NEAR(r.glyphs[0].y, (100 - r.textHeight) / 2 + font->Ascent(20), 1e-3);
+}
+
+// Kilobytes of the font file this process holds resident (its mapping in /proc/self/smaps).
+long ResidentFontKb(const std::string& path) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inFont = false;
+  long kb = 0;
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      inFont = line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0;
+    } else if (inFont && line.rfind("Rss:", 0) == 0) {
+      kb += std::stol(line.substr(4));
+    }
+  }
+  return kb;
+}
+
+TEST_F(FontFile, LettingGoOfTheFilesPagesChangesNoMetricNorPixel) {
+  // The same texts through a font that lets go of its file after every glyph and one that never
+  // does: the same widths, kerning and coverage, and the first holds less of the file.
+  std::string error;
+  auto kept = Font::Load(Fonts::kDefaultPath, 0, error);
+  ASSERT_TRUE(kept) << error;
+  const std::string texts[] = {"地雷Bomb 爆弾 폭탄", "AVAWAY To 关卡 99", "金币 Ťř ёж"};
+  for (const auto& text : texts) {
+    for (int px : {24, 57}) {
+      EXPECT_EQ(font->MeasureWidth(text, px), kept->MeasureWidth(text, px)) << text;
+      for (char32_t cp : DecodeUtf8(text)) {
+        const AtlasGlyph* a = font->Glyph(cp, px);
+        font->ReleaseFilePages();
+        const AtlasGlyph* b = kept->Glyph(cp, px);
+        ASSERT_EQ(a == nullptr, b == nullptr) << static_cast<uint32_t>(cp);
+        if (!a) continue;
+        ASSERT_EQ(std::make_tuple(a->w, a->h, a->offsetX, a->offsetY, a->advance),
+                  std::make_tuple(b->w, b->h, b->offsetX, b->offsetY, b->advance));
+        for (int y = 0; y < a->h; ++y)
+          for (int x = 0; x < a->w; ++x)
+            ASSERT_EQ(font->atlas().At(a->x + x, a->y + y), kept->atlas().At(b->x + x, b->y + y))
+                << static_cast<uint32_t>(cp) << " at " << x << "," << y;
+      }
+      EXPECT_EQ(font->Kerning('A', 'V', px), kept->Kerning('A', 'V', px));
+      EXPECT_EQ(font->LineHeight(px), kept->LineHeight(px));
+    }
+  }
+  const long before = ResidentFontKb(Fonts::kDefaultPath);
+  font->ReleaseFilePages();
+  kept.reset();
+  const long after = ResidentFontKb(Fonts::kDefaultPath);
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(after, 0);
+  // Laid out again, the shown texts read nothing of the file.
+  for (const auto& text : texts) {
+    font->MeasureWidth(text, 24);
+    font->Glyph(DecodeUtf8(text)[0], 24);
+  }
+  EXPECT_EQ(ResidentFontKb(Fonts::kDefaultPath), 0);
 }
 
 TEST(Fonts, AMissingFontFileLogsOnceAndStillMeasures) {
