@@ -828,11 +828,13 @@ bool GLRenderer::EnsureLayers(int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   // The canvases' models clear the depth they test against before they draw, and each scene view
   // clears its own part first: without multisampling, at one size, both layers share one depth
-  // buffer.
+  // buffer. Where the scene is drawn at a lower resolution (a software rasterizer), the picture's
+  // depth serves only the canvases' small models, for which 16 bits are plenty: half the memory
+  // of a 24-bit buffer, which the rasterizer keeps in 32 bits.
   unsigned composeDepth = sceneDepth_;
   if (samples_ > 0 || sceneDivisor_ > 1) {
     glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, sceneDivisor_ > 1 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, w, h);
     composeDepth = composeDepth_;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
