@@ -327,6 +327,9 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
   if (economy) {
     samples_ = 0;
     sceneDivisor_ = 2;
+    // Half the map on each side: with the scene at half resolution and one comparison a pixel, a
+    // texel of a 1024 map is smaller than a pixel, and a quarter of the map looks the same.
+    shadowSize_ = kShadowMapSize / 2;
   }
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &uiVbo_);
@@ -657,15 +660,19 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   uint64_t casters = ShadowCasterPrint(frame, lightViewProj_);
   if (shadowMapValid_ && casters == shadowCasters_) return;
   const bool part = shadowMapValid_ && sameLight && !moved.empty() &&
-                    (moved.x0 > 0 || moved.y0 > 0 || moved.x1 < shadowSize_ || moved.y1 < shadowSize_);
+                    (moved.x0 > 0 || moved.y0 > 0 || moved.x1 < kShadowMapSize || moved.y1 < kShadowMapSize);
   shadowCasters_ = casters;
   shadowMapValid_ = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   if (part) {
+    // The render lists count the map's texels at kShadowMapSize; a smaller map has whole
+    // multiples of them in each of its own, and the part is rounded outwards to those.
+    const int k = kShadowMapSize / shadowSize_;
+    const int x0 = moved.x0 / k, y0 = moved.y0 / k, x1 = (moved.x1 + k - 1) / k, y1 = (moved.y1 + k - 1) / k;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(moved.x0, moved.y0, moved.x1 - moved.x0, moved.y1 - moved.y0);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
