@@ -19,7 +19,7 @@ bool SetUpView(eng::World& world, const std::string& address, const std::string&
   if (!AddrMgr::Instance()) world.CreateNode("Systems")->AddComponent<AddrMgr>();
   if (!world.catalogue().Has(eng::AssetKind::Template, address)) {
     // A screen of the built-in UI folder: opened through the screen manager, as the game does.
-    if (world.resources().LoadTemplate("UI/" + address) && UIMgr::Instance().Open(address)) return true;
+    if (world.resources().HasTemplate("UI/" + address) && UIMgr::Instance().Open(address)) return true;
     error = "no template at address " + address;
     return false;
   }

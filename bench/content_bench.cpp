@@ -1,7 +1,7 @@
 // The content check that runs at every start (game/core/ContentCheck): every built-in screen
 // template built without being woken and the outfit tables matched against the catalogue. The
-// templates' parsing is cached by the first run (a start pays it once, and the screens it opens
-// later no longer do), so an iteration is the check's own cost: the trees built and thrown away.
+// caches keep no template that nobody holds, so every iteration costs what a start pays: each
+// file read and parsed, its tree built and thrown away.
 #include <benchmark/benchmark.h>
 
 #include "game/core/ContentCheck.h"

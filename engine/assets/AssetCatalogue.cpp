@@ -113,6 +113,13 @@ bool WavInfo(const std::string& path, AudioClip& clip) {
   return false;
 }
 
+// The templates of a cache that somebody still holds.
+size_t LiveCount(const std::map<std::string, std::weak_ptr<const Template>>& cache) {
+  size_t n = 0;
+  for (const auto& [k, t] : cache) n += t.expired() ? 0 : 1;
+  return n;
+}
+
 }  // namespace
 
 AssetCatalogue::AssetCatalogue(World& world, std::vector<std::string> roots)
@@ -190,15 +197,17 @@ void AssetCatalogue::Release(const LoadHandle& handle) {
 }
 
 std::shared_ptr<const Template> AssetCatalogue::PeekTemplate(const std::string& address) {
-  auto it = templates_.find(address);
-  if (it != templates_.end()) return it->second;
+  if (auto it = templates_.find(address); it != templates_.end())
+    if (auto held = it->second.lock()) return held;
   std::string path = PathOf(AssetKind::Template, address);
   if (path.empty()) return nullptr;
-  auto t = Template::FromJson(ParseJsonFile(path), address, path,
-                              [this](const std::string& a) { return PeekTemplate(a); });
+  std::shared_ptr<const Template> t = Template::FromJson(ParseJsonFile(path), address, path,
+                                                         [this](const std::string& a) { return PeekTemplate(a); });
   templates_[address] = t;
   return t;
 }
+
+size_t AssetCatalogue::cachedTemplates() const { return LiveCount(templates_); }
 
 std::shared_ptr<const Template> AssetCatalogue::LoadTemplate(const std::string& address, LoadHandle& handle) {
   handle = NewHandle(AssetKind::Template, address);
@@ -365,14 +374,19 @@ std::shared_ptr<const std::string> Resources::LoadText(const std::string& path) 
   return std::make_shared<const std::string>(ReadFileText(file));
 }
 
+bool Resources::HasTemplate(const std::string& path) const { return !FindFile(path).empty(); }
+
+size_t Resources::cachedTemplates() const { return LiveCount(templates_); }
+
 std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path) {
   ++requests_;
-  if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+  if (auto it = templates_.find(path); it != templates_.end())
+    if (auto held = it->second.lock()) return held;
   std::string file = FindFile(path);
   if (file.empty()) return nullptr;
   std::string folder = path.substr(0, path.rfind('/') + 1);
   std::string address = path.substr(folder.size());
-  auto t = Template::FromJson(ParseJsonFile(file), address, file, [this, folder](const std::string& a) {
+  std::shared_ptr<const Template> t = Template::FromJson(ParseJsonFile(file), address, file, [this, folder](const std::string& a) {
     // Nested templates: the same built-in folder first, then the catalogue.
     std::string f = FindFile(folder + a);
     if (!f.empty()) return LoadTemplate(folder + a);

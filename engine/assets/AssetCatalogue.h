@@ -61,6 +61,8 @@ class AssetCatalogue {
 
   // Template lookup for nested templates, without counting a load or giving out a handle.
   std::shared_ptr<const Template> PeekTemplate(const std::string& address);
+  // How many parsed templates somebody still holds (the ones a request now would not parse again).
+  size_t cachedTemplates() const;
 
   int loadCount(AssetKind kind) const { return loads_[static_cast<int>(kind)]; }
   size_t liveHandles() const { return live_.size(); }
@@ -75,7 +77,7 @@ class AssetCatalogue {
   std::vector<std::string> roots_;
   bool initialized_ = false;
   std::map<std::string, std::string> index_[static_cast<int>(AssetKind::Count)];
-  std::map<std::string, std::shared_ptr<const Template>> templates_;
+  std::map<std::string, std::weak_ptr<const Template>> templates_;
   std::map<std::string, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
   struct SheetCell {
@@ -102,6 +104,10 @@ class Resources {
   std::shared_ptr<const std::string> LoadText(const std::string& path);
   // The template at "builtin/<path>.json", or null when absent.
   std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+  // Whether "builtin/<path>.json" exists, without parsing it.
+  bool HasTemplate(const std::string& path) const;
+  // How many parsed templates somebody still holds.
+  size_t cachedTemplates() const;
   // The names (without ".json") of the templates in "builtin/<folder>" of every content root,
   // sorted, each once.
   std::vector<std::string> TemplateNames(const std::string& folder) const;
@@ -111,7 +117,7 @@ class Resources {
   std::string FindFile(const std::string& path) const;
   World& world_;
   std::vector<std::string> roots_;
-  std::map<std::string, std::shared_ptr<const Template>> templates_;
+  std::map<std::string, std::weak_ptr<const Template>> templates_;
   int requests_ = 0;
 };
 

@@ -47,7 +47,7 @@ void PreviewUI::OnInit() {
 }
 
 void PreviewUI::OpenLater(const char* screen, const eng::Params& param) {
-  if (world().resources().LoadTemplate(std::string("UI/") + screen))
+  if (world().resources().HasTemplate(std::string("UI/") + screen))
     UIMgr::Instance().Open(screen, param);
   else
     eng::Log("home screen: \"", screen, "\" is not in this build yet");

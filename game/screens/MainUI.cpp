@@ -51,7 +51,7 @@ void MainUI::OnInit() {
 void MainUI::InitEvent() {
   if (btnPause)
     btnPause->onClick.AddListener([] {
-      if (eng::World::Current().resources().LoadTemplate(std::string("UI/") + EnumsUI::SettingMain))
+      if (eng::World::Current().resources().HasTemplate(std::string("UI/") + EnumsUI::SettingMain))
         UIMgr::Instance().Open(EnumsUI::SettingMain);
       else
         eng::Log("HUD: \"", EnumsUI::SettingMain, "\" is not in this build yet");

@@ -122,7 +122,7 @@ void SettingMain::InitEvent() {
 }
 
 void SettingMain::OpenDialog(const char* screen) {
-  if (world().resources().LoadTemplate(std::string("UI/") + screen))
+  if (world().resources().HasTemplate(std::string("UI/") + screen))
     UIMgr::Instance().Open(screen, {eng::Value(static_cast<eng::Object*>(this))});
   else
     eng::Log("settings: \"", screen, "\" is not in this build yet");

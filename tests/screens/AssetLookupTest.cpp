@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/Wav.h"
@@ -141,3 +142,45 @@ TEST(AssetLookupEarly, AMissBeforeSetUpOrBeforeTheAddressExistedHidesNothing) {
 }
 
 }  // namespace
+
+// A parsed template is shared while somebody holds it and let go when nobody does: the next
+// request parses the file again (seen here by the file having changed in between). A template
+// nested in another is copied into it, so holding the outer one keeps only the outer one.
+TEST_F(AssetLookupTest, TemplatesStayParsedOnlyWhileHeld) {
+  auto& resources = (*w)->resources();
+  auto& catalogue = (*w)->catalogue();
+  dir.Write("catalogue/templates/Outer.json", R"({"name":"Outer","children":[{"template":"Star"}]})");
+  catalogue.InitializeAsync();
+  struct Case {
+    std::function<std::shared_ptr<const eng::Template>()> load;
+    std::function<size_t()> cached;
+    std::string file, name;
+  };
+  const Case cases[] = {
+      {[&] { return resources.LoadTemplate("UI/OnlyBuiltIn"); }, [&] { return resources.cachedTemplates(); },
+       "builtin/UI/OnlyBuiltIn.json", "OnlyBuiltIn"},
+      {[&] { return catalogue.PeekTemplate("Star"); }, [&] { return catalogue.cachedTemplates(); },
+       "catalogue/templates/Star.json", "Star"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto held = c.load();
+    ASSERT_NE(held, nullptr);
+    dir.Write(c.file, R"({"name":"Rewritten"})");
+    EXPECT_EQ(c.load(), held);  // still held: not parsed again
+    EXPECT_EQ(c.cached(), 1u);
+    held.reset();
+    EXPECT_EQ(c.cached(), 0u);
+    auto again = c.load();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->name(), "Rewritten");
+    dir.Write(c.file, "{\"name\":\"" + c.name + "\"}");
+  }
+  auto outer = catalogue.PeekTemplate("Outer");
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->root.children.size(), 1u);
+  EXPECT_EQ(outer->root.children[0].name, "Star");
+  EXPECT_EQ(catalogue.cachedTemplates(), 1u);
+  EXPECT_TRUE(resources.HasTemplate("UI/OnlyBuiltIn"));
+  EXPECT_FALSE(resources.HasTemplate("UI/Nowhere"));
+}
