@@ -257,7 +257,9 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
   }
-  for (auto& [a, t] : textures_) glDeleteTextures(1, &t);
+  textures_.ForEach([this](unsigned t) {
+    if (t != magenta_) glDeleteTextures(1, &t);
+  });
   for (auto& [r, t] : targets_) {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.color);
@@ -409,9 +411,9 @@ const GLRenderer::GpuMesh& GLRenderer::MeshFor(const Mesh* m) {
 }
 
 unsigned GLRenderer::TextureFor(World& world, const std::string& address) {
-  auto it = textures_.find(address);
-  if (it != textures_.end()) return it->second;
+  if (const unsigned* t = textures_.Find(address)) return *t;
   unsigned tex = magenta_;
+  size_t bytes = 0;
   std::string problem;
   if (!world.catalogue().Has(AssetKind::Sprite, address)) {
     problem = "no sprite at address " + address;
@@ -429,13 +431,21 @@ unsigned GLRenderer::TextureFor(World& world, const std::string& address) {
       if (LoadImage(s->file, img, problem)) {
         img.FlipVertically();  // texture coordinates start at the bottom left
         tex = MakeTexture(img.width, img.height, img.pixels.data(), true);
+        bytes = img.pixels.size() * 4 / 3;  // with its mipmaps
       }
     }
   }
   if (tex == magenta_ && missingLogged_.insert(address).second)
     Log(problem, ": drawn as a magenta placeholder");
-  textures_[address] = tex;
+  textures_.Add(address, tex, bytes);
   return tex;
+}
+
+void GLRenderer::ReleaseIdleTextures(World& world, const RenderFrame& frame) {
+  expiredTextures_.clear();
+  textures_.BeginFrame(frame, world.time().realtimeSinceStartup(), expiredTextures_);
+  if (!expiredTextures_.empty())
+    glDeleteTextures(static_cast<GLsizei>(expiredTextures_.size()), expiredTextures_.data());
 }
 
 GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
@@ -854,6 +864,7 @@ bool GLRenderer::EnsureLayers(int w, int h) {
 PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, int fbH, const PictureRect& picture,
                              const Damage& damageIn, bool windowKept) {
   stats_ = FrameStats{};
+  if (damageIn.any()) ReleaseIdleTextures(world, frame);
   light_ = frame.light;
   Damage damage = damageIn;
   if (EnsureLayers(std::max(1, picture.width), std::max(1, picture.height))) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/RenderList.h"
+#include "engine/render/TextureCache.h"
 
 namespace eng {
 
@@ -69,7 +70,11 @@ class GLRenderer {
   };
 
   const GpuMesh& MeshFor(const Mesh* m);
+  // The texture of a sprite's picture, loaded on its first use, or again on the first use after
+  // the cache let it go.
   unsigned TextureFor(World& world, const std::string& address);
+  // Before a frame is drawn: deletes the textures no frame has named for a while (TextureCache).
+  void ReleaseIdleTextures(World& world, const RenderFrame& frame);
   unsigned TargetTexture(const RenderTexture* rt);
   Target& TargetFor(const RenderTexture* rt);
   // Packs every instance (the shadow pass draws them all) and, when only part of the scene is
@@ -106,7 +111,8 @@ class GLRenderer {
   bool gles_ = true;
   Program lit_, shadow_, ui_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
-  std::unordered_map<std::string, unsigned> textures_;
+  TextureCache textures_;
+  std::vector<unsigned> expiredTextures_;
   std::set<std::string> missingLogged_;
   std::unordered_map<const RenderTexture*, Target> targets_;
   unsigned white_ = 0, magenta_ = 0;
