@@ -123,6 +123,16 @@ void Lathe(Mesh& m, const std::vector<Vec2>& profile, int segments) {
     }
 }
 
+// A sphere's outline of diameter 1 for Lathe: `steps` arcs from the south pole to the north.
+std::vector<Vec2> SphereProfile(int steps) {
+  std::vector<Vec2> prof;
+  for (int i = 0; i <= steps; ++i) {
+    float a = -kPi / 2 + kPi * i / steps;
+    prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+  }
+  return prof;
+}
+
 void Disc(Mesh& m, float y, float radius, bool up, int segments) {
   uint32_t c = static_cast<uint32_t>(m.positions.size());
   Vec3 n{0, up ? 1.0f : -1.0f, 0};
@@ -164,21 +174,11 @@ std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
   } else if (name == "plane") {
     AddQuad(*m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
   } else if (name == "sphere") {
-    std::vector<Vec2> prof;
-    for (int i = 0; i <= 12; ++i) {
-      float a = -kPi / 2 + kPi * i / 12;
-      prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
-    }
-    Lathe(*m, prof, seg);
+    Lathe(*m, SphereProfile(12), seg);
   } else if (name == "dot") {
     // A sphere of few facets for decorations a few pixels across (the flowers on the tiles):
     // under a third of the sphere's triangles, which at that size nobody can tell apart.
-    std::vector<Vec2> prof;
-    for (int i = 0; i <= 6; ++i) {
-      float a = -kPi / 2 + kPi * i / 6;
-      prof.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
-    }
-    Lathe(*m, prof, 12);
+    Lathe(*m, SphereProfile(6), 12);
   } else if (name == "cylinder") {
     Lathe(*m, {{0.5f, -0.5f}, {0.5f, 0.5f}}, seg);
     // Sharp edges: the side keeps horizontal normals.

@@ -26,8 +26,9 @@ struct Mesh {
 // Unit-sized primitives centred on the origin: "box" (1 x 1 x 1), "quad" (1 x 1 in the xy plane,
 // facing -z), "plane" (1 x 1 in the xz plane, facing +y), "sphere" (diameter 1), "cylinder"
 // (diameter 1, height 1), "capsule" (diameter 1, height 2), "cone" (base diameter 1, height 1,
-// base at y = -0.5), "dot" (the sphere with few facets, for small decorations), "roundbox" (the box with rounded edges), "tile" (a board tile's cap,
-// 1 x 0.12 x 1, top face at y = 0, rounded edges).
+// base at y = -0.5), "dot" (the sphere with few facets, for small decorations), "roundbox" (the
+// box with rounded edges), "tile" (a board tile's cap, 1 x 0.12 x 1, top face at y = 0, rounded
+// edges).
 class MeshLibrary {
  public:
   explicit MeshLibrary(std::vector<std::string> roots = {}) : roots_(std::move(roots)) {}
