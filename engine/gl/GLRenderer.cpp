@@ -912,11 +912,13 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
         clear |= GL_COLOR_BUFFER_BIT;
       }
       glClear(clear);
-      if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
       Mat4 vp = v.proj * v.view;
       eye_ = v.eye;
       SetLitUniforms(lit_, vp);
       for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i]);
+      // The sky after the opaque models, at the far plane: only the pixels they leave uncovered
+      // are shaded, where a sky drawn first would be shaded under every model as well.
+      if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
       DrawBatches(world, v.transparent, vp, true);
     }
   }
@@ -996,19 +998,19 @@ void GLRenderer::DrawSky(const RenderView& v) {
   glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
   glUseProgram(ui_.id);
-  Uniform(ui_.viewProj, Mat4::Identity());  // the quad is already in clip space
+  // The quad is already in clip space; moved onto the far plane (depth 1, as cleared), it passes
+  // the depth test only where nothing was drawn.
+  Uniform(ui_.viewProj, Mat4::TRS({0, 0, 1}, Quat{}, {1, 1, 1}));
   glUniform1i(ui_.tex, 0);
   glUniform1i(ui_.mode, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, white_);
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDrawArrays(GL_TRIANGLES, 0, 6);
   ++stats_.drawCalls;
   stats_.triangles += 2;
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 }
 
