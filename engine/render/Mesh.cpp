@@ -37,12 +37,23 @@ void AddQuad(Mesh& m, Vec3 o, Vec3 u, Vec3 v, Vec3 n) {
     m.indices.insert(m.indices.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
 }
 
-void Box(Mesh& m) {
+// The unit box; with `topRim` > 0 its top face keeps only a rim of that width, a frame around
+// a square hole.
+void Box(Mesh& m, float topRim = 0) {
   const float h = 0.5f;
+  const Vec3 up{0, 1, 0};
   AddQuad(m, {-h, -h, h}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0});   // -x
   AddQuad(m, {h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});     // +x
   AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});   // -y
-  AddQuad(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});     // +y
+  if (topRim <= 0) {
+    AddQuad(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, up);  // +y
+  } else {
+    const float w = topRim, inner = 1 - 2 * w;
+    AddQuad(m, {-h, h, -h}, {1, 0, 0}, {0, 0, w}, up);
+    AddQuad(m, {-h, h, h - w}, {1, 0, 0}, {0, 0, w}, up);
+    AddQuad(m, {-h, h, -h + w}, {w, 0, 0}, {0, 0, inner}, up);
+    AddQuad(m, {h - w, h, -h + w}, {w, 0, 0}, {0, 0, inner}, up);
+  }
   AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});   // -z
   AddQuad(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // +z
 }
@@ -169,6 +180,11 @@ std::unique_ptr<Mesh> MeshLibrary::Make(const std::string& name) {
     RoundedBox(*m, {0.5f, 0.5f, 0.5f}, 0.12f, 2);
   } else if (name == "box") {
     Box(*m);
+  } else if (name == "tilebase") {
+    // The soil under a tile's cap: the cap hides the middle of its top face, which would
+    // still cost a software rasterizer all its pixels when drawn before the cap. Only the rim
+    // that shows in the gaps between caps is kept.
+    Box(*m, 0.1f);
   } else if (name == "quad") {
     AddQuad(*m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
   } else if (name == "plane") {

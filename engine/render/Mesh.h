@@ -28,7 +28,7 @@ struct Mesh {
 // (diameter 1, height 1), "capsule" (diameter 1, height 2), "cone" (base diameter 1, height 1,
 // base at y = -0.5), "dot" (the sphere with few facets, for small decorations), "roundbox" (the
 // box with rounded edges), "tile" (a board tile's cap, 1 x 0.12 x 1, top face at y = 0, rounded
-// edges).
+// edges), "tilebase" (the box under a tile's cap, its top face only a rim 0.1 wide).
 class MeshLibrary {
  public:
   explicit MeshLibrary(std::vector<std::string> roots = {}) : roots_(std::move(roots)) {}

@@ -620,20 +620,10 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
       continue;
     }
     const Frustum& seen = frustums_[viewIndex++];
-    const Vec3 fwd = cam->node()->forward();
-    // Opaque batches nearest first, by the centres of their boxes along the view direction: what
-    // lies in front is drawn first, and the depth test rejects what it hides before it is shaded.
-    // A software rasterizer shades every pixel that passes, even one covered a moment later (the
-    // tiles' soil under their caps). Only surfaces at exactly the same depth could tell the order
-    // apart; ties keep the scene order.
-    opaqueScratch_.clear();
-    for (uint32_t i = 0; i < out.batches.size(); ++i) {
-      const Aabb& box = out.batches[i].box;
-      if (seen.Intersects(box)) opaqueScratch_.push_back({Dot((box.min + box.max) * 0.5f - v.eye, fwd), i});
-    }
-    std::sort(opaqueScratch_.begin(), opaqueScratch_.end());
-    for (const auto& [depth, i] : opaqueScratch_) v.opaque.push_back(i);
+    for (uint32_t i = 0; i < out.batches.size(); ++i)
+      if (seen.Intersects(out.batches[i].box)) v.opaque.push_back(i);
     // Transparent renderers back to front along the camera's view direction.
+    Vec3 fwd = cam->node()->forward();
     sortScratch_.clear();
     for (MeshRenderer* r : transparent_) {
       if (!seen.Intersects(WorldBox(*r->mesh(), r->node()->localToWorldMatrix()))) continue;

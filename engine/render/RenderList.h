@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -207,7 +206,6 @@ class RenderListBuilder {
     MeshRenderer* r;
   };
   std::vector<Sorted> sortScratch_;
-  std::vector<std::pair<float, uint32_t>> opaqueScratch_;  // (depth along the view, batch index)
   std::vector<CanvasMeshRef> canvasScratch_;
   BatchIndex canvasIndex_;  // opaque canvas batches by key
   std::vector<DrawBatch> spareBatches_;

@@ -85,4 +85,35 @@ TEST(MeshFile, TheDotIsASphereOfFewFacets) {
   }
 }
 
+// The base under a tile's cap is the unit box whose top face keeps only its rim: the same outline,
+// the same faces around and below, and upward faces only on a frame 0.1 wide, all facing up.
+TEST(MeshFile, TheTileBaseIsABoxWithOnlyARimOnTop) {
+  auto base = MeshLibrary::Make("tilebase"), box = MeshLibrary::Make("box");
+  ASSERT_TRUE(base && box);
+  EXPECT_EQ(base->boundsMin, box->boundsMin);
+  EXPECT_EQ(base->boundsMax, box->boundsMax);
+  auto upward = [](const Mesh& m, float& area) {
+    area = 0;
+    float other = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+      const Vec3 n = Cross(b - a, c - a);  // counter-clockwise seen from outside: outward
+      if (n.y > 0) {
+        area += 0.5f * n.Length();
+        for (Vec3 p : {a, b, c}) {
+          EXPECT_NEAR(p.y, 0.5f, 1e-6f);
+          EXPECT_TRUE(std::fabs(p.x) >= 0.4f - 1e-6f || std::fabs(p.z) >= 0.4f - 1e-6f) << "a corner in the hole";
+        }
+      } else {
+        other += 0.5f * n.Length();
+      }
+    }
+    return other;
+  };
+  float rim = 0, top = 0;
+  EXPECT_NEAR(upward(*base, rim), upward(*box, top), 1e-5f);  // sides and bottom alike
+  EXPECT_NEAR(top, 1.0f, 1e-5f);
+  EXPECT_NEAR(rim, 1.0f - 0.8f * 0.8f, 1e-5f);
+}
+
 }  // namespace

@@ -64,28 +64,6 @@ TEST(RenderList, BoardOfTilesAndDigitsIsAFewInstancedBatches) {
   EXPECT_EQ(f.Stats().instances, 1200);
 }
 
-// A floor drawn before what covers it would be shaded under all of it: a view draws its opaque
-// batches nearest first, ties in scene order.
-TEST(RenderList, OpaqueBatchesDrawNearestFirst) {
-  TestWorld w;
-  AddCamera(*w, {0, 20, 0})->node()->SetLocalEulerAngles({90, 0, 0});  // looking straight down
-  struct Part {
-    const char* mesh;
-    float y;
-  };
-  // In scene order: soil under the caps, the caps, two decorations at one height, a rock on top.
-  const Part parts[] = {{"box", -1}, {"tile", 0}, {"cylinder", 1}, {"cone", 1}, {"roundbox", 2}};
-  for (const Part& p : parts)
-    for (int i = 0; i < 3; ++i) AddMesh(*w, nullptr, p.mesh, {float(i) * 2 - 2, p.y, 0}, {1, 1, 1});
-  RenderListBuilder b;
-  RenderFrame f;
-  b.Build(*w, 1, f);
-  ASSERT_EQ(f.views.size(), 1u);
-  std::vector<std::string> order;
-  for (uint32_t i : f.views[0].opaque) order.push_back(f.batches[i].key.mesh->name);
-  EXPECT_EQ(order, (std::vector<std::string>{"roundbox", "cylinder", "cone", "tile", "box"}));
-}
-
 TEST(RenderList, TransparentMeshesSortBackToFrontAndInactiveOnesAreSkipped) {
   TestWorld w;
   AddCamera(*w, {0, 0, -10});
