@@ -698,15 +698,34 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
     const PixelRect t = ShadowTexels(lightViewProj_, box);
     return t.x1 >= moved.x0 - 1 && t.x0 <= moved.x1 + 1 && t.y1 >= moved.y0 - 1 && t.y0 <= moved.y1 + 1;
   };
-  for (const auto& b : frame.batches)
-    if (b.key.castShadows && !b.key.transparent && (!part || reaches(b.box))) {
-      const GpuMesh& g = MeshFor(b.key.mesh);
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      DrawInstances(g, b.firstInstance, b.instances.size());
+  for (const auto& b : frame.batches) {
+    if (!b.key.castShadows || b.key.transparent || (part && !reaches(b.box))) continue;
+    const GpuMesh& g = MeshFor(b.key.mesh);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    auto draw = [&](size_t first, size_t count) {
+      DrawInstances(g, b.firstInstance + first, count);
       ++stats_.drawCalls;
-      stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.instances.size());
+      stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(count);
+    };
+    if (!part || b.bounds.size() != b.instances.size()) {
+      draw(0, b.instances.size());
+      continue;
     }
+    // Of a batch that reaches the part, only the runs of instances that reach it themselves: a
+    // character idling on a board redraws its own shadow, not every tile's and rock's.
+    size_t run = 0, count = 0;
+    for (size_t i = 0; i < b.instances.size(); ++i) {
+      if (reaches(b.bounds[i])) {
+        if (count == 0) run = i;
+        ++count;
+      } else if (count > 0) {
+        draw(run, count);
+        count = 0;
+      }
+    }
+    if (count > 0) draw(run, count);
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
