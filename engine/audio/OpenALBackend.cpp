@@ -8,12 +8,13 @@
 // (the music switched off) the thread sleeps until one is played again.
 //
 // On the desktop OpenAL Soft is opened at run time rather than linked. While it looks for a
-// device it loads the libraries of its backends (JACK with Berkeley DB, PulseAudio, ALSA), pages
+// device it loads the libraries of its backends (PulseAudio, ALSA, perhaps JACK), pages
 // that a linked OpenAL keeps resident for the whole run even when no device opens. Opened at run
 // time, it is closed again when no device opens, and takes its own and ALSA's libraries with it.
-// (Two stay whatever we do: OpenAL Soft 1.19 forgets the JACK library of a backend that found no
-// JACK server, so never closes it, and PulseAudio's libraries are built never to unload.) The
-// browser's OpenAL is linked: there the table below simply points at it.
+// (PulseAudio's libraries stay whatever we do: they are built never to unload. So would JACK's,
+// which OpenAL Soft 1.19 forgets after a JACK server did not answer: JACK is tried after the
+// desktop's sound servers, see MakeOpenALBackend.) The browser's OpenAL is linked: there the
+// table below simply points at it.
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
@@ -25,6 +26,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -363,6 +366,52 @@ class OpenALBackend : public AudioBackend {
 };
 
 #ifndef __EMSCRIPTEN__
+// Whether an OpenAL Soft configuration file sets `drivers` (in its [general] section, or before
+// any section).
+bool NamesDrivers(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  bool general = true;
+  while (std::getline(in, line)) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] == '#') continue;
+    if (line[at] == '[') {
+      general = line.compare(at, 9, "[general]") == 0;
+    } else if (general && line.compare(at, 7, "drivers") == 0) {
+      const size_t eq = line.find_first_not_of(" \t", at + 7);
+      if (eq != std::string::npos && line[eq] == '=') return true;
+    }
+  }
+  return false;
+}
+
+// Whether the player chose OpenAL Soft's drivers: in the environment, or in one of the
+// configuration files it reads (the system's, the user's, the one beside the program, $ALSOFT_CONF).
+bool PlayerChoseDrivers() {
+  if (std::getenv("ALSOFT_DRIVERS")) return true;
+  std::vector<std::string> files{"/etc/openal/alsoft.conf"};
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+  for (size_t from = 0; from <= list.size();) {
+    size_t to = list.find(':', from);
+    if (to == std::string::npos) to = list.size();
+    if (to > from) files.push_back(list.substr(from, to - from) + "/alsoft.conf");
+    from = to + 1;
+  }
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (home) files.push_back(std::string(home) + "/.alsoftrc");
+  if (config && *config)
+    files.push_back(std::string(config) + "/alsoft.conf");
+  else if (home)
+    files.push_back(std::string(home) + "/.config/alsoft.conf");
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) files.push_back((exe.parent_path() / "alsoft.conf").string());
+  if (const char* own = std::getenv("ALSOFT_CONF")) files.push_back(own);
+  return std::any_of(files.begin(), files.end(), NamesDrivers);
+}
+
 struct CloseLibrary {
   void operator()(void* lib) const { dlclose(lib); }
 };
@@ -402,6 +451,11 @@ std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* 
   FERNLOCK_OPENAL_FUNCTIONS(FERNLOCK_OPENAL_LINKED)
 #undef FERNLOCK_OPENAL_LINKED
 #else
+  // OpenAL Soft 1.19 tries JACK first, and the JACK library it loads stays loaded, with Berkeley DB
+  // (2 MB resident), even when no JACK server answers. A desktop game plays through PulseAudio (or
+  // PipeWire in its place) or ALSA: those come first, then JACK and the others in OpenAL Soft's
+  // own order. Drivers the player chose stay as chosen.
+  if (!PlayerChoseDrivers()) setenv("ALSOFT_DRIVERS", "pulse,alsa,", 0);
   // Whatever fails below closes the library again, and OpenAL Soft's backends' libraries with it.
   Library lib = OpenLibrary(library, al, error);
   if (!lib) return nullptr;

@@ -24,9 +24,13 @@ namespace {
 // Sets an environment variable for the test's length and puts the old value back.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  // Without a value the variable is unset for the test's length.
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
     if (old_)
@@ -47,6 +51,11 @@ bool Mapped(const char* library) {
     if (line.find(library) != std::string::npos) return true;
   return false;
 }
+
+// OpenAL Soft reads its drivers once, when it is loaded: a library that an earlier test of this
+// process kept loaded has them already.
+#define SKIP_IF_OPENAL_LOADED() \
+  if (Mapped("libopenal")) GTEST_SKIP() << "OpenAL is already loaded in this process"
 
 // OpenAL Soft's file writer as the only driver, writing to `file` (none: it cannot open).
 std::string WaveConfig(const TempDir& dir, const std::string& file) {
@@ -71,8 +80,7 @@ TEST(OpenALBackend, ReportsNoDeviceWhenTheLibraryIsMissingOrIsNotOpenAL) {
 }
 
 TEST(OpenALBackend, UnloadsOpenALWhenNoDeviceOpens) {
-  if (Mapped("libopenal"))  // an earlier test of this process opened a device, which keeps it
-    GTEST_SKIP() << "OpenAL is already loaded in this process";
+  SKIP_IF_OPENAL_LOADED();
   TempDir dir;
   ScopedEnv drivers("ALSOFT_DRIVERS", "wave");  // the file writer with no file: no device opens
   ScopedEnv conf("ALSOFT_CONF", WaveConfig(dir, ""));
@@ -80,6 +88,29 @@ TEST(OpenALBackend, UnloadsOpenALWhenNoDeviceOpens) {
   EXPECT_EQ(MakeOpenALBackend(error), nullptr);
   EXPECT_EQ(error, "no audio device");
   EXPECT_FALSE(Mapped("libopenal")) << "the sound library stays loaded without a device";
+}
+
+// The JACK library that OpenAL Soft 1.19 loads while it looks for a JACK server stays loaded, and
+// Berkeley DB with it: the desktop's sound servers are tried before JACK.
+TEST(OpenALBackend, TriesJackAfterTheDesktopsSoundServers) {
+  SKIP_IF_OPENAL_LOADED();
+  if (Mapped("libjack")) GTEST_SKIP() << "JACK is already loaded in this process";
+  ScopedEnv drivers("ALSOFT_DRIVERS", std::nullopt);
+  TempDir dir;
+  ScopedEnv conf("ALSOFT_CONF", dir.Write("alsoft.conf", "[general]\nchannels=stereo\n"));
+  std::string error;
+  MakeOpenALBackend(error);  // a device or none, whatever this machine has
+  EXPECT_FALSE(Mapped("libjack")) << error;
+}
+
+// Drivers the player named in a configuration file still hold: the file writer named there opens.
+TEST(OpenALBackend, KeepsThePlayersDrivers) {
+  SKIP_IF_OPENAL_LOADED();
+  TempDir dir;
+  ScopedEnv drivers("ALSOFT_DRIVERS", std::nullopt);
+  ScopedEnv conf("ALSOFT_CONF", WaveConfig(dir, dir.path() + "/out.wav"));
+  std::string error;
+  EXPECT_NE(MakeOpenALBackend(error), nullptr) << error;
 }
 
 // The peak of the 16-bit samples of the first "data" chunk of a WAV file.
