@@ -126,9 +126,10 @@ class GLRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   unsigned composeFbo_ = 0, composeColor_ = 0, composeDepth_ = 0;
   int layerW_ = 0, layerH_ = 0, samples_ = 0;
-  // About 7 MB binned at most; at half of it the extra waits cost the home screen's frame some
-  // 15 % more CPU for under 1 MB less.
-  static constexpr size_t kBinnedTriangles = 16000;
+  // About 2 MB binned at most. Since the shadow map and the scene draw only what changed, a
+  // frame's waits at this size cost no CPU time that window_bench can tell from 16000 triangles
+  // (the home screen's and the play frame's), which held 2 MB more while playing the largest level.
+  static constexpr size_t kBinnedTriangles = 4000;
   bool software_ = false;  // llvmpipe, softpipe or SwiftShader
   size_t binned_ = 0;      // triangles drawn since the software rasterizer last finished
   // The scene layer has the picture's size divided by this (2 for moving pictures on a software
