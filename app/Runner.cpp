@@ -178,6 +178,9 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
       {"--state", "NAME", "with --view: the animation state its animators play"},
       {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
+      {"--shown-screenshot", "FILE.png",
+       "write the picture as the window shows it after --seconds of frames drawn as in play, then exit; "
+       "with --screenshot, that picture drawn whole is written after it"},
       {"--font", "FILE", "another font file"},
       {"--version", "", "print the version and exit"},
       {"--help", "", "print this help and exit"},
@@ -282,6 +285,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.viewState)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotPath)) return std::nullopt;
+    } else if (a == "--shown-screenshot") {
+      if (!value(o.shownPath)) return std::nullopt;
     } else if (a == "--font") {
       if (!value(o.fontPath)) return std::nullopt;
     } else if (a == "--fps") {
@@ -326,8 +331,9 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       return std::nullopt;
     }
   }
-  if (!o.screenshotPath.empty() && o.headless) {
-    error = "option --screenshot needs a window: leave out --headless";
+  if ((!o.screenshotPath.empty() || !o.shownPath.empty()) && o.headless) {
+    error = std::string("option ") + (o.shownPath.empty() ? "--screenshot" : "--shown-screenshot") +
+            " needs a window: leave out --headless";
     return std::nullopt;
   }
   if (!o.viewState.empty() && o.view.empty()) {
@@ -530,12 +536,15 @@ int Runner::Run() {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
     eng::DesktopOptions window;
     window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(DataDirFor(opt_));
-    window.stillPicture = !opt_.screenshotPath.empty();
+    // A picture as the window shows it is drawn frame by frame as in play, and a screenshot of
+    // the same run too, for comparing the two.
+    const bool shown = !opt_.shownPath.empty();
+    window.stillPicture = !opt_.screenshotPath.empty() && !shown;
     if (opt_.window) std::tie(window.width, window.height) = *opt_.window;
-    window.drawOnlyScreenshots = !opt_.screenshotPath.empty();
+    window.drawOnlyScreenshots = !opt_.screenshotPath.empty() && !shown;
     if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
-      return opt_.screenshotPath.empty() ? 1 : 2;
+      return opt_.screenshotPath.empty() && !shown ? 1 : 2;
     }
   }
   eng::WorldConfig cfg;
@@ -598,7 +607,7 @@ int Runner::Run() {
       if (world_->quitRequested()) break;
     }
     // Headless runs and screenshots step 1/60 s per frame; a window otherwise follows the clock.
-    bool fixedStep = !desktop_ || !opt_.screenshotPath.empty();
+    bool fixedStep = !desktop_ || !opt_.screenshotPath.empty() || !opt_.shownPath.empty();
     if (opt_.seconds && fixedStep) {
       int64_t total = static_cast<int64_t>(std::llround(*opt_.seconds / kFrameStep));
       RunFrames(total - world_->time().frameCount());
@@ -609,6 +618,10 @@ int Runner::Run() {
         desktop_->Run(*world_, -1);
       else
         while (!world_->quitRequested()) world_->Frame(kFrameStep);
+    }
+    if (!opt_.shownPath.empty() && !desktop_->ShownScreenshot(*world_, opt_.shownPath, error)) {
+      std::cerr << error << "\n";
+      return 1;
     }
     if (!opt_.screenshotPath.empty() && !desktop_->Screenshot(*world_, opt_.screenshotPath, error)) {
       std::cerr << error << "\n";

@@ -35,6 +35,7 @@ struct RunnerOptions {
   std::string view;            // --view ADDRESS: one template under an orbit camera
   std::string viewState;       // --state NAME: the animation state its animators play
   std::string screenshotPath;  // --screenshot FILE.png: the picture at the end
+  std::string shownPath;       // --shown-screenshot FILE.png: the window's picture at the end
   std::string fontPath;        // --font FILE: the font file instead of the default
   std::string holidayService;  // --holiday-service URL: the holiday lookup's base address
   std::string ads = "reward";  // --ads none|reward|cancel: what the stand-in ad service does

@@ -104,6 +104,7 @@ struct DesktopFrontEnd::Impl {
     x11Display = display();
     glxWindow = glxWin(window);
     if (x11Display && glxWindow) copySub = copy;
+    renderer->ComposeInWindow(copySub != nullptr);
   }
   void Present() {
     if (!copySub) {
@@ -148,6 +149,15 @@ struct DesktopFrontEnd::Impl {
     forceDraw = false;
     ++drawn;
     return true;
+  }
+
+  // The picture in the window's back buffer, without the letterbox bars, as a PNG.
+  bool WritePicture(const std::string& path, std::string& error) {
+    Bitmap img;
+    img.width = picture.width;
+    img.height = picture.height;
+    img.pixels = renderer->ReadPixels(picture);
+    return WritePng(path, img, error);
   }
 
   static Impl* Of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
@@ -223,10 +233,11 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   }
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  // Neither depth, stencil nor multisampling in the window itself: the renderer draws into layers
-  // of its own (the scene multisampled, with its depth) and only copies the picture into the
-  // window. A depth buffer there would be a screenful of memory nobody uses.
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  // Neither stencil nor multisampling in the window itself: the renderer draws the scene into a
+  // layer of its own (multisampled, with its depth). On a software rasterizer it composes the
+  // picture in the window, and the canvases' models test against the window's 16-bit depth there
+  // (it costs memory only where they draw); elsewhere it composes in a layer and copies that.
+  glfwWindowHint(GLFW_DEPTH_BITS, 16);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   bool gles = true;
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -238,7 +249,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
     gles = false;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 16);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -351,11 +362,13 @@ const FrameStats& DesktopFrontEnd::lastStats() const { return impl_->renderer->l
 bool DesktopFrontEnd::Screenshot(World& world, const std::string& path, std::string& error) {
   impl_->world = &world;
   impl_->Draw();
-  Bitmap img;
-  img.width = impl_->picture.width;
-  img.height = impl_->picture.height;
-  img.pixels = impl_->renderer->ReadPixels(impl_->picture);
-  return WritePng(path, img, error);
+  return impl_->WritePicture(path, error);
+}
+
+bool DesktopFrontEnd::ShownScreenshot(World& world, const std::string& path, std::string& error) {
+  impl_->world = &world;
+  if (impl_->DrawIfChanged()) impl_->Present();
+  return impl_->WritePicture(path, error);
 }
 
 }  // namespace eng

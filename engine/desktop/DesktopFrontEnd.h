@@ -60,6 +60,9 @@ class DesktopFrontEnd {
   int64_t skippedFrames() const;
   // Draws the world once more and writes the picture (without the letterbox bars) as a PNG.
   bool Screenshot(World& world, const std::string& path, std::string& error);
+  // Writes the picture as the window shows it, brought up to date the way the frame loop does it
+  // (only what changed drawn again): after it a Screenshot of the same moment must be the same.
+  bool ShownScreenshot(World& world, const std::string& path, std::string& error);
   // Draw calls and triangles of the last frame drawn (the shadow pass's included when it ran).
   const FrameStats& lastStats() const;
 

@@ -839,8 +839,19 @@ void GLRenderer::Scissor(int x, int y, int w, int h) {
   glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
+void GLRenderer::ComposeInWindow(bool on) {
+  GLint depthBits = 0;
+  if (on) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  }
+  composeInWindow_ = on && depthBits > 0;
+}
+
 bool GLRenderer::EnsureLayers(int w, int h) {
-  if (sceneFbo_ && layerW_ == w && layerH_ == h) return false;
+  const bool inWindow = composeInWindow_ && samples_ == 0;
+  if (sceneFbo_ && layerW_ == w && layerH_ == h && inWindow_ == inWindow) return false;
+  inWindow_ = inWindow;
   if (!sceneFbo_) {
     glGenFramebuffers(1, &sceneFbo_);
     glGenFramebuffers(1, &composeFbo_);
@@ -858,6 +869,15 @@ bool GLRenderer::EnsureLayers(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  if (inWindow_) {
+    // No composed layer: its texture and depth are let go if they were made before.
+    glBindTexture(GL_TEXTURE_2D, composeColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindRenderbuffer(GL_RENDERBUFFER, composeDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
   glBindTexture(GL_TEXTURE_2D, composeColor_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -886,11 +906,24 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   if (damageIn.any()) ReleaseIdleTextures(world, frame);
   light_ = frame.light;
   Damage damage = damageIn;
-  if (EnsureLayers(std::max(1, picture.width), std::max(1, picture.height))) {
-    damage.scene = damage.ui = {0, 0, layerW_, layerH_};
-    windowKept = false;
+  bool whole = EnsureLayers(std::max(1, picture.width), std::max(1, picture.height));
+  // Composed in the window, the picture is drawn whole into a window framebuffer of a new size
+  // (with the letterbox bars), and all of the window is presented when it lost what it showed.
+  bool bars = false;
+  if (inWindow_) {
+    bars = whole || fbW != windowW_ || fbH != windowH_ || picture.x != windowPicture_.x ||
+           picture.y != windowPicture_.y || picture.width != windowPicture_.width ||
+           picture.height != windowPicture_.height;
+    whole = whole || bars;
+    windowW_ = fbW, windowH_ = fbH, windowPicture_ = picture;
   }
-  const PictureRect layer{0, 0, layerW_, layerH_};
+  if (whole) {
+    damage.scene = damage.ui = {0, 0, layerW_, layerH_};
+    if (!inWindow_) windowKept = false;
+  }
+  // Where the picture is composed: the layer's origin, or the picture's place in the window.
+  const unsigned composeFbo = inWindow_ ? 0 : composeFbo_;
+  const PictureRect layer{inWindow_ ? picture.x : 0, inWindow_ ? picture.y : 0, layerW_, layerH_};
   PixelRect both = damage.scene;
   both.Grow(damage.ui);
 
@@ -942,17 +975,24 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     }
   }
 
+  if (bars) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (!both.empty()) {
     // The scene resolved into the picture where anything changed, then the UI over it there.
-    redraw_ = both;
+    const int ox = layer.x, oy = layer.y;
+    redraw_ = {both.x0 + ox, both.y0 + oy, both.x1 + ox, both.y1 + oy};
     glEnable(GL_SCISSOR_TEST);
-    Scissor(0, 0, layerW_, layerH_);
+    Scissor(layer.x, layer.y, layer.width, layer.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo);
     // (Under a covering canvas the scene is not copied: the canvas paints over all of it.)
     if (!hidden && sceneDivisor_ == 1) {
-      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0, both.y0, both.x1, both.y1, GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
+      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0 + ox, both.y0 + oy, both.x1 + ox, both.y1 + oy,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else if (!hidden) {
       // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
       // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
@@ -962,12 +1002,23 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       const PixelRect s = ToScene(both);
       const int sx0 = std::max(0, s.x0 - 1), sy0 = std::max(0, s.y0 - 1);
       const int sx1 = std::min(sceneW_, s.x1 + 1), sy1 = std::min(sceneH_, s.y1 + 1);
-      glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d, sy0 * d, sx1 * d, sy1 * d, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d + ox, sy0 * d + oy, sx1 * d + ox, sy1 * d + oy,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo_);
-    glViewport(0, 0, layerW_, layerH_);
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+    glViewport(layer.x, layer.y, layer.width, layer.height);
     for (size_t i = hidden ? static_cast<size_t>(frame.cover) : 0; i < frame.canvases.size(); ++i)
       DrawCanvas(world, frame.canvases[i], layer);
+  }
+
+  if (inWindow_) {
+    // Already in the window's framebuffer: the changed part, or all of it for a window that lost
+    // what it showed.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    if (!windowKept || bars) return {0, 0, fbW, fbH};
+    return {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
   }
 
   // The letterbox bars, then the kept picture into the window: all of it, or only the changed

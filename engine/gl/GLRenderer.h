@@ -44,6 +44,12 @@ class GLRenderer {
   // changed part is copied into it. Returns the part of the window's framebuffer that changed.
   PixelRect Render(World& world, const RenderFrame& frame, int fbWidth, int fbHeight, const PictureRect& picture,
                    const Damage& damage, bool windowKept = false);
+  // Says that the window's back buffer keeps what is drawn into it from frame to frame (a front end
+  // that presents by copying part of it into the window, never swapping). Without multisampling
+  // the picture is then composed in the window itself, and the layer it would be kept in (3 MB at
+  // 540 x 960) is not made. The canvases' models test against the window's own depth buffer
+  // there: a window without one keeps the layer.
+  void ComposeInWindow(bool on);
   // True on a rasterizer that runs on the CPU (llvmpipe, softpipe, SwiftShader): every pixel
   // drawn or copied costs CPU time there.
   bool software() const { return software_; }
@@ -93,7 +99,8 @@ class GLRenderer {
   void ShadowPass(const RenderFrame& frame, const PixelRect& moved);
   void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
   // The picture is kept in two layers of the picture's size: the scene (multisampled) and the
-  // composed picture (the scene resolved, the UI over it). Remade at a new size; true then.
+  // composed picture (the scene resolved, the UI over it), unless it is composed in the window.
+  // Remade at a new size; true then.
   bool EnsureLayers(int width, int height);
   // A rectangle of the picture in the scene layer's pixels, rounded outwards.
   PixelRect ToScene(const PixelRect& r) const;
@@ -126,6 +133,12 @@ class GLRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   unsigned composeFbo_ = 0, composeColor_ = 0, composeDepth_ = 0;
   int layerW_ = 0, layerH_ = 0, samples_ = 0;
+  bool composeInWindow_ = false;
+  bool inWindow_ = false;  // the layers were made for composing in the window
+  // The window's framebuffer size and picture the last frame composed in it: the window's back
+  // buffer is made again at a new size, and then holds nothing of the picture.
+  int windowW_ = 0, windowH_ = 0;
+  PictureRect windowPicture_;
   // About 2 MB binned at most. Since the shadow map and the scene draw only what changed, a
   // frame's waits at this size cost no CPU time that window_bench can tell from 16000 triangles
   // (the home screen's and the play frame's), which held 2 MB more while playing the largest level.
