@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev fonts-wqy-microhei
-  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libopenal1 libcurl4-openssl-dev xvfb xauth
+  libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libopenal1 libcurl4-openssl-dev xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev
   strace clang libclang-rt-dev
   emscripten nodejs python3-fonttools chromium

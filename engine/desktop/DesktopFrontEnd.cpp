@@ -92,6 +92,14 @@ struct DesktopFrontEnd::Impl {
   void* x11Display = nullptr;
   unsigned long glxWindow = 0;
   PixelRect changed;  // the part of the window's framebuffer the last draw changed
+  // A back buffer that is only ever copied from is not made again when the window's size
+  // changes: the rasterizer takes the new size after a swap. A copy larger than the old buffer is
+  // an X error that ends the program, so at a new size, and for a moment after it while the
+  // window may still be changing size, the picture is drawn whole and swapped.
+  static constexpr double kResizeSettle = 0.25;  // seconds
+  int keptW = 0, keptH = 0;  // the framebuffer size the frames are copied at
+  double resizedAt = -1;     // when the framebuffer last took a new size
+  bool swapNext = false;     // present the frame being drawn by a swap
 
   // A software rasterizer pays for every pixel copied: there the window gets only the changed
   // part. A GPU swaps whole frames, in step with the display.
@@ -107,7 +115,7 @@ struct DesktopFrontEnd::Impl {
     renderer->ComposeInWindow(copySub != nullptr);
   }
   void Present() {
-    if (!copySub) {
+    if (!copySub || swapNext) {
       glfwSwapBuffers(window);
     } else if (!changed.empty()) {
       copySub(x11Display, glxWindow, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0);
@@ -141,6 +149,19 @@ struct DesktopFrontEnd::Impl {
     builder.Build(*world, kPictureAspect, frame);
     const Damage d = damage.Compare(frame, picture.width, picture.height);
     drewChange = d.any();
+    if (copySub) {
+      const double now = glfwGetTime();
+      if (fbW != keptW || fbH != keptH) {
+        if (keptW > 0) resizedAt = now;  // (the first frame's buffer has the window's size)
+        keptW = fbW, keptH = fbH;
+        forceDraw = true;
+      }
+      const bool settling = resizedAt >= 0 && now - resizedAt < kResizeSettle;
+      // The frame after the last swap is drawn whole into the buffer that swap made anew.
+      if (swapNext && !settling) forceDraw = true;
+      swapNext = settling;
+      if (settling) forceDraw = true;
+    }
     if (!drewChange && !forceDraw) {
       ++skipped;
       return false;

@@ -907,11 +907,11 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   light_ = frame.light;
   Damage damage = damageIn;
   bool whole = EnsureLayers(std::max(1, picture.width), std::max(1, picture.height));
-  // Composed in the window, the picture is drawn whole into a window framebuffer of a new size
-  // (with the letterbox bars), and all of the window is presented when it lost what it showed.
+  // Composed in the window, the picture is drawn whole (with the letterbox bars) into a window
+  // framebuffer that lost what it held or has a new size, and all of the window is presented.
   bool bars = false;
   if (inWindow_) {
-    bars = whole || fbW != windowW_ || fbH != windowH_ || picture.x != windowPicture_.x ||
+    bars = whole || !windowKept || fbW != windowW_ || fbH != windowH_ || picture.x != windowPicture_.x ||
            picture.y != windowPicture_.y || picture.width != windowPicture_.width ||
            picture.height != windowPicture_.height;
     whole = whole || bars;
@@ -1012,12 +1012,11 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   }
 
   if (inWindow_) {
-    // Already in the window's framebuffer: the changed part, or all of it for a window that lost
-    // what it showed.
+    // Already in the window's framebuffer: the changed part, or all of it drawn whole.
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
-    if (!windowKept || bars) return {0, 0, fbW, fbH};
+    if (bars) return {0, 0, fbW, fbH};
     return {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
   }
 
