@@ -157,10 +157,9 @@ struct DesktopFrontEnd::Impl {
         forceDraw = true;
       }
       const bool settling = resizedAt >= 0 && now - resizedAt < kResizeSettle;
-      // The frame after the last swap is drawn whole into the buffer that swap made anew.
-      if (swapNext && !settling) forceDraw = true;
+      // Frames are drawn whole while settling, and once more into the buffer the last swap made.
+      if (settling || swapNext) forceDraw = true;
       swapNext = settling;
-      if (settling) forceDraw = true;
     }
     if (!drewChange && !forceDraw) {
       ++skipped;

@@ -908,15 +908,10 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   Damage damage = damageIn;
   bool whole = EnsureLayers(std::max(1, picture.width), std::max(1, picture.height));
   // Composed in the window, the picture is drawn whole (with the letterbox bars) into a window
-  // framebuffer that lost what it held or has a new size, and all of the window is presented.
-  bool bars = false;
-  if (inWindow_) {
-    bars = whole || !windowKept || fbW != windowW_ || fbH != windowH_ || picture.x != windowPicture_.x ||
-           picture.y != windowPicture_.y || picture.width != windowPicture_.width ||
-           picture.height != windowPicture_.height;
-    whole = whole || bars;
-    windowW_ = fbW, windowH_ = fbH, windowPicture_ = picture;
-  }
+  // framebuffer that does not hold the last one (a new one, or one of a new size), and all of the
+  // window is presented.
+  const bool bars = inWindow_ && (whole || !windowKept);
+  whole = whole || bars;
   if (whole) {
     damage.scene = damage.ui = {0, 0, layerW_, layerH_};
     if (!inWindow_) windowKept = false;

@@ -135,10 +135,6 @@ class GLRenderer {
   int layerW_ = 0, layerH_ = 0, samples_ = 0;
   bool composeInWindow_ = false;
   bool inWindow_ = false;  // the layers were made for composing in the window
-  // The window's framebuffer size and picture the last frame composed in it: the window's back
-  // buffer is made again at a new size, and then holds nothing of the picture.
-  int windowW_ = 0, windowH_ = 0;
-  PictureRect windowPicture_;
   // About 2 MB binned at most. Since the shadow map and the scene draw only what changed, a
   // frame's waits at this size cost no CPU time that window_bench can tell from 16000 triangles
   // (the home screen's and the play frame's), which held 2 MB more while playing the largest level.
