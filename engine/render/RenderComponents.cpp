@@ -110,12 +110,15 @@ void Camera::Fields(FieldVisitor& v) {
   v.Field("targetTexture", targetName_);
 }
 
-void Camera::Awake() {
-  if (!targetName_.empty() && !targetTexture) {
-    LoadHandle h;
-    targetTexture = world().catalogue().LoadRenderTexture(targetName_, h);
-    world().catalogue().Release(h);
-  }
+void Camera::Awake() { ResolveTarget(); }
+
+void Camera::OnEnable() { ResolveTarget(); }
+
+void Camera::ResolveTarget() {
+  if (!awaitsTarget() || !world().catalogue().initialized()) return;
+  LoadHandle h;
+  targetTexture = world().catalogue().LoadRenderTexture(targetName_, h);
+  world().catalogue().Release(h);
 }
 
 Mat4 Camera::ViewMatrix() const { return node()->localToWorldMatrix().Inverse(); }

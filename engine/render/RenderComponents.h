@@ -61,6 +61,7 @@ class Camera : public Component {
   Camera() { SetRenderRole(RenderRole::Camera); }
   void Fields(FieldVisitor& v) override;
   void Awake() override;
+  void OnEnable() override;
   bool orthographic = false;
   float fieldOfView = 60;     // vertical, degrees
   float orthographicSize = 5; // half the view height
@@ -74,6 +75,9 @@ class Camera : public Component {
   // False for a camera that only hosts canvases (the UI camera): it draws no scene renderers.
   bool drawsScene = true;
   std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
+  // True for a camera whose data names a render texture it does not have (yet, or not at all):
+  // it draws nowhere rather than over the screen.
+  bool awaitsTarget() const { return !targetTexture && !targetName_.empty(); }
   // View and projection for a target of the given aspect ratio (width / height).
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix(float aspect) const;
@@ -81,6 +85,9 @@ class Camera : public Component {
   void ViewportRay(Vec2 viewport, float aspect, Vec3& origin, Vec3& dir) const;
 
  private:
+  // Loads the named render texture once the catalogue knows its content: a scene woken before
+  // the catalogue's index is read (the start's cameras) looks again when the camera is enabled.
+  void ResolveTarget();
   std::string targetName_;
 };
 

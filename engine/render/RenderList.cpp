@@ -536,7 +536,7 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
       }
     } else if (role == Component::RenderRole::Camera) {
       auto* cam = static_cast<Camera*>(comp);
-      cameras_.push_back(cam);
+      if (!cam->awaitsTarget()) cameras_.push_back(cam);
     } else if (role == Component::RenderRole::Light && !frame_->light.present) {
       auto* l = static_cast<Light*>(comp);
       frame_->light.present = true;

@@ -124,8 +124,8 @@ TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Json/Luck"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("parse error"), std::string::npos) << r.err;
-  // One line names the failure (the log also holds the lines of the steps around it).
-  EXPECT_NE(r.err.find("\nstart-up failed: Json/Luck"), std::string::npos) << r.err;
+  // One line names the failure (the log may also hold the lines of the steps around it).
+  EXPECT_NE(("\n" + r.err).find("\nstart-up failed: Json/Luck"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("start-up failed"), r.err.rfind("start-up failed")) << r.err;
   EXPECT_TRUE(r.out.empty());
 }

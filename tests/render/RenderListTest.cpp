@@ -7,6 +7,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Graphics.h"
 #include "support/TestWorld.h"
@@ -146,6 +147,41 @@ TEST(RenderList, AMissingMaterialIsAMagentaPlaceholderLoggedOnce) {
   int mentions = 0;
   for (const auto& l : log.lines()) mentions += l.find("drawn magenta") != std::string::npos;
   EXPECT_EQ(mentions, 1);
+}
+
+// A camera whose scene is woken before the catalogue has read its index (the start's scene) cannot
+// find its render texture yet: it draws nowhere, not over the screen, says nothing, and takes the
+// texture when it is next enabled.
+TEST(RenderList, ACameraWaitsForItsRenderTextureUntilTheCatalogueKnowsIt) {
+  testing_support::TempDir content;
+  content.Write("catalogue/rendertextures/Preview.json", R"({"width": 256, "height": 128})");
+  testing_support::WorldOptions o;
+  o.extraRoots = {content.path()};
+  o.indexed = false;
+  TestWorld w(o);
+  AddCamera(*w, {0, 0, -5});
+  auto tpl = Template::FromJson(
+      nlohmann::json::parse(R"({"name": "Eye", "components": [{"type": "Camera", "targetTexture": "Preview"}]})"),
+      "Eye", "test", [](const std::string&) { return nullptr; });
+  testing_support::LogCapture log;
+  auto* eye = w->Instantiate(tpl.get())->GetComponent<Camera>();
+  ASSERT_NE(eye, nullptr);
+  RenderListBuilder b;
+  RenderFrame f;
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.views.size(), 1u);
+  EXPECT_EQ(f.views[0].target, nullptr);
+  EXPECT_TRUE(log.lines().empty());
+
+  w->catalogue().InitializeAsync();
+  eye->SetEnabled(false);
+  eye->SetEnabled(true);
+  ASSERT_NE(eye->targetTexture, nullptr);
+  EXPECT_EQ(eye->targetTexture->width, 256);
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.views.size(), 2u);
+  EXPECT_EQ(f.views[0].target, eye->targetTexture.get());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 // The desktop loop skips drawing a frame whose fingerprint matches the picture on screen: it must

@@ -55,7 +55,7 @@ TestWorld::TestWorld(WorldOptions o) {
   Varnok::RegisterComponents(world->registry());
   // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
   eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
-  world->catalogue().InitializeAsync();
+  if (o.indexed) world->catalogue().InitializeAsync();
 }
 
 void StartAtHome(eng::World& w) {

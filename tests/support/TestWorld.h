@@ -41,6 +41,7 @@ struct WorldOptions {
   bool gameContent = true;                 // the game's own assets as content roots
   std::vector<std::string> extraRoots;     // searched before the game's content
   uint64_t seed = 7;
+  bool indexed = true;  // the catalogue's index read at once, as the game's start does early on
 };
 
 // A world with the game's components registered and a temporary data directory.
