@@ -3,12 +3,17 @@
 # same size, all in one virtual X display: build/bench/bare_gl, which only clears its window (the
 # floor any GL program pays), and `bare_gl draw`, which also draws one triangle with one small
 # shader (the floor of any program that draws with shaders: on a software rasterizer that adds
-# the shader compiler's data and the pages of its code generator, some 25 MB). It prints the
-# peak resident size of each, the game's excess over both, and where the game's memory lies
-# (heap, other anonymous memory, the software GL driver's code pages, the font file, the rest). With
-# heaptrack installed and HEAPTRACK=1, a second run splits the game's heap peak between the
-# renderer and GL driver (allocations made under engine/gl and engine/desktop) and the game's
-# own data.
+# the shader compiler's data and the pages of its code generator, some 20 MB).
+#
+# The game is measured twice with one data folder: its first start, which compiles its shaders
+# and keeps the programs in the folder, and a later start, which reads them back and compiles
+# nothing. For each it prints the peak resident size and the peak of the memory the program
+# allocated itself (anonymous memory: heap, stacks, the GL's buffers; without the pages of shared
+# libraries and files, which the system shares with other programs and can drop and read again),
+# and the excess over the bare windows; then where the later start's memory lies (heap, other
+# anonymous memory, the software GL driver's code pages, the font file, the rest). With heaptrack
+# installed and HEAPTRACK=1, a further run splits the game's heap peak between the renderer and GL
+# driver (allocations made under engine/gl and engine/desktop) and the game's own data.
 #
 #   bench/memory_play.sh [BUILD_DIR]        (default: build; needs xvfb-run, xdotool, python3)
 set -euo pipefail
@@ -45,41 +50,75 @@ by_class() {
        END { for (n in rss) printf "    %-22s %7.1f MB\n", n, rss[n] / 1024 }' "/proc/$1/smaps" | sort -k2 -t$'\t'
 }
 
+# Samples a process's anonymous memory 20 times a second until it ends, keeping the largest
+# value (kB) in $work/anon.PID.
+watch_anon() {
+  local pid=$1 top=0 now
+  while now=$(awk '/^Anonymous:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null) && [ -n "$now" ]; do
+    if [ "$now" -gt "$top" ]; then top=$now; echo "$top" >"$work/anon.$pid"; fi
+    sleep 0.05
+  done
+}
+anon_peak() { cat "$work/anon.$1" 2>/dev/null || echo 0; }
+
 # Launches the game (through $1, a wrapper, or nothing), taps past the help and the preview and
-# swipes for a while; prints the peak resident size in kB and leaves the class split in $work.
+# swipes for a while; prints "peak_resident_kB peak_anonymous_kB" and leaves the class split in
+# $work.
 play() {
-  local wrapper=$1 data=$2 launched pid w
+  local wrapper=$1 data=$2 launched pid w hwm
   $wrapper "$build/fernlock" --data-dir "$data" >"$work/game.log" 2>&1 &
   launched=$!
-  sleep 8
   # The game itself, or the game below the wrapper that launched it (never another fernlock).
   pid=$launched
-  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = fernlock ] || pid=$(pgrep -n -x fernlock -P "$launched" || true)
+  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != fernlock ]; then
+    sleep 8
+    pid=$(pgrep -n -x fernlock -P "$launched" || true)
+  fi
   [ -n "$pid" ] || { echo "memory_play: the game did not start (see $work/game.log)" >&2; cat "$work/game.log" >&2; exit 1; }
+  watch_anon "$pid" &
   w=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n1)
+  sleep 8
   for _ in 1 2 3; do xdotool mousemove --window "$w" 270 480 click 1; sleep 1; done
   for k in Up Left Up Right Up Left Up Right Up Up Left Right; do xdotool key --window "$w" "$k"; sleep 0.7; done
   by_class "$pid" >"$work/classes"
-  awk '/^VmHWM:/ {print $2}' "/proc/$pid/status"
+  hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   kill "$pid"
   wait "$launched" 2>/dev/null || true
+  echo "$hwm $(anon_peak "$pid")"
 }
 
-"$build/bench/bare_gl" 60 >/dev/null 2>&1 &
+"$build/bench/bare_gl" 90 >/dev/null 2>&1 &
 bare=$!
-"$build/bench/bare_gl" 60 draw >/dev/null 2>&1 &
+"$build/bench/bare_gl" 90 draw >/dev/null 2>&1 &
 drawing=$!
+watch_anon "$bare" &
+watch_anon "$drawing" &
 seed_data "$work/data"
-game_kb=$(play "" "$work/data")
+read -r first_kb first_anon < <(play "" "$work/data")
+read -r later_kb later_anon < <(play "" "$work/data")
+[ -n "${first_kb:-}" ] && [ -n "${later_kb:-}" ] || { echo "memory_play: a run of the game failed" >&2; exit 1; }
 bare_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$bare/status")
 drawing_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$drawing/status")
+bare_anon=$(anon_peak "$bare")
+drawing_anon=$(anon_peak "$drawing")
 kill "$bare" "$drawing"
 mb() { echo "$1 / 1024" | bc -l; }
-printf 'largest level         %s\nfernlock peak         %7.1f MB\n' "$level" "$(mb "$game_kb")"
-printf 'bare_gl peak          %7.1f MB   fernlock above it %7.1f MB\n' "$(mb "$bare_kb")" "$(mb $((game_kb - bare_kb)))"
-printf 'bare_gl draw peak     %7.1f MB   fernlock above it %7.1f MB\n' "$(mb "$drawing_kb")" \
-  "$(mb $((game_kb - drawing_kb)))"
-echo "fernlock resident by kind:"
+printf 'largest level %s; peaks in MB: resident, and the memory each program allocated itself
+' "$level"
+printf '%-26s %9s %9s %17s %17s
+' "" resident allocated "above bare_gl" "above bare_draw"
+row() {  # name resident_kB anonymous_kB
+  printf '%-26s %9.1f %9.1f %8.1f %8.1f %8.1f %8.1f
+' "$1" "$(mb "$2")" "$(mb "$3")" \
+    "$(mb $(($2 - bare_kb)))" "$(mb $(($3 - bare_anon)))" "$(mb $(($2 - drawing_kb)))" "$(mb $(($3 - drawing_anon)))"
+}
+row "fernlock, first start" "$first_kb" "$first_anon"
+row "fernlock, later starts" "$later_kb" "$later_anon"
+printf '%-26s %9.1f %9.1f
+' "bare_gl" "$(mb "$bare_kb")" "$(mb "$bare_anon")"
+printf '%-26s %9.1f %9.1f
+' "bare_gl draw" "$(mb "$drawing_kb")" "$(mb "$drawing_anon")"
+echo "fernlock (later start) resident by kind:"
 cat "$work/classes"
 
 if [ "${HEAPTRACK:-}" = 1 ] && command -v heaptrack >/dev/null; then

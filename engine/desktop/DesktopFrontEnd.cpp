@@ -295,7 +295,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetWindowRefreshCallback(w, Impl::OnDamage);
   glfwSetFramebufferSizeCallback(w, Impl::OnResize);
   impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
-  if (!impl_->renderer->Init(gles, error, o.stillPicture)) {
+  if (!impl_->renderer->Init(gles, error, o.stillPicture, o.programFolder)) {
     error = "cannot draw with this GL: " + error;
     return false;
   }
