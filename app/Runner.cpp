@@ -542,7 +542,6 @@ int Runner::Run() {
     window.stillPicture = !opt_.screenshotPath.empty() && !shown;
     if (opt_.window) std::tie(window.width, window.height) = *opt_.window;
     window.drawOnlyScreenshots = !opt_.screenshotPath.empty() && !shown;
-    window.programFolder = (fs::path(DataDirFor(opt_)) / "shaders").string();
     if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
       return opt_.screenshotPath.empty() && !shown ? 1 : 2;

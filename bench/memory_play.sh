@@ -3,17 +3,15 @@
 # same size, all in one virtual X display: build/bench/bare_gl, which only clears its window (the
 # floor any GL program pays), and `bare_gl draw`, which also draws one triangle with one small
 # shader (the floor of any program that draws with shaders: on a software rasterizer that adds
-# the shader compiler's data and the pages of its code generator, some 20 MB).
+# the pages of its code generator and the data of its first pipeline state, some 15 MB).
 #
-# The game is measured twice with one data folder: its first start, which compiles its shaders
-# and keeps the programs in the folder, and a later start, which reads them back and compiles
-# nothing. For each it prints the peak resident size and the peak of the memory the program
-# allocated itself (anonymous memory: heap, stacks, the GL's buffers; without the pages of shared
-# libraries and files, which the system shares with other programs and can drop and read again),
-# and the excess over the bare windows; then where the later start's memory lies (heap, other
-# anonymous memory, the software GL driver's code pages, the font file, the rest). With heaptrack
-# installed and HEAPTRACK=1, a further run splits the game's heap peak between the renderer and GL
-# driver (allocations made under engine/gl and engine/desktop) and the game's own data.
+# For each it prints the peak resident size and the peak of the memory the program allocated
+# itself (anonymous memory: heap, stacks, the GL's buffers; without the pages of shared libraries
+# and files, which the system shares with other programs and can drop and read again), the game's
+# excess over both bare windows, and where the game's memory lies (heap, other anonymous memory,
+# the software GL driver's code pages, the font file, the rest). With heaptrack installed and
+# HEAPTRACK=1, a further run splits the game's heap peak between the renderer and GL driver
+# (allocations made under engine/gl and engine/desktop) and the game's own data.
 #
 #   bench/memory_play.sh [BUILD_DIR]        (default: build; needs xvfb-run, xdotool, python3)
 set -euo pipefail
@@ -94,31 +92,24 @@ drawing=$!
 watch_anon "$bare" &
 watch_anon "$drawing" &
 seed_data "$work/data"
-read -r first_kb first_anon < <(play "" "$work/data")
-read -r later_kb later_anon < <(play "" "$work/data")
-[ -n "${first_kb:-}" ] && [ -n "${later_kb:-}" ] || { echo "memory_play: a run of the game failed" >&2; exit 1; }
+read -r game_kb game_anon < <(play "" "$work/data")
+[ -n "${game_kb:-}" ] || { echo "memory_play: the game's run failed" >&2; exit 1; }
 bare_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$bare/status")
 drawing_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$drawing/status")
 bare_anon=$(anon_peak "$bare")
 drawing_anon=$(anon_peak "$drawing")
 kill "$bare" "$drawing"
 mb() { echo "$1 / 1024" | bc -l; }
-printf 'largest level %s; peaks in MB: resident, and the memory each program allocated itself
-' "$level"
-printf '%-26s %9s %9s %17s %17s
-' "" resident allocated "above bare_gl" "above bare_draw"
-row() {  # name resident_kB anonymous_kB
-  printf '%-26s %9.1f %9.1f %8.1f %8.1f %8.1f %8.1f
-' "$1" "$(mb "$2")" "$(mb "$3")" \
-    "$(mb $(($2 - bare_kb)))" "$(mb $(($3 - bare_anon)))" "$(mb $(($2 - drawing_kb)))" "$(mb $(($3 - drawing_anon)))"
-}
-row "fernlock, first start" "$first_kb" "$first_anon"
-row "fernlock, later starts" "$later_kb" "$later_anon"
-printf '%-26s %9.1f %9.1f
-' "bare_gl" "$(mb "$bare_kb")" "$(mb "$bare_anon")"
-printf '%-26s %9.1f %9.1f
-' "bare_gl draw" "$(mb "$drawing_kb")" "$(mb "$drawing_anon")"
-echo "fernlock (later start) resident by kind:"
+printf 'largest level %s; peaks in MB: resident, and the memory each program allocated itself\n' "$level"
+printf '%-14s %9s %9s\n' "" resident allocated
+printf '%-14s %9.1f %9.1f\n' fernlock "$(mb "$game_kb")" "$(mb "$game_anon")"
+for other in "bare_gl $bare_kb $bare_anon" "bare_gl draw $drawing_kb $drawing_anon"; do
+  set -- $other
+  [ "$2" = draw ] && { name="$1 $2"; shift; } || name=$1
+  printf '%-14s %9.1f %9.1f   fernlock above it: %.1f resident, %.1f allocated\n' "$name" "$(mb "$2")" "$(mb "$3")" \
+    "$(mb $((game_kb - $2)))" "$(mb $((game_anon - $3)))"
+done
+echo "fernlock resident by kind:"
 cat "$work/classes"
 
 if [ "${HEAPTRACK:-}" = 1 ] && command -v heaptrack >/dev/null; then

@@ -8,9 +8,6 @@
 #               help page closed first)
 #   play_cpu    CPU while playing (a swipe or a click every half second)
 #   peak_mb     peak resident memory
-# Fernlock runs twice each round: its first start in a new data folder (fernlock) and the next
-# start with that folder (fernlock_later), which has no help page and reads its shader programs
-# back instead of compiling them.
 # It prints one line per program and run, then the medians and the ratios to Fernlock.
 #
 #   bench/side_by_side.sh [BUILD_DIR] [RUNS]       (defaults: build, 3)
@@ -121,8 +118,8 @@ measure() {
   fi
   if [ "$name" = fernlock ]; then
     load=$(cpu_over "$pid" "$load_s")
-    sleep 1  # on a first start the help page opens as the loading screen closes
-    [ "$fern_first_start" = 1 ] && { fern_close_help "$pid" >/dev/null 2>&1 || true; }
+    sleep 1  # the help page opens as the loading screen closes
+    fern_close_help "$pid" >/dev/null 2>&1 || true
     sleep "$settle_s"
     idle=$(cpu_over "$pid" "$idle_s")
     fern_step=0
@@ -141,25 +138,20 @@ measure() {
   echo "$name $mapped $load $idle $play $peak"
 }
 
-programs=(fernlock fernlock_later bare_gl bare_draw)
+programs=(fernlock bare_gl bare_draw)
 command -v gnome-mines >/dev/null && programs+=(gnome-mines)
 command -v kmines >/dev/null && programs+=(kmines)
 echo "programs: ${programs[*]}; $runs interleaved runs"
 
 results="$work/results"
 : >"$results"
-printf '%-15s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
+printf '%-12s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
 for run in $(seq 1 "$runs"); do
   for p in "${programs[@]}"; do
     case $p in
-      fernlock)  # a first start: a new data folder
+      fernlock)
         data="$work/data.$run"
-        fern_first_start=1
         line=$(measure fernlock "$build/fernlock" --data-dir "$data" --seed "$run" --consent yes) || continue ;;
-      fernlock_later)  # the next start with that folder: no help page, the shader programs kept
-        fern_first_start=0
-        line=$(measure fernlock "$build/fernlock" --data-dir "$work/data.$run" --seed "$run" --consent yes) || continue
-        line="fernlock_later ${line#* }" ;;
       bare_gl)
         line=$(measure bare_gl "$build/bench/bare_gl" $((load_s + settle_s + idle_s + play_s + 10))) || continue ;;
       bare_draw)  # the bare window drawing one triangle with one shader: see bench/memory_play.sh
@@ -175,20 +167,20 @@ for run in $(seq 1 "$runs"); do
     esac
     echo "$line" >>"$results"
     set -- $line
-    printf '%-15s %9s %9s %9s %9s %8s\n' "$1" "$2" "$3" "$4" "$5" "$6"
+    printf '%-12s %9s %9s %9s %9s %8s\n' "$1" "$2" "$3" "$4" "$5" "$6"
   done
 done
 
 echo
 echo "medians"
-printf '%-15s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
+printf '%-12s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 declare -A med
 for p in "${programs[@]}"; do
   for col in 2 3 4 5 6; do
     med[$p.$col]=$(awk -v p="$p" -v c="$col" '$1 == p && $c != "-" {print $c}' "$results" | median)
   done
-  printf '%-15s %9s %9s %9s %9s %8s\n' "$p" "${med[$p.2]}" "${med[$p.3]}" "${med[$p.4]}" "${med[$p.5]}" "${med[$p.6]}"
+  printf '%-12s %9s %9s %9s %9s %8s\n' "$p" "${med[$p.2]}" "${med[$p.3]}" "${med[$p.4]}" "${med[$p.5]}" "${med[$p.6]}"
 done
 
 echo
@@ -199,7 +191,7 @@ for p in "${programs[@]}"; do
       -v c1="${med[fernlock.5]}" -v c2="${med[$p.5]}" -v r1="${med[fernlock.6]}" -v r2="${med[$p.6]}" '
     function ratio(a, b) { return (a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
     BEGIN {
-      printf "%-15s mapped %s  idle %s  play %s  peak %s (%+d MB)\n", p, ratio(m1, m2), ratio(i1, i2),
+      printf "%-12s mapped %s  idle %s  play %s  peak %s (%+d MB)\n", p, ratio(m1, m2), ratio(i1, i2),
              ratio(c1, c2), ratio(r1, r2), r1 - r2
     }'
 done

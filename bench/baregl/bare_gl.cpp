@@ -4,11 +4,13 @@
 //
 //   bare_gl [SECONDS] [draw]
 //
-// With "draw" it also compiles one small shader and draws one triangle a frame: the floor of any
-// program that draws with shaders, which on a software rasterizer includes the shader compiler's
-// own data and the code of the compiler that turns shaders into machine code.
+// With "draw" it also compiles one small shader, tells the driver that no more will be compiled
+// and draws one triangle a frame: the floor of any program that draws with shaders, which on a
+// software rasterizer includes the code of the compiler that turns shaders into machine code.
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
       glDeleteShader(s);
     }
     glLinkProgram(program);
+    // As the game does: the driver may let go of its compiler's data, and the heap's pages go back.
+    glReleaseShaderCompiler();
+    malloc_trim(0);
     glUseProgram(program);
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

@@ -3,6 +3,7 @@
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -295,10 +296,15 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetWindowRefreshCallback(w, Impl::OnDamage);
   glfwSetFramebufferSizeCallback(w, Impl::OnResize);
   impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
-  if (!impl_->renderer->Init(gles, error, o.stillPicture, o.programFolder)) {
+  if (!impl_->renderer->Init(gles, error, o.stillPicture)) {
     error = "cannot draw with this GL: " + error;
     return false;
   }
+#ifdef __GLIBC__
+  // A driver that compiled shaders may have let go of its compiler's data just now: the heap's
+  // pages it held go back to the system instead of waiting, resident, for the game's content.
+  malloc_trim(0);
+#endif
   // Never faster than the display refreshes, nor than 60 Hz where vsync is ignored (Xvfb, some
   // drivers), nor than the cap asked for. Without one, a software rasterizer gets a lower cap.
   const bool software = impl_->renderer->software();

@@ -26,9 +26,6 @@ struct DesktopOptions {
   // Frames are run but not drawn; only Screenshot draws (scripted pictures, which would
   // otherwise render every frame of the script in software under a virtual display).
   bool drawOnlyScreenshots = false;
-  // Where the GL's compiled shader programs are kept between runs ("" for nowhere): a start that
-  // finds them there compiles no shader.
-  std::string programFolder;
 };
 
 // Vibration logs one line; web pages open with the desktop's usual opener (xdg-open), the

@@ -9,7 +9,6 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/gl/ProgramCache.h"
 #include "engine/image/Image.h"
 #include "engine/text/Font.h"
 
@@ -184,18 +183,13 @@ unsigned Compile(GLenum type, const std::string& src, std::string& error) {
   return s;
 }
 
-// `defines` go after the version line of both shaders. The program comes from `cache` when it
-// holds it, and goes into it when it was compiled.
-unsigned Link(const ProgramCache& cache, bool gles, const char* vs, const char* fs, std::string& error,
-              const char* defines = "") {
+// `defines` go after the version line of both shaders.
+unsigned Link(bool gles, const char* vs, const char* fs, std::string& error, const char* defines = "") {
   std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
   head += defines;
-  const std::string vertex = head + vs, fragment = head + fs;
-  const uint64_t key = cache.KeyOf(vertex, fragment);
-  if (GLuint kept = cache.Load(key)) return kept;
-  GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
+  GLuint v = Compile(GL_VERTEX_SHADER, head + vs, error);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, head + fs, error);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -203,7 +197,6 @@ unsigned Link(const ProgramCache& cache, bool gles, const char* vs, const char* 
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
-  cache.PrepareForStore(p);
   glLinkProgram(p);
   // Detached, the shader objects go at once, and with them the driver's copy of their compiled
   // source (megabytes on a software rasterizer); an attached one would live as long as the program.
@@ -220,7 +213,6 @@ unsigned Link(const ProgramCache& cache, bool gles, const char* vs, const char* 
     glDeleteProgram(p);
     return 0;
   }
-  cache.Store(key, p);
   return p;
 }
 
@@ -289,7 +281,7 @@ GLRenderer::~GLRenderer() {
     if (p) glDeleteProgram(p);
 }
 
-bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample, const std::string& programFolder) {
+bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
   gles_ = gles;
   const char* rasterizer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = rasterizer ? rasterizer : "";
@@ -297,13 +289,18 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample, c
               name.find("SwiftShader") != std::string::npos;
   // On a software rasterizer moving pictures are drawn for less CPU time (see sceneDivisor_).
   const bool economy = software_ && !softwareMultisample;
-  const ProgramCache cache(programFolder);
-  lit_.id = Link(cache, gles, kLitVS, kLitFS, error, economy ? "#define ONE_SHADOW_TAP 1\n" : "");
+  lit_.id = Link(gles, kLitVS, kLitFS, error, economy ? "#define ONE_SHADOW_TAP 1\n" : "");
   if (!lit_.id) return false;
-  shadow_.id = Link(cache, gles, kShadowVS, kShadowFS, error);
+  shadow_.id = Link(gles, kShadowVS, kShadowFS, error);
   if (!shadow_.id) return false;
-  ui_.id = Link(cache, gles, kUiVS, kUiFS, error);
+  ui_.id = Link(gles, kUiVS, kUiFS, error);
   if (!ui_.id) return false;
+#ifndef __EMSCRIPTEN__
+  // Nothing is compiled after this: the driver may let go of its compiler's data. Mesa frees the
+  // tables its GLSL compiler built on the first compile (6-7 MB on its software rasterizer), which
+  // it would otherwise keep until the program ends. Desktop GL has the call only from 4.1 on.
+  if (gles) glReleaseShaderCompiler();
+#endif
   for (Program* p : {&lit_, &shadow_, &ui_}) {
     p->viewProj = glGetUniformLocation(p->id, "uViewProj");
     p->lightViewProj = glGetUniformLocation(p->id, "uLightViewProj");

@@ -35,9 +35,9 @@ class GLRenderer {
   // `error` set when the context cannot run them. On a software rasterizer the scene is
   // multisampled and drawn at the picture's full resolution only when `softwareMultisample`
   // asks for it (a still picture): there every sample is shaded on its own, and moving pictures
-  // get the scene at half the resolution on each side, one sample a pixel. The linked programs
-  // are kept in `programFolder` and read from it on later runs ("" keeps none; see ProgramCache).
-  bool Init(bool gles, std::string& error, bool softwareMultisample = false, const std::string& programFolder = "");
+  // get the scene at half the resolution on each side, one sample a pixel. The driver is told
+  // afterwards that no more shaders will be compiled.
+  bool Init(bool gles, std::string& error, bool softwareMultisample = false);
   // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
   // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
   // `windowKept` says the window's framebuffer still holds the picture the last call left in it
