@@ -92,6 +92,9 @@ void Animator::Awake() {
     }
     states_[name] = std::move(st);
   }
+  // Everything is in states_ now: the parsed text would only hold memory (the characters'
+  // animations kept a quarter of a megabyte of it).
+  data_ = nlohmann::json();
 }
 
 void Animator::OnEnable() {
