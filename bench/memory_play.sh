@@ -103,12 +103,12 @@ mb() { echo "$1 / 1024" | bc -l; }
 printf 'largest level %s; peaks in MB: resident, and the memory each program allocated itself\n' "$level"
 printf '%-14s %9s %9s\n' "" resident allocated
 printf '%-14s %9.1f %9.1f\n' fernlock "$(mb "$game_kb")" "$(mb "$game_anon")"
-for other in "bare_gl $bare_kb $bare_anon" "bare_gl draw $drawing_kb $drawing_anon"; do
-  set -- $other
-  [ "$2" = draw ] && { name="$1 $2"; shift; } || name=$1
-  printf '%-14s %9.1f %9.1f   fernlock above it: %.1f resident, %.1f allocated\n' "$name" "$(mb "$2")" "$(mb "$3")" \
+bare_row() {  # name resident_kB allocated_kB
+  printf '%-14s %9.1f %9.1f   fernlock above it: %.1f resident, %.1f allocated\n' "$1" "$(mb "$2")" "$(mb "$3")" \
     "$(mb $((game_kb - $2)))" "$(mb $((game_anon - $3)))"
-done
+}
+bare_row bare_gl "$bare_kb" "$bare_anon"
+bare_row "bare_gl draw" "$drawing_kb" "$drawing_anon"
 echo "fernlock resident by kind:"
 cat "$work/classes"
 
