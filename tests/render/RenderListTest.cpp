@@ -65,6 +65,35 @@ TEST(RenderList, BoardOfTilesAndDigitsIsAFewInstancedBatches) {
   EXPECT_EQ(f.Stats().instances, 1200);
 }
 
+// Batches keep their storage from frame to frame by what they draw: an effect that comes and goes
+// ahead of the board changes the batches' order and number, and the tiles' batch must not be
+// handed a small batch's storage and grow again (an allocation in a frame once warm).
+TEST(RenderList, ABatchKeepsItsStorageWhenOtherBatchesComeAndGo) {
+  TestWorld w;
+  AddCamera(*w, {10, 60, 5})->node()->SetLocalEulerAngles({90, 0, 0});
+  Node* effect = w->CreateNode("Effect");
+  AddMesh(*w, effect, "sphere", {3, 1, 3}, {1, 0.5f, 0});
+  Node* board = w->CreateNode("Board");
+  for (int i = 0; i < 200; ++i) AddMesh(*w, board, "box", {float(i % 20), 0, float(i / 20)}, {0.4f, 0.7f, 0.3f});
+  AddMesh(*w, board, "cone", {5, 1, 5}, {1, 1, 1});
+  RenderListBuilder b;
+  RenderFrame f;
+  auto tiles = [&]() -> const void* {
+    for (const auto& batch : f.batches)
+      if (batch.instances.size() == 200) return batch.instances.data();
+    ADD_FAILURE() << "no batch of the 200 tiles";
+    return nullptr;
+  };
+  b.Build(*w, 9.0f / 16, f);
+  b.Build(*w, 9.0f / 16, f);
+  const void* storage = tiles();
+  for (bool shown : {false, true, false, true}) {
+    effect->SetActive(shown);
+    b.Build(*w, 9.0f / 16, f);
+    EXPECT_EQ(tiles(), storage) << (shown ? "with the effect" : "without the effect");
+  }
+}
+
 TEST(RenderList, TransparentMeshesSortBackToFrontAndInactiveOnesAreSkipped) {
   TestWorld w;
   AddCamera(*w, {0, 0, -10});
