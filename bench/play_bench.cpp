@@ -84,14 +84,18 @@ void BM_SteppingFrame(benchmark::State& state) {
   auto& rm = Varnok::RoleMgr::Instance();
   bool left = true;
   int frame = 0;
-  long long before = bench_support::g_allocations.load();
-  for (auto _ : state) {
+  auto step = [&] {
     if (frame++ % 50 == 0) {
       rm.RoleMoveX(left, rm.GetMyRole());
       left = !left;
     }
     p.world->Frame(kStep);
-  }
+  };
+  // One step each way first: the first visit to a tile makes the pooled digits and task slots
+  // its new neighbours need.
+  for (int i = 0; i < 100; ++i) step();
+  long long before = bench_support::g_allocations.load();
+  for (auto _ : state) step();
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
 }

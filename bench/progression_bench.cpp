@@ -82,15 +82,23 @@ void BM_WheelSpinFrame(benchmark::State& state) {
   eng::RenderFrame frame;
   h.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*h.world, 9.0f / 16, frame); });
   auto& prefs = Varnok::SimpleStorage::Instance();
+  auto spin = [&] {
+    auto& ui = Varnok::UIMgr::Instance();
+    while (auto* pop = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::Rewards)) pop->CloseSelf();
+    prefs.SetInt(Varnok::prefName::drawTimes, 1000);  // free spins without end
+    wheel->ClickStart();
+    h.world->Frame(1 / 60.f);  // the tween's first step
+  };
+  // One whole spin first: its frames lay out the wheel's texts and size the lists they fill. Later
+  // spins still meet a few letter pairs and glyphs for the first time (a new count of spins
+  // left), which the font then keeps: a few dozen allocations in all, however long the run.
+  spin();
+  while (wheel->isRotating()) h.world->Frame(1 / 60.f);
   long long turningAllocs = 0, turningFrames = 0;
   for (auto _ : state) {
     if (!wheel->isRotating()) {
       state.PauseTiming();
-      auto& ui = Varnok::UIMgr::Instance();
-      while (auto* pop = ui.GetUI<Varnok::BaseUI>(Varnok::EnumsUI::Rewards)) pop->CloseSelf();
-      prefs.SetInt(Varnok::prefName::drawTimes, 1000);  // free spins without end
-      wheel->ClickStart();
-      h.world->Frame(1 / 60.f);  // the tween's first step
+      spin();
       state.ResumeTiming();
     }
     long long before = bench_support::g_allocations.load();
@@ -116,7 +124,7 @@ void BM_WheelRestFrame(benchmark::State& state) {
   eng::RenderListBuilder builder;
   eng::RenderFrame frame;
   h.world->AddSystem(eng::Phase::Render, [&](float) { builder.Build(*h.world, 9.0f / 16, frame); });
-  h.world->Frame(1 / 60.f);
+  h.Run(1.0f);  // the wheel's opening: its texts laid out, its lamps' first blinks
   long long before = bench_support::g_allocations.load();
   for (auto _ : state) h.world->Frame(1 / 60.f);
   state.counters["allocs_per_frame"] =

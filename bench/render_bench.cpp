@@ -116,14 +116,16 @@ void BM_RenderListByBoardSize(benchmark::State& state) {
   RenderFrame frame;
   builder.Build(*b.world, 9.0f / 16, frame);
   builder.Build(*b.world, 9.0f / 16, frame);
-  long long before = bench_support::g_allocations.load();
+  // Counted around the builds alone: the benchmark library allocates once as its loop starts.
+  long long allocs = 0;
   for (auto _ : state) {
+    const long long before = bench_support::g_allocations.load();
     builder.Build(*b.world, 9.0f / 16, frame);
+    allocs += bench_support::g_allocations.load() - before;
     benchmark::DoNotOptimize(frame.batches.data());
   }
   state.counters["tiles"] = tiles;
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.counters["ns_per_tile"] = benchmark::Counter(static_cast<double>(state.iterations()) * tiles,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

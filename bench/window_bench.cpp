@@ -93,12 +93,19 @@ void BM_WindowPlayFrame(benchmark::State& state) {
   w.Run(2.0f);
   int frame = 0;
   bool left = true;
-  Measure(state, w, [&] {
+  auto step = [&] {
     if (frame++ % 50 == 0) {
       rm.RoleMoveX(left, rm.GetMyRole());
       left = !left;
     }
-  });
+  };
+  // One step each way first: the first visit to a tile makes the pooled digits, batches and
+  // task slots its new neighbours need, and the measured frames start from that warm state.
+  for (int i = 0; i < 100; ++i) {
+    step();
+    w.world->Frame(kStep);
+  }
+  Measure(state, w, step);
 }
 BENCHMARK(BM_WindowPlayFrame)->Unit(benchmark::kMillisecond);
 
