@@ -79,7 +79,12 @@ struct DesktopFrontEnd::Impl {
   PendingInput pending;  // keys, text and wheel since the last frame
   World* world = nullptr;
   PictureRect picture;
+  // The window's framebuffer and window sizes and the cursor, as its events last gave them: the
+  // frames read them here instead of asking the window system, a round trip to the X server
+  // each time (three or four a frame).
   int fbW = 0, fbH = 0;
+  int winW = 0, winH = 0;
+  double cursorX = 0, cursorY = 0;
   int cap = kHighestFps;
   double ambientFps = kAmbientFps;
   bool forceDraw = true;     // the window was exposed or resized: draw even an unchanged frame
@@ -123,18 +128,17 @@ struct DesktopFrontEnd::Impl {
     }
   }
 
-  void UpdatePicture() {
+  // Reads the sizes and the cursor from the window once; its events keep them up to date after.
+  void ReadGeometry() {
     glfwGetFramebufferSize(window, &fbW, &fbH);
-    picture = Letterbox(fbW, fbH, kPictureAspect);
+    glfwGetWindowSize(window, &winW, &winH);
+    glfwGetCursorPos(window, &cursorX, &cursorY);
   }
+  void UpdatePicture() { picture = Letterbox(fbW, fbH, kPictureAspect); }
   // Cursor position in the picture's pixels, origin bottom left.
-  Vec2 Cursor() {
-    double cx, cy;
-    glfwGetCursorPos(window, &cx, &cy);
-    int ww, wh;
-    glfwGetWindowSize(window, &ww, &wh);
-    float sx = ww > 0 ? static_cast<float>(fbW) / ww : 1, sy = wh > 0 ? static_cast<float>(fbH) / wh : 1;
-    float fx = static_cast<float>(cx) * sx, fy = static_cast<float>(fbH) - static_cast<float>(cy) * sy;
+  Vec2 Cursor() const {
+    float sx = winW > 0 ? static_cast<float>(fbW) / winW : 1, sy = winH > 0 ? static_cast<float>(fbH) / winH : 1;
+    float fx = static_cast<float>(cursorX) * sx, fy = static_cast<float>(fbH) - static_cast<float>(cursorY) * sy;
     return {fx - picture.x, fy - picture.y};
   }
   void Draw() {
@@ -222,13 +226,21 @@ struct DesktopFrontEnd::Impl {
     Of(w)->gotEvent = true;
     AppendUtf8(Of(w)->pending.typed, static_cast<char32_t>(cp));
   }
-  static void OnCursor(GLFWwindow* w, double, double) { Of(w)->gotEvent = true; }
+  static void OnCursor(GLFWwindow* w, double x, double y) {
+    Impl* s = Of(w);
+    s->gotEvent = true;
+    s->cursorX = x, s->cursorY = y;
+  }
   // Uncovered, resized or otherwise damaged: the picture must be drawn again even if unchanged.
   static void OnDamage(GLFWwindow* w) {
     Of(w)->gotEvent = true;
     Of(w)->forceDraw = true;
   }
-  static void OnResize(GLFWwindow* w, int, int) { OnDamage(w); }
+  static void OnResize(GLFWwindow* w, int width, int height) {
+    Of(w)->fbW = width, Of(w)->fbH = height;
+    OnDamage(w);
+  }
+  static void OnWindowSize(GLFWwindow* w, int width, int height) { Of(w)->winW = width, Of(w)->winH = height; }
 };
 
 DesktopFrontEnd::DesktopFrontEnd() : impl_(std::make_unique<Impl>()) {}
@@ -295,6 +307,8 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   glfwSetCursorPosCallback(w, Impl::OnCursor);
   glfwSetWindowRefreshCallback(w, Impl::OnDamage);
   glfwSetFramebufferSizeCallback(w, Impl::OnResize);
+  glfwSetWindowSizeCallback(w, Impl::OnWindowSize);
+  impl_->ReadGeometry();
   impl_->drawOnlyScreenshots = o.drawOnlyScreenshots;
   if (!impl_->renderer->Init(gles, error, o.stillPicture)) {
     error = "cannot draw with this GL: " + error;
@@ -335,7 +349,7 @@ void DesktopFrontEnd::Attach(World& world) {
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
     if (s->pointer.held()) s->pointer.MoveTo(s->Cursor());
     // The pointer owns the touch only while it makes one, so touches a script sets stay intact.
-    auto touches = s->pointer.Next();
+    const auto& touches = s->pointer.Next();
     if (s->pending.HandOver(in, touches, s->Cursor(), s->pointer.held())) s->world->activity().Moving();
     if (glfwWindowShouldClose(s->window)) s->world->RequestQuit();
   });

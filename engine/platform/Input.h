@@ -22,18 +22,19 @@ class Input {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
   // Front-end side: the touches of the coming frame.
-  void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  // The setters copy into storage kept from frame to frame: a frame's input allocates nothing.
+  void SetTouches(const std::vector<Touch>& t) { touches_.assign(t.begin(), t.end()); }
   void ClearTouches() { touches_.clear(); }
   // Screen size in pixels (the front end's drawable area of the game picture).
   Vec2 screenSize() const { return screen_; }
   void SetScreenSize(Vec2 s) { screen_ = s; }
   // Keys pressed this frame, by name ("Escape", "Left", ...), and typed text.
   const std::vector<std::string>& keysDown() const { return keys_; }
-  void SetKeysDown(std::vector<std::string> k) { keys_ = std::move(k); }
+  void SetKeysDown(const std::vector<std::string>& k) { keys_ = k; }
   bool GetKeyDown(const std::string& name) const;
   // UTF-8 text typed this frame, for the focused text input.
   const std::string& typedText() const { return typed_; }
-  void SetTypedText(std::string t) { typed_ = std::move(t); }
+  void SetTypedText(const std::string& t) { typed_ = t; }
   // The back key was pressed this frame: Escape on the desktop (the browser's back button and a
   // phone's back gesture later).
   bool backKeyDown() const { return back_; }

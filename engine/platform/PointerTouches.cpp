@@ -10,6 +10,7 @@ void PointerTouches::Press(Vec2 pos) {
   down_ = true;
   pos_ = last_ = pos;
   strokes_.clear();  // a real press wins over a half-played key stroke
+  played_ = 0;
 }
 
 void PointerTouches::Release(Vec2 pos) {
@@ -41,7 +42,8 @@ void PointerTouches::Swipe(Vec2 dir, Vec2 screen) {
   strokes_.push_back(t);
 }
 
-std::vector<Touch> PointerTouches::Next() {
+const std::vector<Touch>& PointerTouches::Next() {
+  next_.clear();
   Touch t;
   t.fingerId = 0;
   if (pressed_) {
@@ -51,9 +53,8 @@ std::vector<Touch> PointerTouches::Next() {
     endPending_ = released_;  // pressed and released between two frames
     released_ = false;
     last_ = pos_;
-    return {t};
-  }
-  if (down_ || released_ || endPending_) {
+    next_.push_back(t);
+  } else if (down_ || released_ || endPending_) {
     t.position = pos_;
     t.deltaPosition = pos_ - last_;
     if (released_ || endPending_) {
@@ -63,14 +64,12 @@ std::vector<Touch> PointerTouches::Next() {
       t.phase = (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
     }
     last_ = pos_;
-    return {t};
+    next_.push_back(t);
+  } else if (played_ < strokes_.size()) {
+    next_.push_back(strokes_[played_++]);
+    if (played_ == strokes_.size()) strokes_.clear(), played_ = 0;
   }
-  if (!strokes_.empty()) {
-    t = strokes_.front();
-    strokes_.pop_front();
-    return {t};
-  }
-  return {};
+  return next_;
 }
 
 bool PendingInput::HandOver(Input& in, const std::vector<Touch>& touches, Vec2 cursor, bool pointerHeld) {

@@ -3,7 +3,6 @@
 // frame still shows Began, then Ended). A swipe key plays a short touch stroke from the screen's
 // centre, so the game's own swipe reading handles keys and fingers alike.
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,18 @@ class PointerTouches {
   // Queues a swipe stroke in a unit direction across a screen of the given size. Ignored while
   // the pointer is held.
   void Swipe(Vec2 dir, Vec2 screen);
-  // The touches of the coming frame (none or one).
-  std::vector<Touch> Next();
+  // The touches of the coming frame (none or one), valid until the next call: the same storage
+  // every frame, so that a frame with a touch allocates nothing.
+  const std::vector<Touch>& Next();
   bool held() const { return down_; }
 
  private:
   bool down_ = false, pressed_ = false, released_ = false, endPending_ = false;
   Vec2 pos_{}, last_{};
-  std::deque<Touch> strokes_;
+  std::vector<Touch> next_;
+  // Queued key strokes, played from `played_` on; emptied once played, so the storage is reused.
+  std::vector<Touch> strokes_;
+  size_t played_ = 0;
 };
 
 // What a window's keyboard, text input and wheel gave since the last frame, handed to the

@@ -42,10 +42,10 @@ EventSystem& EventSystem::Of(World& w) {
 
 void EventSystem::RaycastAll(World& w, Vec2 p, std::vector<RaycastHit>& out) {
   out.clear();
-  std::vector<Node*> canvases;
+  canvases_.clear();
   scratch_.clear();
-  for (size_t i = 0; i < w.rootCount(); ++i) Collect(w.GetRoot(i), canvases, scratch_);
-  for (Node* c : canvases) RectTransform::LayoutTree(c);
+  for (size_t i = 0; i < w.rootCount(); ++i) Collect(w.GetRoot(i), canvases_, scratch_);
+  for (Node* c : canvases_) RectTransform::LayoutTree(c);
   int depth = 0;
   for (Graphic* g : scratch_) {
     ++depth;

@@ -142,6 +142,7 @@ class EventSystem {
   Node* heldButton_ = nullptr;
   std::vector<RaycastHit> hits_;
   std::vector<Graphic*> scratch_;
+  std::vector<Node*> canvases_;
 };
 
 }  // namespace eng

@@ -72,6 +72,7 @@ struct WebFrontEnd::Impl {
 
   // The first finger (or the mouse) is the game's touch; more fingers only add to the count.
   PointerTouches pointer;
+  std::vector<Touch> touches;  // the frame's touches: the pointer's and the other fingers'
   long primaryFinger = -1;  // the identifier of the finger that makes the touch; -1 none
   bool mouseDown = false;
   std::vector<long> otherFingers;
@@ -277,7 +278,8 @@ void WebFrontEnd::Attach(World& world) {
     s->UpdateSize();
     Input& in = s->world->input();
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
-    std::vector<Touch> touches = s->pointer.Next();
+    std::vector<Touch>& touches = s->touches;
+    touches = s->pointer.Next();
     if (!touches.empty())
       for (size_t i = 0; i < s->otherFingers.size(); ++i)
         touches.push_back(Touch{static_cast<int>(i + 1), touches[0].position, {}, TouchPhase::Stationary});
