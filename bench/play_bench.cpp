@@ -149,8 +149,9 @@ void BM_EndlessBoardFrame(benchmark::State& state) {
 BENCHMARK(BM_EndlessBoardFrame)->Unit(benchmark::kMillisecond);
 
 // The effects on the endless board: an explosion over the character's tile, shown again every
-// 1.5 s as the pool shows it (its animator and its bursts of debris, sparks and dust start over).
-// The most draw calls and triangles of any frame, and heap allocations per frame once warm.
+// 1.5 s as the pool shows it (its animator and its bursts of debris, sparks and dust start over),
+// each frame's lists built and compared with the last as in the window. The most draw calls and
+// triangles of any frame, and heap allocations per frame once warm.
 void BM_ExplosionOnEndlessBoard(benchmark::State& state) {
   bench_support::GameWorld g(false);
   bench_support::ShowWholeEndlessBoard(false);
@@ -160,9 +161,11 @@ void BM_ExplosionOnEndlessBoard(benchmark::State& state) {
   boom->SetLocalPosition({0, 0.45f, 0});
   eng::RenderListBuilder builder;
   eng::RenderFrame frame;
+  eng::DamageTracker damage;  // as the window compares each frame with the last
   eng::FrameStats most;
   g.world->AddSystem(eng::Phase::Render, [&](float) {
     builder.Build(*g.world, 9.0f / 16, frame);
+    damage.Compare(frame, 540, 960);
     eng::FrameStats s = frame.Stats();
     most.drawCalls = std::max(most.drawCalls, s.drawCalls);
     most.triangles = std::max(most.triangles, s.triangles);
@@ -175,13 +178,18 @@ void BM_ExplosionOnEndlessBoard(benchmark::State& state) {
     }
     g.world->Frame(kStep);
   };
-  for (int warm = 0; warm < 600; ++warm) step();
-  long long before = bench_support::g_allocations.load();
-  bench_support::TraceAllocations(true);
-  for (auto _ : state) step();
-  bench_support::TraceAllocations(false);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench_support::g_allocations.load() - before) / static_cast<double>(state.iterations());
+  // Twenty seconds first, some thirteen explosions: every list the frames keep has taken the
+  // largest size it needs.
+  for (int warm = 0; warm < 1200; ++warm) step();
+  long long allocs = 0;
+  for (auto _ : state) {
+    const long long before = bench_support::g_allocations.load();
+    bench_support::TraceAllocations(true);
+    step();
+    bench_support::TraceAllocations(false);
+    allocs += bench_support::g_allocations.load() - before;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.counters["mostDrawCalls"] = most.drawCalls;
   state.counters["mostTriangles"] = static_cast<double>(most.triangles);
 }

@@ -946,6 +946,40 @@ void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
   }
 }
 
+namespace {
+// Gives `to` n elements: surplus ones wait in `spares` with their storage, missing ones come from
+// there first.
+template <class T>
+void MatchCount(std::vector<T>& to, size_t n, std::vector<T>& spares) {
+  for (; to.size() > n; to.pop_back()) spares.push_back(std::move(to.back()));
+  while (to.size() < n) {
+    if (spares.empty()) {
+      to.resize(n);
+      break;
+    }
+    to.push_back(std::move(spares.back()));
+    spares.pop_back();
+  }
+}
+}  // namespace
+
+// The kept frame is copied into the storage of the one kept before. A plain copy would destroy
+// the batches, views and canvases that one frame has fewer of and make them again in the next,
+// each with its lists; with their counts matched first, every list is copied into one it already
+// had, and keeping a frame allocates nothing once the largest one has been seen.
+void DamageTracker::Keep(const RenderFrame& f) {
+  MatchCount(last_.batches, f.batches.size(), spareBatches_);
+  MatchCount(last_.views, f.views.size(), spareViews_);
+  for (size_t i = 0; i < f.views.size(); ++i)
+    MatchCount(last_.views[i].transparent, f.views[i].transparent.size(), spareBatches_);
+  MatchCount(last_.canvases, f.canvases.size(), spareCanvases_);
+  for (size_t i = 0; i < f.canvases.size(); ++i) {
+    MatchCount(last_.canvases[i].meshes, f.canvases[i].meshes.size(), spareBatches_);
+    MatchCount(last_.canvases[i].meshesUnder, f.canvases[i].meshesUnder.size(), spareBatches_);
+  }
+  last_ = f;
+}
+
 Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   now_ = &f;
   const bool sized = valid_ && width == width_ && height == height_;
@@ -985,7 +1019,7 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
     d.ui = Clipped(ui_, width, height);
     d.shadow = Clipped(shadow_, kShadowMapSize, kShadowMapSize);
   }
-  last_ = f;
+  Keep(f);
   valid_ = true;
   now_ = nullptr;
   return d;

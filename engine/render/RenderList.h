@@ -264,7 +264,12 @@ class DamageTracker {
   // The instances of one batch in two frames: what moved, came or left.
   void DiffInstances(const DrawBatch& was, const DrawBatch& now, bool caster);
   void DiffCanvas(const CanvasView& was, const CanvasView& now);
+  // Keeps a copy of `f` for the next comparison (see the definition).
+  void Keep(const RenderFrame& f);
   RenderFrame last_;
+  std::vector<DrawBatch> spareBatches_;
+  std::vector<RenderView> spareViews_;
+  std::vector<CanvasView> spareCanvases_;
   bool valid_ = false;
   int width_ = 0, height_ = 0;
   // While comparing: the screen views' matrices, the light, and what is found.
