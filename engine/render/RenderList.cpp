@@ -106,7 +106,7 @@ DrawBatch RenderListBuilder::MakeBatch(const BatchKey& key) {
   if (spareBatches_.empty()) return DrawBatch{key, {}};
   // The spare that held this key last frame has the capacity the batch needs: taken back by key,
   // a batch keeps its storage when effects come and go and the batches change order or number.
-  // Recycling leaves the last frame's batches in reverse, so the match is mostly the last spare.
+  // The spares are the last frame's batches, a few dozen, so the search is short.
   size_t pick = spareBatches_.size() - 1;
   for (size_t i = pick + 1; i-- > 0;)
     if (spareBatches_[i].key == key) {
@@ -131,7 +131,7 @@ void RenderListBuilder::AppendMerged(std::vector<DrawBatch>& out, const MeshRend
 
 void RenderListBuilder::Recycle(RenderFrame& out) {
   auto keep = [this](std::vector<DrawBatch>& batches) {
-    for (auto b = batches.rbegin(); b != batches.rend(); ++b) spareBatches_.push_back(std::move(*b));
+    for (auto& b : batches) spareBatches_.push_back(std::move(b));
     batches.clear();
   };
   keep(out.batches);
