@@ -78,10 +78,10 @@ struct DesktopFrontEnd::Impl {
   PointerTouches pointer;
   PendingInput pending;  // keys, text and wheel since the last frame
   World* world = nullptr;
+  // The window's framebuffer and window sizes, the picture's place in the framebuffer and the
+  // cursor, as the window's events last gave them: the frames read them here instead of asking
+  // the window system, a round trip to the X server each time (three or four a frame).
   PictureRect picture;
-  // The window's framebuffer and window sizes and the cursor, as its events last gave them: the
-  // frames read them here instead of asking the window system, a round trip to the X server
-  // each time (three or four a frame).
   int fbW = 0, fbH = 0;
   int winW = 0, winH = 0;
   double cursorX = 0, cursorY = 0;
@@ -133,8 +133,8 @@ struct DesktopFrontEnd::Impl {
     glfwGetFramebufferSize(window, &fbW, &fbH);
     glfwGetWindowSize(window, &winW, &winH);
     glfwGetCursorPos(window, &cursorX, &cursorY);
+    picture = Letterbox(fbW, fbH, kPictureAspect);
   }
-  void UpdatePicture() { picture = Letterbox(fbW, fbH, kPictureAspect); }
   // Cursor position in the picture's pixels, origin bottom left.
   Vec2 Cursor() const {
     float sx = winW > 0 ? static_cast<float>(fbW) / winW : 1, sy = winH > 0 ? static_cast<float>(fbH) / winH : 1;
@@ -142,7 +142,6 @@ struct DesktopFrontEnd::Impl {
     return {fx - picture.x, fy - picture.y};
   }
   void Draw() {
-    UpdatePicture();
     builder.Build(*world, kPictureAspect, frame);
     damage.Invalidate();
     renderer->Render(*world, frame, fbW, fbH, picture, damage.Compare(frame, picture.width, picture.height));
@@ -150,7 +149,6 @@ struct DesktopFrontEnd::Impl {
   // Builds the frame and draws again the parts of the picture that changed; nothing when it
   // shows exactly what is on screen already. An exposed window gets the kept picture again.
   bool DrawIfChanged() {
-    UpdatePicture();
     builder.Build(*world, kPictureAspect, frame);
     const Damage d = damage.Compare(frame, picture.width, picture.height);
     drewChange = d.any();
@@ -237,7 +235,9 @@ struct DesktopFrontEnd::Impl {
     Of(w)->forceDraw = true;
   }
   static void OnResize(GLFWwindow* w, int width, int height) {
-    Of(w)->fbW = width, Of(w)->fbH = height;
+    Impl* s = Of(w);
+    s->fbW = width, s->fbH = height;
+    s->picture = Letterbox(width, height, kPictureAspect);
     OnDamage(w);
   }
   static void OnWindowSize(GLFWwindow* w, int width, int height) { Of(w)->winW = width, Of(w)->winH = height; }
@@ -329,7 +329,6 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
   impl_->cap = cap;
   impl_->ambientFps = software ? kSoftwareAmbientFps : kAmbientFps;
   impl_->ChoosePresent();
-  impl_->UpdatePicture();
   return true;
 }
 
@@ -344,7 +343,6 @@ void DesktopFrontEnd::Attach(World& world) {
     Log(audioError, ": the game goes on without sound");
   world.AddSystem(Phase::Input, [s](float) {
     glfwPollEvents();
-    s->UpdatePicture();
     Input& in = s->world->input();
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
     if (s->pointer.held()) s->pointer.MoveTo(s->Cursor());
