@@ -81,19 +81,12 @@ BENCHMARK(BM_WindowPathFrame);
 // A step left and back right, over and over: each step's frames, tweens and reveals.
 void BM_SteppingFrame(benchmark::State& state) {
   Playing p;
-  auto& rm = Varnok::RoleMgr::Instance();
-  bool left = true;
-  int frame = 0;
+  bench_support::LeftAndRight steps;
   auto step = [&] {
-    if (frame++ % 50 == 0) {
-      rm.RoleMoveX(left, rm.GetMyRole());
-      left = !left;
-    }
+    steps();
     p.world->Frame(kStep);
   };
-  // One step each way first: the first visit to a tile makes the pooled digits and task slots
-  // its new neighbours need.
-  for (int i = 0; i < 100; ++i) step();
+  for (int i = 0; i < bench_support::LeftAndRight::kWarmFrames; ++i) step();
   long long before = bench_support::g_allocations.load();
   for (auto _ : state) step();
   state.counters["allocs_per_frame"] =

@@ -91,17 +91,8 @@ void BM_WindowPlayFrame(benchmark::State& state) {
   rm.Restart(true, true);
   Varnok::UIMgr::Instance().GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->ClickBg();
   w.Run(2.0f);
-  int frame = 0;
-  bool left = true;
-  auto step = [&] {
-    if (frame++ % 50 == 0) {
-      rm.RoleMoveX(left, rm.GetMyRole());
-      left = !left;
-    }
-  };
-  // One step each way first: the first visit to a tile makes the pooled digits, batches and
-  // task slots its new neighbours need, and the measured frames start from that warm state.
-  for (int i = 0; i < 100; ++i) {
+  bench_support::LeftAndRight step;
+  for (int i = 0; i < bench_support::LeftAndRight::kWarmFrames; ++i) {
     step();
     w.world->Frame(kStep);
   }

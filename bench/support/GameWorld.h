@@ -68,6 +68,24 @@ struct GameWorld {
   std::unique_ptr<eng::World> world;
 };
 
+// Steps the character left, then back right, one step every 50 frames: called once before each
+// frame. The first step each way visits tiles for the first time, which makes the pooled digits,
+// batches and task slots their new neighbours need; after kWarmFrames the frames are warm.
+class LeftAndRight {
+ public:
+  static constexpr int kWarmFrames = 100;
+  void operator()() {
+    if (frame_++ % 50 != 0) return;
+    auto& rm = Varnok::RoleMgr::Instance();
+    rm.RoleMoveX(left_, rm.GetMyRole());
+    left_ = !left_;
+  }
+
+ private:
+  int frame_ = 0;
+  bool left_ = true;
+};
+
 // The endless 30 x 20 board with every digit shown, the dog on it and the camera following it;
 // `walking` starts the dog running up the board.
 inline void ShowWholeEndlessBoard(bool walking) {
