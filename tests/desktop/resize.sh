@@ -5,14 +5,7 @@
 # (skipped) when xvfb-run or xdotool is missing.
 set -u
 game=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
-command -v xdotool >/dev/null || { echo "xdotool is missing: skipped"; exit 77; }
-if [ -z "${RESIZE_IN_X:-}" ]; then
-  export RESIZE_IN_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1200x24" bash "$0" "$@"
-fi
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+source "$(dirname "$0")/in_virtual_display.sh"
 "$game" --data-dir "$data" --consent yes --seconds 14 >"$data/log" 2>&1 &
 pid=$!
 w=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n1)
