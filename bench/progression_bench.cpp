@@ -91,7 +91,7 @@ void BM_WheelSpinFrame(benchmark::State& state) {
   };
   // One whole spin first: its frames lay out the wheel's texts and size the lists they fill. Later
   // spins still meet a few letter pairs and glyphs for the first time (a new count of spins
-  // left), which the font then keeps: a few dozen allocations in all, however long the run.
+  // left), which the font then keeps: about a hundred allocations in all, however long the run.
   spin();
   while (wheel->isRotating()) h.world->Frame(1 / 60.f);
   long long turningAllocs = 0, turningFrames = 0;
