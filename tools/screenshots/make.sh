@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes pictures of the real game under a virtual display (xvfb-run), in a 540 x 960 window into
 # OUT_DIR and in a 1080 x 1920 one into OUT_DIR/1080x1920 (not kept in the repository): the help page, the home screen, level 1
-# at its start, a level in play with a flag planted, a flag being dragged, a bomb going off, the
-# arrival at the goal, the change to the next level, the settings, the outfit shop and the
-# endless board.
+# at its start, a level in play with a flag planted, a flag being dragged, a bomb going off and
+# the summary after it, the arrival at the goal and its summary, the change to the next level, the pause panel,
+# the settings with the name and country dialogs, the outfit shop (and a locked item's price), the
+# lucky wheel, the leaderboard, the missions and the endless board.
 # Usage: bash tools/screenshots/make.sh [BUILD_DIR] [OUT_DIR] [NAME...]
 #   (defaults: build, docs/screenshots, every picture)
 set -euo pipefail
@@ -56,6 +57,8 @@ swipe up
 wait 1"
   [victory]="$won
 wait 1.5"
+  [summary]="$won
+wait 2.5"
   [levelchange]="$won
 wait 2.5
 tap SummaryUI/victory/reward
@@ -68,12 +71,53 @@ wait 0.8'
 tap HelpUI/bg
 tap PreviewUI/btnDress
 wait 1.2'
+  [shopprice]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnDress
+wait 1.2
+tap DressMain/list/Viewport/Content/2
+wait 0.6'
+  [wheel]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnRoulette
+wait 1'
+  [rank]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnRank
+wait 1'
+  [missions]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnMission
+wait 1'
+  [pause]="$start
+tap MainUI/btnPause
+wait 0.8"
+  [name]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnSetting
+wait 0.8
+tap SettingMain/bg/nameGroup/name/btnModifyName
+wait 0.6
+tap ModifyNameUI/panel/inputField
+wait 0.3'
+  [country]='wait 6
+tap HelpUI/bg
+tap PreviewUI/btnSetting
+wait 0.8
+tap SettingMain/bg/nameGroup/country/btnModifyCountry
+wait 0.8'
+  [defeat]="$start
+drag-flag 0 0
+swipe right
+wait 1
+swipe up
+wait 2.5"
   [endless]='wait 6
 tap HelpUI/bg
 tap PreviewUI/btnInfinite
 wait 2'
 )
-order=(help home start level drag death victory levelchange settings shop endless)
+order=(help home start level drag death defeat victory summary levelchange pause settings name country shop shopprice wheel rank missions endless)
 
 shot() {  # NAME WIDTHxHEIGHT FILE
   local data

@@ -403,6 +403,38 @@ void Pause(Canvas& c) {
   c.RoundRect(0.57f, 0.18f, 0.74f, 0.82f, 8, kWhite);
 }
 
+// An arrow pointing up (turned by its node for the other directions): a round-ended shaft and head.
+void Arrow(Canvas& c) {
+  c.Strokes({{{0.5f, 0.14f}, {0.5f, 0.84f}}, {{0.22f, 0.56f}, {0.5f, 0.84f}, {0.78f, 0.56f}}}, 0.075f, 0, kWhite, kWhite);
+}
+
+// A chevron pointing down: a dropdown's opener.
+void Chevron(Canvas& c) {
+  c.Strokes({{{0.2f, 0.64f}, {0.5f, 0.34f}, {0.8f, 0.64f}}}, 0.08f, 0, kWhite, kWhite);
+}
+
+// A tick: what is done.
+void Check(Canvas& c) {
+  c.Strokes({{{0.18f, 0.52f}, {0.42f, 0.28f}, {0.84f, 0.74f}}}, 0.08f, 0, kWhite, kWhite);
+}
+
+// A rounded play triangle.
+void Play(Canvas& c) {
+  c.Strokes({{{0.34f, 0.26f}, {0.34f, 0.74f}, {0.74f, 0.5f}, {0.34f, 0.26f}}}, 0.05f, 0, kWhite, kWhite);
+  c.Triangle(0.34f, 0.26f, 0.34f, 0.74f, 0.74f, 0.5f, kWhite);
+}
+
+// The wheel's pointer: a red drop pointing down, with a darker rim, a shine and a gold pin.
+void Pointer(Canvas& c) {
+  RGBA rim{0.55f, 0.08f, 0.1f, 1}, face{0.86f, 0.2f, 0.22f, 1};
+  c.Circle(0.5f, 0.64f, 0.3f, rim);
+  c.Triangle(0.23f, 0.56f, 0.77f, 0.56f, 0.5f, 0.04f, rim);
+  c.Circle(0.5f, 0.64f, 0.25f, face);
+  c.Triangle(0.28f, 0.58f, 0.72f, 0.58f, 0.5f, 0.12f, face);
+  c.Circle(0.42f, 0.74f, 0.07f, {1, 0.6f, 0.6f, 1});
+  c.Circle(0.5f, 0.64f, 0.09f, kGold);
+}
+
 // A level of the HUD's progress row: a white ball (tinted by the layout) with a darker rim, a
 // faint shade on its lower side and a small shine, so it reads as round at any size.
 void Ball(Canvas& c) {
@@ -579,6 +611,11 @@ int main(int argc, char** argv) {
       {"icon_pause", Pause},
       {"ui_ball", Ball},
       {"icon_close", Close},
+      {"icon_arrow", Arrow},
+      {"icon_chevron", Chevron},
+      {"icon_check", Check},
+      {"icon_play", Play},
+      {"icon_pointer", Pointer},
   };
   bool ok = true;
   for (auto& it : items) {

@@ -265,24 +265,27 @@ def main_ui():
 
 
 def summary_ui():
+    # The panel fits what it holds: the title band, the prize and two buttons, with a margin as
+    # wide under the last button as above the first.
     def panel(name, title, title_color, body, buttons):
-        return node(name, rt((900, 1080), (0, 40)), image(PANEL), children=[
+        return node(name, rt((900, 900), (0, 40)), image(PANEL), children=[
             node("band", rt((900, 200), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(title_color)),
             label("title", title, 96, WHITE, (900, 200), (0, -100), anchor=(0.5, 1)),
             *body, *buttons])
     victory = panel("victory", "过关啦！", GREEN, [
-        coin("goldImg", 160, (-90, 170)),
-        label("amount", "+50", 96, GOLD, (300, 160), (110, 170), align="MiddleLeft"),
+        coin("goldImg", 160, (-110, 120)),
+        label("amount", "+50", 96, GOLD, (300, 160), (130, 120), align="MiddleLeft"),
     ], [
-        button("extraReward", "▶ 看视频  金币 x2", ORANGE, (700, 160), (0, -80), size=54),
-        button("reward", "领取 50 金币", GREEN, (700, 140), (0, -290), size=52),
+        button("extraReward", "看视频  金币 x2", ORANGE, (700, 160), (0, -100), size=54,
+               extra=[icon("video", "dil_vedio", (96, 96), (-250, 6))]),
+        button("reward", "领取 50 金币", GREEN, (700, 140), (0, -300), size=52),
     ])
     defeat = panel("defeat", "踩到炸弹了", RED, [
-        label("tip", "看一段视频就能跳过这一关", 48, [0.85, 0.9, 0.95, 1], (800, 120), (0, 170)),
+        label("tip", "看一段视频就能跳过这一关", 48, [0.85, 0.9, 0.95, 1], (800, 120), (0, 120)),
     ], [
-        button("jump", "跳关", ORANGE, (700, 160), (0, -80), size=60,
-               extra=[icon("video", "dil_vedio", (96, 96), (-270, 6))]),
-        button("restart", "重来", BLUE, (700, 140), (0, -290), size=56),
+        button("jump", "跳关", ORANGE, (700, 160), (0, -100), size=60,
+               extra=[icon("video", "dil_vedio", (96, 96), (-140, 6))]),
+        button("restart", "重来", BLUE, (700, 140), (0, -300), size=56),
     ])
     return screen("SummaryUI", {
         "type": "SummaryUI", "victory": "victory", "defeat": "defeat", "extraReward": "victory/extraReward",
@@ -371,7 +374,8 @@ def dropdown(name, at, box, pos, options, size=48):
                 {"type": "Dropdown", "captionText": at + "/Label", "options": options, "bottomInset": 150,
                  "listSprite": "ui_dialog", "listColor": WHITE}, children=[
         node("Label", rt((-120, 0), (-36, 0), anchor=(0, 0), anchor_max=(1, 1)), text("", size, WHITE, "MiddleLeft")),
-        label("Arrow", "▼", int(size * 1.1), [0.75, 0.82, 0.9, 1], (80, box[1]), (-50, 0), anchor=(1, 0.5)),
+        icon("Arrow", "icon_chevron", (int(size * 1.2), int(size * 1.2)), (-50, 0), anchor=(1, 0.5),
+             color=[0.75, 0.82, 0.9, 1]),
     ])
 
 
@@ -584,15 +588,18 @@ def dress_main():
     tabs and the wear button on a panel below. The banner is gone while the shop is open."""
     B, T, R = (0.5, 0), (0.5, 1), (1, 1)
     slots = [("btnHead", "头饰"), ("btnFace", "表情"), ("btnNeck", "颈饰"), ("btnSkin", "皮肤"), ("btnWeapon", "手持")]
-    # The wear button and the line under it stay above the banner strip (150 high), although the
+    # The wear button holds its main text and, under it, the description line: the shop sets the
+    # main text's anchored position to (0, 170) (or (50, 170) beside the price icon) from the
+    # description's lower edge, which lies 155 below the button's middle, so the main text sits
+    # just above the middle. The button stays clear of the banner strip (150 high), although the
     # banner is taken down while the shop is open.
-    wear = node("btnWear", rt((560, 150), (0, 305), B), image(WHITE, hit=True, sprite="dil_zbanls", imageType="Sliced"),
+    wear = node("btnWear", rt((600, 180), (0, 310), B), image(WHITE, hit=True, sprite="dil_zbanls", imageType="Sliced"),
                 {"type": "Button"}, children=[
-        node("desc", rt((980, 70), (0, -115)), text("", 40, [0.85, 0.9, 0.95, 1]), children=[
-            node("btnDesc", rt((420, 120), (0, 135)), text("", 60, WHITE)),
-            node("icon", rt((84, 84), (-120, 135)), image(WHITE, sprite="dil_jb 1")),
+        node("desc", rt((560, 120), (0, -95)), text("", 36, WHITE, "UpperCenter"), children=[
+            node("btnDesc", rt((440, 80), (0, 170), anchor=(0.5, 0)), text("", 60, WHITE)),
+            node("icon", rt((84, 84), (-80, 170), anchor=(0.5, 0)), image(WHITE, sprite="dil_jb 1")),
         ]),
-        node("vedio", rt((84, 84), (-200, 0)), image(WHITE, sprite="dil_vedio")),
+        node("vedio", rt((84, 84), (-200, 15)), image(WHITE, sprite="dil_vedio")),
         # The caption that belongs to the wear button's picture: shown with that picture only.
         label("wearLabel", "穿上", 60, WHITE, (520, 120)),
     ])
@@ -620,14 +627,14 @@ def dress_main():
         ]),
         node("btnDresses", rt((1000, 110), (0, 880), B), children=[
             tab_button(n, c, (184, 100), (-408 + i * 204, 0)) for i, (n, c) in enumerate(slots)]),
-        node("list", rt((1000, 420), (0, 400), B, pivot=(0.5, 0)), image(INK, hit=True),
+        node("list", rt((1000, 400), (0, 420), B, pivot=(0.5, 0)), image(INK, hit=True),
              {"type": "ScrollRect", "content": "list/Viewport/Content", "viewport": "list/Viewport", "horizontal": True,
               "vertical": False, "movementType": "Elastic"}, children=[
             node("Viewport", stretch(), {"type": "RectMask"}, children=[
                 node("Content", rt(anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5))),
             ]),
         ]),
-        button("btnWearing", "使用中", [0.36, 0.44, 0.52, 1], (560, 150), (0, 305), anchor=B, size=60),
+        button("btnWearing", "使用中", [0.36, 0.44, 0.52, 1], (600, 180), (0, 310), anchor=B, size=60),
         wear,
     ])
 
@@ -699,12 +706,13 @@ def roulette():
                 disc("hubRing", 270, RUST),
                 disc("btnStart", 240, [0.2, 0.62, 0.3, 1], hit=True, comps=[{"type": "Button"}], children=[
                     *start_caption,
-                    node("imgAd", rt((90, 60), (0, -70)), image([0.1, 0.1, 0.1, 0.75]), children=[
-                        label("play", "▶", 40, WHITE, (90, 60))]),
+                    # The video marker: a drawn camera on a small dark plate.
+                    node("imgAd", rt((96, 64), (0, -70)), well_image([0.1, 0.1, 0.1, 0.55], hit=False), children=[
+                        icon("video", "dil_vedio", (60, 60))]),
                 ]),
                 disc("btnStartGray", 240, GREY, hit=True, comps=[{"type": "Button"}], children=[
                     label("label", "开始", 64, [0.85, 0.86, 0.88, 1], (220, 100))]),
-                label("pointer", "▼", 120, RED, (140, 130), (0, radius + 20)),
+                icon("pointer", "icon_pointer", (130, 130), (0, radius + 10)),
             ]),
             label("hint", "每天3次：第1次免费，之后看视频再转", 40, [0.85, 0.9, 0.95, 1], (900, 80), (0, 110),
                   anchor=(0.5, 0)),
@@ -829,7 +837,8 @@ def item_mission():
         label("progress", "0/1", 50, WHITE, (190, 80), (330, 0)),
         button("btnClaim", "领取", GREEN, (190, 100), (330, 0), size=46),
         node("claimed", rt((190, 90), (330, 0)), well_image([0.3, 0.38, 0.47, 1], hit=False), children=[
-            label("label", "✓ 已领取", 38, [0.85, 0.9, 0.95, 1], (190, 90))]),
+            icon("check", "icon_check", (44, 44), (-58, 0), color=[0.6, 0.9, 0.7, 1]),
+            label("label", "已领取", 38, [0.85, 0.9, 0.95, 1], (120, 90), (22, 0))]),
     ])
 
 
