@@ -9,8 +9,8 @@
 namespace Varnok {
 
 eng::Color Number::ColorFor(int num) {
-  unsigned v = Consts::digitColors[num < 0 ? 0 : (num > 9 ? 9 : num)];
-  return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1};
+  if (num <= 2) return Consts::numGreen;
+  return num <= 5 ? Consts::numYellow : Consts::numRed;
 }
 
 Number* NumMgr::Pop(int num) {

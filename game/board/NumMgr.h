@@ -19,7 +19,7 @@ class Number {
   eng::Node* obj = nullptr;
   eng::Node* trans = nullptr;
   int id = 0;
-  // The colour of a count from the palette (the decal's colour, and the help page's).
+  // The colour of a count by its danger band (the decal's colour, and the help page's).
   static eng::Color ColorFor(int num);
 };
 

@@ -39,10 +39,12 @@ struct Consts {
   static constexpr int fixedMission = 6;
   static constexpr const char* dressState = "dressState";
   static constexpr const char* vedioState = "vedioState";
-  // The colour of each bomb count on the board and in the help pictures (sRGB); the board's
-  // digit decals are painted in these by the sprite tool.
-  static constexpr unsigned digitColors[10] = {0x3D5A40, 0x1748B8, 0xA0105E, 0xB3241A, 0x4A1FA0,
-                                               0x7A2E0E, 0x075E60, 0x1A1A1A, 0x4D4D4D, 0x4D4D4D};
+  // The colours of the bomb counts by how dangerous they are, on the board and in the help
+  // pictures (sRGB): 0 to 2, 3 to 5, and 6 and above. The board's digit decals are painted in
+  // these by the sprite tool.
+  static constexpr eng::Color numGreen{0, 0.3804f, 1, 1};
+  static constexpr eng::Color numYellow{1, 0.3059f, 0, 1};
+  static constexpr eng::Color numRed{1, 0.0431f, 0, 1};
   static constexpr int heightNextLv = 12;
   static constexpr int degreeNextLv = 45;
   static constexpr float timeNextLv = 1.0f;

@@ -73,10 +73,41 @@ TEST(BoardTest, DigitsAreReplacedOnlyWhenTheCountChanges) {
   EXPECT_EQ(NumMgr::Instance().SpareCount(2), 1u);
 }
 
-// Each digit decal is painted in its palette colour, the one the help page uses too, inside a
-// light rim; the figure stays inside the middle of the tile and is at least 45 % of it tall.
-TEST(BoardTest, DigitDecalsCarryThePaletteColourAndFillTheTile) {
-  EXPECT_EQ(Number::ColorFor(1), (eng::Color{0x17 / 255.0f, 0x48 / 255.0f, 0xB8 / 255.0f, 1}));
+namespace contrast {
+double Lin(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double Luminance(uint32_t rgb) {
+  return 0.2126 * Lin(((rgb >> 16) & 255) / 255.0) + 0.7152 * Lin(((rgb >> 8) & 255) / 255.0) +
+         0.0722 * Lin((rgb & 255) / 255.0);
+}
+double Ratio(uint32_t a, uint32_t b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+uint32_t Over(const uint8_t* p, uint32_t under) {
+  double a = p[3] / 255.0;
+  auto mix = [&](int i, int shift) {
+    return static_cast<uint32_t>(std::lround(p[i] * a + ((under >> shift) & 255) * (1 - a))) << shift;
+  };
+  return mix(0, 16) | mix(1, 8) | mix(2, 0);
+}
+}  // namespace contrast
+
+// The counts wear three danger colours: 0 to 2, 3 to 5, and 6 and above.
+TEST(BoardTest, CountsAreColouredByTheirDangerBand) {
+  for (int d : {0, 1, 2}) EXPECT_EQ(Number::ColorFor(d), Consts::numGreen) << d;
+  for (int d : {3, 4, 5}) EXPECT_EQ(Number::ColorFor(d), Consts::numYellow) << d;
+  for (int d : {6, 7, 8}) EXPECT_EQ(Number::ColorFor(d), Consts::numRed) << d;
+  EXPECT_EQ(Consts::numGreen, (eng::Color{0, 0.3804f, 1, 1}));
+  EXPECT_EQ(Consts::numYellow, (eng::Color{1, 0.3059f, 0, 1}));
+  EXPECT_EQ(Consts::numRed, (eng::Color{1, 0.0431f, 0, 1}));
+}
+
+// Each digit decal is painted in its band's colour inside a light outline and a thin dark rim;
+// the figure stays inside the middle of the tile and is at least 45 % of it tall. Measured on the
+// painted pixels: the fill against the outline reaches 3 : 1, and the figure's edge stands out
+// from both tile colours of either surface (the light outline or the dark rim reaching 3 : 1).
+TEST(BoardTest, DigitDecalsCarryTheirBandsColourAndReadOnEveryTile) {
+  const uint32_t tiles[] = {0xA8DE86, 0x9AD677, 0xF5E8B5, 0xEEDD9E};
   for (int d = 1; d <= 8; ++d) {
     SCOPED_TRACE(d);
     eng::Bitmap img;
@@ -85,7 +116,7 @@ TEST(BoardTest, DigitDecalsCarryThePaletteColourAndFillTheTile) {
                                    std::to_string(d) + ".png", img, error)) << error;
     std::map<uint32_t, int> opaque;
     int top = img.height, bottom = -1, left = img.width, right = -1;
-    bool rimLight = true;
+    bool rimDark = true;
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x) {
         const uint8_t* p = &img.pixels[static_cast<size_t>((y * img.width + x) * 4)];
@@ -93,16 +124,34 @@ TEST(BoardTest, DigitDecalsCarryThePaletteColourAndFillTheTile) {
         if (p[3] > 128) {
           top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
           bool edge = x == 0 || img.pixels[static_cast<size_t>((y * img.width + x - 1) * 4 + 3)] < 64;
-          if (edge && p[0] + p[1] + p[2] < 600) rimLight = false;
+          if (edge && p[0] + p[1] + p[2] > 300) rimDark = false;
         }
       }
+    // The fill is the most common opaque colour, the outline the most common light one.
     auto most = std::max_element(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.second < b.second; });
     ASSERT_NE(most, opaque.end());
     eng::Color c = Number::ColorFor(d);
-    uint32_t want = (static_cast<uint32_t>(std::lround(c.r * 255)) << 16) |
+    uint32_t fill = (static_cast<uint32_t>(std::lround(c.r * 255)) << 16) |
                     (static_cast<uint32_t>(std::lround(c.g * 255)) << 8) | static_cast<uint32_t>(std::lround(c.b * 255));
-    EXPECT_EQ(most->first, want);
-    EXPECT_TRUE(rimLight) << "the figure's outer edge is its light rim";
+    EXPECT_EQ(most->first, fill);
+    uint32_t outline = 0;
+    int outlineCount = 0;
+    for (auto& [rgb, n] : opaque)
+      if (contrast::Luminance(rgb) > 0.85 && n > outlineCount) outline = rgb, outlineCount = n;
+    ASSERT_GT(outlineCount, 0) << "a light outline";
+    EXPECT_GE(contrast::Ratio(fill, outline), 3.0) << std::hex << fill << " on " << outline;
+    EXPECT_TRUE(rimDark) << "the figure's outer edge is its dark rim";
+    // The rim as laid over each tile: the figure's edge against the bare tile.
+    for (uint32_t tile : tiles) {
+      double best = 0;
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 1; x < img.width; ++x) {
+          const uint8_t* p = &img.pixels[static_cast<size_t>((y * img.width + x) * 4)];
+          if (p[3] < 128 || img.pixels[static_cast<size_t>((y * img.width + x - 1) * 4 + 3)] >= 64) continue;
+          best = std::max(best, contrast::Ratio(contrast::Over(p, tile), tile));
+        }
+      EXPECT_GE(std::max(best, contrast::Ratio(outline, tile)), 3.0) << std::hex << "on tile " << tile;
+    }
     EXPECT_GE(bottom - top + 1, img.height * 45 / 100);
     EXPECT_GT(left, img.width / 5);
     EXPECT_LT(right, img.width * 4 / 5);

@@ -17,7 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/NumMgr.h"
 
 namespace {
 
@@ -151,28 +150,27 @@ TEST(Contrast, EveryTextOfTheShippedScreensReadsOnWhatItIsDrawnOn) {
   for (const Finding& f : findings) ADD_FAILURE() << f.where << ": " << f.ratio << " : 1, needs " << f.needed;
 }
 
-// The help page's digits wear the board's colours.
-TEST(Contrast, TheHelpPagesDigitsHaveTheBoardsColours) {
-  std::ifstream in(std::string(FERNLOCK_ASSET_DIR) + "/builtin/UI/HelpUI.json");
-  nlohmann::json help = nlohmann::json::parse(in);
-  int digits = 0;
-  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
-    if (n.value("name", "") == "n" && n.contains("components"))
-      for (const auto& c : n["components"]) {
-        std::string t = c.value("text", "");
-        if (c.value("type", "") != "Text" || t.size() != 1 || !std::isdigit(static_cast<unsigned char>(t[0]))) continue;
-        eng::Color want = Varnok::Number::ColorFor(t[0] - '0');
-        Rgba got = FromJson(c["color"]);
-        EXPECT_NEAR(got.r, want.r, 0.002) << t;
-        EXPECT_NEAR(got.g, want.g, 0.002) << t;
-        EXPECT_NEAR(got.b, want.b, 0.002) << t;
-        ++digits;
-      }
-    if (n.contains("children"))
-      for (const auto& ch : n["children"]) walk(ch);
-  };
-  walk(help);
-  EXPECT_GE(digits, 3);
+// The help and loading pictures show the board's own digit decals (its colours, outline and
+// rim), never a digit typed in a colour of its own.
+TEST(Contrast, TheHelpAndLoadingPicturesShowTheBoardsDigits) {
+  for (const char* name : {"HelpUI", "LoadUI"}) {
+    std::ifstream in(std::string(FERNLOCK_ASSET_DIR) + "/builtin/UI/" + name + ".json");
+    nlohmann::json t = nlohmann::json::parse(in);
+    int digits = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+      if (n.contains("components"))
+        for (const auto& c : n["components"]) {
+          std::string s = c.value("text", "");
+          EXPECT_FALSE(c.value("type", "") == "Text" && s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0])))
+              << name << ": the digit " << s << " is typed";
+          if (c.value("type", "") == "Image" && c.value("sprite", "").rfind("digit_", 0) == 0) ++digits;
+        }
+      if (n.contains("children"))
+        for (const auto& ch : n["children"]) walk(ch);
+    };
+    walk(t);
+    EXPECT_GE(digits, 3) << name;
+  }
 }
 
 // The contrast measure itself, on pairs whose ratios are known.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/image/Image.h"
+#include "game/core/Consts.h"
 
 namespace {
 
@@ -495,21 +496,28 @@ std::vector<Polyline> DigitStrokes(int d) {
 
 RGBA Hex(unsigned v) { return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1}; }
 
-// The digit colours of the palette; 0 and 9 (never a bomb count) take neutral greys.
-constexpr unsigned kDigitColours[10] = {0x3D5A40, 0x1748B8, 0xA0105E, 0xB3241A, 0x4A1FA0,
-                                        0x7A2E0E, 0x075E60, 0x1A1A1A, 0x4D4D4D, 0x4D4D4D};
+// The digit's fill by its danger band (the game's own colours), its light outline, and the thin
+// dark rim outside that outline, which keeps the figure's edge on pale sand where a light outline
+// hardly shows.
+RGBA DigitFill(int d) {
+  eng::Color c = d <= 2 ? Varnok::Consts::numGreen : (d <= 5 ? Varnok::Consts::numYellow : Varnok::Consts::numRed);
+  return {c.r, c.g, c.b, 1};
+}
+constexpr RGBA kDigitOutline{1, 1, 1, 1};
+constexpr RGBA kDigitRim{0.16f, 0.12f, 0.1f, 0.85f};
 
-// A digit decal lying on a tile: the figure is 60 % of the tile tall, centred, with a thin light
-// outline so that it reads on grass and sand alike.
+// A digit decal lying on a tile: the figure is 60 % of the tile tall, centred, inside a white
+// outline (at least 3 : 1 against each band's fill) and a thin dark rim.
 void Digit(Canvas& c, int d) {
-  const float height = 0.6f, width = 0.36f, stroke = 0.055f;
+  const float height = 0.6f, width = 0.36f, stroke = 0.055f, outline = 0.034f, rim = 0.012f;
   std::vector<Polyline> lines = DigitStrokes(d);
   for (auto& l : lines)
     for (auto& [x, y] : l) {
       x = 0.5f + (x - 0.5f) * (width - 2 * stroke);
       y = 0.5f + (y - 0.5f) * (height - 2 * stroke);
     }
-  c.Strokes(lines, stroke, 0.028f, Hex(kDigitColours[d]), {1, 0.99f, 0.955f, 0.92f});
+  c.Strokes(lines, stroke + outline + rim, 0, kDigitRim, kDigitRim);
+  c.Strokes(lines, stroke, outline, DigitFill(d), kDigitOutline);
 }
 
 // ---- surface textures of the tiles: near-white, multiplied by the tile's colour ----

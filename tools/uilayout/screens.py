@@ -32,8 +32,6 @@ def hexc(h, a=1.0):
     return [round(int(h[i:i + 2], 16) / 255, 4) for i in (0, 2, 4)] + [a]
 
 
-# The digits' colours, as on the board (game/core/Consts.h digitColors).
-DIGIT = [hexc(h) for h in ("3D5A40", "1748B8", "A0105E", "B3241A", "4A1FA0", "7A2E0E", "075E60", "1A1A1A", "4D4D4D")]
 GRASS, GRASS_ALT = hexc("A8DE86"), hexc("9AD677")
 
 # Button faces of the palette: primary, secondary, danger, and the light gold one (dark text).
@@ -153,7 +151,7 @@ def load_ui():
         node("board", rt((420, 420), (0, 260)), children=[
             node(f"t{r}{c}", rt((128, 128), ((c - 1) * 140, (r - 1) * 140)),
                  image(GRASS if (r + c) % 2 else GRASS_ALT),
-                 children=[label("n", str(n), 64, DIGIT[n], (128, 128))]
+                 children=[icon("n", f"digit_{n}", (128, 128))]
                  if n else [])
             for r in range(3) for c in range(3) for n in [[1, 0, 1], [2, 0, 1], [1, 1, 0]][r][c:c + 1]]),
         label("title", "Fernlock", 140, GOLD, (1000, 180), (0, -260), anchor=(0.5, 1)),
