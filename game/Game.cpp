@@ -311,6 +311,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
   for (const Mission& m : MissionMgr::Instance().missionsNow())
     missions.push_back({{"index", m.index}, {"progress", m.progress}, {"condition", m.condition}, {"claimed", m.isClaimed}});
   s["missions"] = missions;
+  auto* home = UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI);
+  s["home"] = home ? home->Shown() : nlohmann::json(nullptr);
   // The HUD's shown values while it is open.
   auto* hud = UIMgr::Instance().GetUI<MainUI>(EnumsUI::MainUI);
   s["hud"] = hud ? hud->Shown() : nlohmann::json(nullptr);

@@ -25,7 +25,10 @@ void AnimNextLevelMgr::RecycleCloud() {
 
 void AnimNextLevelMgr::PlayAnim() {
   GenCloud();
-  CameraMgr* cam = CameraMgr::Instance();
+  // Every step of the change after the fog comes up is a job of the scheduler with the fog's
+  // removal as its interrupt: home and restart cancel every job with its interrupt, so whichever
+  // step they cut short, the fog goes with it. (The rise used to end in the camera tween's own
+  // callback, which the camera's next tween dropped silently, fog and all.)
   auto atTop = [this] {
     BlockMgr::Instance().Restart();
     RoleMgr::Instance().Restart(true, true);
@@ -39,10 +42,13 @@ void AnimNextLevelMgr::PlayAnim() {
         },
         1.0f, [this] { RecycleCloud(); });
   };
-  if (cam)
-    cam->TweenUp(atTop);
-  else
+  CameraMgr* cam = CameraMgr::Instance();
+  if (!cam) {
     atTop();
+    return;
+  }
+  cam->TweenUp(nullptr);
+  Scheduler::Instance()->ScheduleOnce(atTop, Consts::timeNextLv, [this] { RecycleCloud(); });
 }
 
 }  // namespace Varnok

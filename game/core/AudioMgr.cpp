@@ -103,7 +103,8 @@ void AudioMgr::Stop(int ch) { channel(ch).Stop(); }
 
 void AudioMgr::WaittimeToStop(int ch, float time) {
   channel(ch);  // a wrong channel fails now, not later inside the scheduler
-  Scheduler::Instance()->ScheduleOnce([this, ch] { Stop(ch); }, time, 0.0f);
+  // Cancelled early (home, restart), the sound stops then rather than never.
+  Scheduler::Instance()->ScheduleOnce([this, ch] { Stop(ch); }, time, [this, ch] { Stop(ch); });
 }
 
 void AudioMgr::AdjustEffVolume(int ch, float volume) { channel(ch).SetVolume(volume); }

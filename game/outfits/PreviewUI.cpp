@@ -98,6 +98,12 @@ void PreviewUI::RefreshMissionDot() {
   if (eng::Node* dot = btnMission->node()->Find("dot")) dot->SetActive(HasRewardWaiting());
 }
 
+nlohmann::json PreviewUI::Shown() const {
+  eng::Node* dot = btnMission ? btnMission->node()->Find("dot") : nullptr;
+  return {{"gold", numGold ? nlohmann::json(numGold->text()) : nlohmann::json(nullptr)},
+          {"missionDot", dot && dot->activeInHierarchy()}};
+}
+
 void PreviewUI::OnAfterOpen(const eng::Params& param) {
   if (!param.empty() && std::holds_alternative<bool>(param[0].storage()) && param[0].AsBool() && btnHelp)
     btnHelp->onClick.Invoke();

@@ -4,6 +4,8 @@
 // challenge. When first created it builds the board and places the character, dressed from the
 // database.
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "game/core/Consts.h"
@@ -26,6 +28,8 @@ class PreviewUI : public BaseUI {
   // Starts play: the HUD opens, the numbers around the character show, this screen closes.
   void ClickBg();
   void ClickInfinite();
+  // What the screen shows, for the state snapshot: the gold and whether the missions dot is on.
+  nlohmann::json Shown() const;
 
   eng::Button *btnHelp = nullptr, *btnMission = nullptr, *btnRoulette = nullptr, *btnRank = nullptr,
               *btnSetting = nullptr, *btnDress = nullptr, *btnInfinite = nullptr, *bg = nullptr;

@@ -61,6 +61,9 @@ std::vector<Mission>& MissionMgr::GetMissions() {
     // A row that is missing or no longer fits the configuration stays out of today's list.
     if (m) missions.push_back(std::move(*m));
   }
+  // Screens opened before the list was loaded (the home screen's dot) show it now. (Not for an
+  // empty list: a listener reading the missions would load it again, and again.)
+  if (!missions.empty()) EventMgr::Instance().Broadcast(EventDefines::UpdateMission);
   return missions;
 }
 

@@ -46,6 +46,27 @@ TEST(PlayTest, QuickSwipesNeverLeaveTheFogOnOrTheCameraLow) {
   }
 }
 
+// Paused at any moment of the level change (the rise, the pause at the top, the descent), home
+// and restart each take the fog away and leave a board one can play.
+TEST(PlayTest, HomeOrRestartDuringTheLevelChangeTakesTheFogAway) {
+  const std::string won =
+      "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
+      "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
+      "tap SummaryUI/victory/reward\n";
+  const std::string home = "tap SettingMain/bg/controls/btnHome\nwait 2\nexpect /fog false\n"
+                           "expect /screens/0/name PreviewUI\ntap PreviewUI/bg\nwait 1\n";
+  const std::string restart = "tap SettingMain/bg/controls/btnRestart\nwait 2\nexpect /fog false\n";
+  const std::string playOn = "expect /level 2\nswipe up\nwait 1\nexpect /role/pos [1, 0]\nexpect /fog false\n";
+  for (const char* when : {"0.3", "1.5", "2.2"})
+    for (const std::string* leave : {&home, &restart}) {
+      SCOPED_TRACE(std::string("paused after ") + when + " s, then " + (leave == &home ? "home" : "restart"));
+      TempDir data;
+      auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                       won + "wait " + when + "\nexpect /fog true\ntap MainUI/btnPause\n" + *leave + playOn);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
 TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
   struct Case {
     std::string script, ads;
