@@ -50,7 +50,9 @@ std::string DefaultDataDir() {
   return "Fernlock-data";
 }
 
+// A decimal number ("2", "0.5", "1e3"): no hexadecimal ("0x10"), no blanks, nan or inf.
 bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return !s.empty() && end && *end == 0 && std::isfinite(out);
@@ -104,6 +106,18 @@ int NestingDepth(const std::string& text) {
   return deepest;
 }
 
+// A path as an error line shows it: control bytes escaped, and a very long one cut down to its
+// two ends, so that the line stays one readable line.
+std::string ShownPath(const std::string& path) {
+  constexpr size_t kKeep = 120;
+  if (path.size() <= 2 * kKeep) return Printable(path);
+  return Printable(path.substr(0, kKeep)) + "..." + Printable(path.substr(path.size() - kKeep)) + " (" +
+         std::to_string(path.size()) + " bytes)";
+}
+
+// Held open for the whole run; see FolderLock.
+constexpr const char* kLockFile = "fernlock.lock";
+
 // Far deeper than any snapshot; comparing or printing a deeper value would recurse too far.
 constexpr int kMaxExpectDepth = 64;
 
@@ -111,12 +125,10 @@ constexpr int kMaxExpectDepth = 64;
 // own choice). Peeked at before the world exists, because the window opens first; an
 // unreadable store is left for the world to deal with.
 int FrameRateSetting(const std::string& dataDir) {
-  std::ifstream in(dataDir + "/prefs.json");
-  if (!in) return 0;
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!eng::ReadSmallFile(dataDir + "/prefs.json", eng::PrefStore::kMaxFileBytes, text)) return 0;
   try {
-    auto values = eng::PrefStore::Parse(text.str());
+    auto values = eng::PrefStore::Parse(text);
     auto it = values.find(kMaxFpsPref);
     if (it != values.end())
       if (const int32_t* fps = std::get_if<int32_t>(&it->second); fps && *fps >= 1 && *fps <= 60) return *fps;
@@ -254,13 +266,15 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       }
     } else if (a == "--script") {
       if (!value(o.scriptPath)) return std::nullopt;
-      if (o.scriptPath.empty() || (o.scriptPath != "-" && fs::is_directory(o.scriptPath))) {
+      std::error_code ec;  // a name too long to look up is no folder either; opening it says why
+      if (o.scriptPath.empty() || (o.scriptPath != "-" && fs::is_directory(o.scriptPath, ec))) {
         error = "option --script needs a file or -, not \"" + o.scriptPath + "\"";
         return std::nullopt;
       }
     } else if (a == "--dump-state") {
       if (!value(o.dumpStatePath)) return std::nullopt;
-      if (o.dumpStatePath.empty() || (o.dumpStatePath != "-" && fs::is_directory(o.dumpStatePath))) {
+      std::error_code ec;
+      if (o.dumpStatePath.empty() || (o.dumpStatePath != "-" && fs::is_directory(o.dumpStatePath, ec))) {
         error = "option --dump-state needs a file or -, not \"" + o.dumpStatePath + "\"";
         return std::nullopt;
       }
@@ -274,8 +288,9 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       o.seconds = s;
     } else if (a == "--assets") {
       if (!value(v)) return std::nullopt;
-      if (!fs::is_directory(v)) {
-        error = "option --assets needs a content folder; \"" + v + "\" is not one";
+      std::error_code ec;
+      if (!fs::is_directory(v, ec)) {
+        error = "option --assets needs a content folder; \"" + ShownPath(v) + "\" is not one";
         return std::nullopt;
       }
       o.extraAssetRoots.push_back(v);
@@ -532,10 +547,32 @@ int Runner::Run() {
     std::cerr << Printable(error) << "\n";
     return 2;
   }
+  // The data folder first, before a window opens: a second game on the same folder would
+  // overwrite the first one's saves (both write prefs.json through the same temporary file).
+  const std::string dataDir = DataDirFor(opt_);
+  {
+    std::error_code made, checked;
+    fs::create_directories(dataDir, made);
+    if (!fs::is_directory(dataDir, checked)) {
+      std::error_code why = made ? made : checked;
+      std::cerr << "cannot use data directory " << ShownPath(dataDir) << (why ? ": " + why.message() : "") << "\n";
+      return 2;
+    }
+  }
+  eng::FolderLock::Outcome locked{};
+  dataLock_ = eng::FolderLock::Take(dataDir + "/" + kLockFile, locked, &error);
+  if (locked == eng::FolderLock::Outcome::busy) {
+    std::cerr << "Fernlock is already running with this data folder (" << ShownPath(dataDir) << ")\n";
+    return 2;
+  }
+  if (!dataLock_) {
+    std::cerr << "cannot use data directory " << ShownPath(dataDir) << ": " << Printable(error) << "\n";
+    return 2;
+  }
   if (!opt_.headless) {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
     eng::DesktopOptions window;
-    window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(DataDirFor(opt_));
+    window.maxFps = opt_.fps ? *opt_.fps : FrameRateSetting(dataDir);
     // A picture as the window shows it is drawn frame by frame as in play, and a screenshot of
     // the same run too, for comparing the two.
     const bool shown = !opt_.shownPath.empty();
@@ -557,13 +594,7 @@ int Runner::Run() {
     return 1;
   }
   for (auto& r : content.roots) cfg.assetRoots.push_back(r);
-  cfg.dataDir = DataDirFor(opt_);
-  std::error_code ec;
-  fs::create_directories(cfg.dataDir, ec);
-  if (!fs::is_directory(cfg.dataDir)) {
-    std::cerr << "cannot use data directory " << cfg.dataDir << "\n";
-    return 2;
-  }
+  cfg.dataDir = dataDir;
   cfg.seed = opt_.seed ? *opt_.seed
                        : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   cfg.clockStart = opt_.clock;

@@ -19,6 +19,7 @@ namespace eng {
 class World;
 enum class TouchPhase;
 class DesktopFrontEnd;
+class FolderLock;
 }
 
 namespace Varnok {
@@ -83,6 +84,10 @@ void AddScreenCommands(Runner& r);
 void AddBoardCommands(Runner& r);
 // scroll (app/ScrollCommand.cpp).
 void AddScrollCommand(Runner& r);
+// What of the advertising service covers every screen now ("the interstitial", "the rewarded
+// video"), or "" when nothing does: no finger reaches a screen's control then. (The privacy
+// dialog is a control of its own, found by the commands' hit test.)
+std::string AdCovering(eng::World& world);
 
 struct ScriptLine {
   int number = 0;
@@ -132,6 +137,7 @@ class Runner {
  private:
   bool LoadScript(std::string& error);
   RunnerOptions opt_;
+  std::unique_ptr<eng::FolderLock> dataLock_;  // the data folder is this run's until the very end
   std::unique_ptr<eng::DesktopFrontEnd> desktop_;  // outlives the world, whose systems use it
   std::unique_ptr<eng::World> world_;
   struct CommandEntry {

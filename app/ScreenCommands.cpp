@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/Runner.h"
+#include "engine/ads/AdService.h"
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
@@ -34,6 +36,11 @@ Result Fail(const std::string& line) { return Runner::CommandError{2, line}; }
 Result Open(Runner& r, const ScriptLine& l) {
   if (l.rest.empty() || l.rest.find_first_of(" \t/") != std::string::npos)
     return Fail("open needs one screen name");
+  // Asked first, so that a screen the game does not have costs the script one line, not the
+  // loader's and the screen manager's as well.
+  eng::World& w = r.world();
+  if (!w.catalogue().Has(eng::AssetKind::Template, l.rest) && !w.resources().HasTemplate("UI/" + l.rest))
+    return Fail("open " + l.rest + ": no template for that screen");
   if (!UIMgr::Instance().Open(l.rest)) return Fail("open " + l.rest + ": no template for that screen");
   return std::nullopt;
 }
@@ -64,8 +71,22 @@ eng::Node* FindControl(Runner& r, const std::string& command, const std::string&
   return control;
 }
 
+}  // namespace
+
+std::string AdCovering(eng::World& world) {
+  switch (eng::AdService::Of(world).showing()) {
+    case eng::AdService::Showing::interstitial: return "the interstitial";
+    case eng::AdService::Showing::rewarded: return "the rewarded video";
+    case eng::AdService::Showing::nothing: break;
+  }
+  return "";
+}
+
+namespace {
+
 // Taps `control` where a finger would, after checking that the tap would reach it.
 Result TapControl(Runner& r, eng::Node* control, const std::string& what) {
+  if (std::string ad = AdCovering(r.world()); !ad.empty()) return Fail(what + ": the control is covered by " + ad);
   if (!control->activeInHierarchy()) return Fail(what + ": the control is hidden");
   if (auto* sel = control->GetComponent<eng::Selectable>(); sel && !sel->IsInteractable())
     return Fail(what + ": the control is not interactable");

@@ -3,6 +3,7 @@
 // that scrolls only sideways, in five frames and lifts without pausing,
 // so the view glides on as after a quick fling. The drag goes through the real touch path;
 // scripts `wait` for the glide to end.
+#include <cmath>
 #include <string>
 
 #include "app/Runner.h"
@@ -33,7 +34,8 @@ bool ParseArgs(const std::string& rest, std::string& target, float& dy) {
   try {
     size_t used = 0;
     dy = std::stof(num, &used);
-    return used == num.size() && target.find('/') != std::string::npos;
+    // A distance that is no number (nan, inf) would leave the list at no place at all.
+    return used == num.size() && std::isfinite(dy) && target.find('/') != std::string::npos;
   } catch (const std::exception&) {
     return false;
   }
@@ -59,6 +61,7 @@ Result Scroll(Runner& r, const ScriptLine& l) {
   if (!canvas) return Fail("scroll " + target + ": the scroll view has no place on a canvas");
 
   eng::World& w = r.world();
+  if (std::string ad = AdCovering(w); !ad.empty()) return Fail("scroll " + target + ": the view is covered by " + ad);
   eng::Vec2 at = rt->ScreenCenter();
   // The press goes where a finger's would; its drags must reach this scroll view.
   eng::Node* hit = eng::EventSystem::Of(w).Raycast(w, at);

@@ -144,16 +144,7 @@ void PrefStore::Load() {
   if (path_.empty() || !FileExists(path_)) return;
   std::string text;
   std::string problem;
-  {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-      problem = "it cannot be opened";
-    } else {
-      std::ostringstream s;
-      s << in.rdbuf();
-      text = s.str();
-    }
-  }
+  if (!ReadSmallFile(path_, kMaxFileBytes, text, &problem)) problem = "it cannot be read: " + problem;
   if (problem.empty()) {
     try {
       std::vector<std::string> skipped;

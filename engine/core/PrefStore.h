@@ -4,7 +4,8 @@
 // Writes that belong together (the first start's defaults, a level change) go inside a Batch:
 // they reach the disk together, in one save, when the outermost batch ends; a kill before then
 // keeps none of them.
-// A store file that cannot be read at all is set aside (kept, never deleted), one line is
+// A store file that cannot be read at all (broken, larger than kMaxFileBytes, no regular file)
+// is set aside (kept, never deleted), one line is
 // logged, and the store starts empty. One entry that cannot be read (a float beyond the float
 // range, an int beyond 32 bits, an unknown type) costs only that entry: it is logged, a copy of
 // the file as it was is kept beside it, and the other entries load. The store never writes a
@@ -22,6 +23,9 @@ namespace eng {
 class PrefStore {
  public:
   using Value = std::variant<int32_t, float, std::string>;
+  // The largest store file read: a store holds a few hundred bytes, so anything near this is
+  // not one (a file of zeros, a link to a device) and is set aside unread, like a broken one.
+  static constexpr size_t kMaxFileBytes = 4u << 20;
   // Makes the time stamp of a set-aside file's name.
   using StampFn = std::function<std::string()>;
 

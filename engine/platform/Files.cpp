@@ -1,11 +1,13 @@
 #include "engine/platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +165,75 @@ void MappedFile::ReleasePages() {
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string& out, std::string* error) {
+  out.clear();
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the type is checked on the
+  // descriptor itself, after any link is followed.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(error, "cannot open " + path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Fail(error, "cannot read " + path);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = path + " is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  auto tooLarge = [&] {
+    if (error) *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    out.clear();
+    return false;
+  };
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return tooLarge();
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  for (;;) {
+    if (done == out.size()) {
+      if (out.size() > maxBytes) return tooLarge();
+      out.resize(std::min(maxBytes + 1, out.size() + 4096));  // the file grew since fstat
+    }
+    ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(error, "cannot read " + path);
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(done);
+  return true;
+}
+
+std::unique_ptr<FolderLock> FolderLock::Take(const std::string& lockPath, Outcome& outcome, std::string* error) {
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    outcome = Outcome::failed;
+    Fail(error, "cannot open " + lockPath);
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    outcome = errno == EWOULDBLOCK ? Outcome::busy : Outcome::failed;
+    Fail(error, "cannot lock " + lockPath);
+    ::close(fd);
+    return nullptr;
+  }
+  outcome = Outcome::taken;
+  return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets the lock go
 }
 
 std::string ExecutablePath() {

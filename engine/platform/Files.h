@@ -33,6 +33,30 @@ std::string CopyAside(const std::string& path, const std::string& stamp);
 
 bool FileExists(const std::string& path);
 
+// The whole of a small regular file, read without ever holding more than `maxBytes` of it: a
+// FIFO, a device (a link to /dev/zero), a folder or a file larger than `maxBytes` is refused
+// without reading it, and so is a file that grows past the limit while it is read. False with
+// `error` set when refused or unreadable.
+bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string& out, std::string* error = nullptr);
+
+// One owner at a time for a folder: an advisory lock (flock) on a file in it, held for the
+// life of the object. The system lets the lock go when the process ends, however it ends, so a
+// killed owner never leaves a stale lock behind; the file itself stays and means nothing.
+class FolderLock {
+ public:
+  enum class Outcome { taken, busy, failed };
+  // Takes the lock on `lockPath` (made when missing) without waiting: `busy` when another
+  // process holds it, `failed` (with `error`) when the file cannot be made or locked.
+  static std::unique_ptr<FolderLock> Take(const std::string& lockPath, Outcome& outcome, std::string* error = nullptr);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 // A file's bytes, read-only, for large files read in scattered places (the CJK font): mapped
 // where the platform can, so that only the pages touched are read and resident, and the system
 // may drop them again; read whole into memory where mapping fails.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,39 @@ TEST(PlayTest, HomeOrRestartDuringTheLevelChangeTakesTheFogAway) {
                        won + "wait " + when + "\nexpect /fog true\ntap MainUI/btnPause\n" + *leave + playOn);
       EXPECT_EQ(r.exitCode, 0) << r.err;
     }
+}
+
+// "屡败屡战" counts an endless run lost: the summary after a death closed by a continue, never by a
+// restart, and not while a given-up video leaves the summary open. The count is kept.
+TEST(PlayTest, ALostEndlessRunCountsOnceTheSummaryClosesWithoutARestart) {
+  struct Case {
+    const char* name;
+    const char* ads;
+    const char* close;
+    int counted;
+    const char* summaryAfter;  // the second screen once the summary is done with
+  } cases[] = {
+      {"continue after the video", "reward", "tap SummaryUI/defeat/jump\nwait 8\n", 1, "TopUI"},
+      {"restart", "reward", "tap SummaryUI/defeat/restart\nwait 1\n", 0, "TopUI"},
+      {"continue, the video given up", "cancel", "tap SummaryUI/defeat/jump\nwait 8\n", 0, "SummaryUI"},
+      {"continue, no video ready", "none", "tap SummaryUI/defeat/jump\nwait 1\n", 0, "SummaryUI"},
+  };
+  std::ifstream in(ScriptPath("endless_death"));
+  std::stringstream death;
+  death << in.rdbuf();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--clock",
+                      "2026-03-04 10:00:00", "--script", "-"},
+                     death.str() + c.close + "expect /missions/9/progress " + std::to_string(c.counted) +
+                         "\nexpect /screens/1/name " + c.summaryAfter + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 11:00:00",
+                          "--script", "-"},
+                         "wait 1\nexpect /missions/9/progress " + std::to_string(c.counted) + "\n");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+  }
 }
 
 TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {

@@ -10,13 +10,19 @@
 
 #include <regex>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Files.h"
 #include "support/RunGame.h"
 #include "support/TestWorld.h"
 
 using testing_support::RunGame;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,6 +67,13 @@ TEST(RunnerTest, ScriptWaitsDumpsAndChecksExpectations) {
   EXPECT_NE(bad.err.find("got 7"), std::string::npos) << bad.err;
 }
 
+// A path of `bytes` bytes whose every component is as long as a name may be.
+std::string LongPath(size_t bytes) {
+  std::string path;
+  while (path.size() < bytes) path += std::string(200, 'p') + "/";
+  return path;
+}
+
 TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
   TempDir data;
   struct Case {
@@ -94,6 +107,14 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--script", "-"}, "drag-flag 99999999999 0\n", "line 1: drag-flag needs a row and a column"},
       {{"--script", "-"}, "drag-hold 1\n", "line 1: drag-hold needs a row and a column"},
       {{"--script", "-"}, "expect /a " + std::string(100000, '[') + "\n", "line 1: expect: the value nests deeper"},
+      {{"--seconds", "0x10"}, "", "--seconds needs a number of seconds"},  // decimal only
+      {{"--script", "-"}, "wait 0x1\n", "line 1: wait needs a number of seconds"},
+      {{"--script", "-"}, "wait 1\nopen NoSuch\n", "line 2: open NoSuch: no template for that screen"},
+      // Names longer than the file system takes: one line, never an uncaught error.
+      {{"--data-dir", data.path() + "/" + std::string(300, 'd')}, "", "cannot use data directory"},
+      {{"--data-dir", "/tmp/" + LongPath(120000)}, "", "File name too long"},
+      {{"--script", "/tmp/" + LongPath(120000)}, "", "cannot read script file"},
+      {{"--assets", "/tmp/" + LongPath(120000)}, "", "--assets needs a content folder"},
       // Control bytes from the script come back escaped, never raw.
       {{"--script", "-"}, "\x1b[2Jboom\n", "unknown command \"\\x1b[2Jboom\""},
   };
@@ -106,6 +127,47 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// Two games on one data folder would write over each other's saves: while one runs (holds the
+// folder's lock), a second refuses in one line and touches nothing; a holder killed outright
+// leaves no lock behind.
+TEST(RunnerTest, ASecondGameOnTheSameDataFolderRefuses) {
+  TempDir data;
+  const std::vector<std::string> args = {"--headless", "--data-dir", data.path(), "--seconds", "0.5"};
+  ASSERT_EQ(RunGame(args).exitCode, 0);
+  const std::string lockFile = data.path() + "/fernlock.lock";
+  {
+    eng::FolderLock::Outcome outcome{};
+    auto held = eng::FolderLock::Take(lockFile, outcome);  // as the first game holds it
+    ASSERT_TRUE(held);
+    auto prefsBefore = fs::last_write_time(data.path() + "/prefs.json");
+    auto second = RunGame(args);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_EQ(Lines(second.err), 1) << second.err;
+    EXPECT_NE(second.err.find("Fernlock is already running with this data folder"), std::string::npos) << second.err;
+    EXPECT_EQ(fs::last_write_time(data.path() + "/prefs.json"), prefsBefore);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    eng::FolderLock::Outcome outcome{};
+    std::unique_ptr<eng::FolderLock> held;
+    while (!(held = eng::FolderLock::Take(lockFile, outcome))) ::usleep(1000);  // the parent may peek
+    ::pause();  // killed here, lock held
+    _exit(0);
+  }
+  bool childHolds = false;
+  for (int i = 0; i < 500 && !childHolds; ++i) {
+    eng::FolderLock::Outcome outcome{};
+    childHolds = !eng::FolderLock::Take(lockFile, outcome) && outcome == eng::FolderLock::Outcome::busy;
+    if (!childHolds) ::usleep(10000);
+  }
+  EXPECT_TRUE(childHolds);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  auto after = RunGame(args);
+  EXPECT_EQ(after.exitCode, 0) << after.err;
 }
 
 // A flag dropped where the game does not take it is refused the way a tap on a covered control is.

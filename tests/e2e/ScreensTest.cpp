@@ -68,6 +68,8 @@ TEST(ScreensTest, ScrollNeedsAnOpenUncoveredScrollView) {
       {"open ListTestUI\nscroll ListTestUI/close 300\n", "not a scroll view"},
       {"open ListTestUI\nopen Template\nscroll ListTestUI/list 300\n", "covered by"},
       {"scroll ListTestUI/list far\n", "scroll needs SCREEN/PATH and a distance"},
+      {"open ListTestUI\nscroll ListTestUI/list nan\n", "scroll needs SCREEN/PATH and a distance"},
+      {"open ListTestUI\nscroll ListTestUI/list -inf\n", "scroll needs SCREEN/PATH and a distance"},
   };
   for (auto& c : cases) {
     TempDir data;
@@ -92,6 +94,31 @@ TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
     // Past the loading screen, with the first start's help page closed.
     auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
     EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// An interstitial or a video covers every screen: a tap on a summary button under it reaches
+// nothing, and the script says so; once the ad is gone the same tap goes through.
+TEST(ScreensTest, AControlUnderAnAdTakesNoTap) {
+  // Level 1 lost on the bomb at row 0 column 2; seed 4 draws an interstitial on the summary.
+  const std::string death = "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe right\nwait 1\nswipe up\nwait 2.5\n";
+  struct Case {
+    const char *seed, *then;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"4", "expect /ads/showing interstitial\ntap SummaryUI/defeat/jump\n", 2, "covered by the interstitial"},
+      {"4", "tap SummaryUI/defeat/restart\n", 2, "covered by the interstitial"},
+      {"4", "wait 2.5\ntap SummaryUI/defeat/restart\nexpect /role/alive true\n", 0, ""},
+      {"3", "tap SummaryUI/defeat/jump\nexpect /ads/showing rewarded\ntap SummaryUI/defeat/restart\n", 2,
+       "covered by the rewarded video"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.then);
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", c.seed, "--script", "-"}, death + c.then);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }

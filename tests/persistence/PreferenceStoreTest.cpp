@@ -2,10 +2,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +142,41 @@ TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {
   LogCapture log;
   EXPECT_EQ(eng::PrefStore(file).GetInt("a"), 1);
   EXPECT_TRUE(log.lines().empty());
+}
+
+// A store file that is no store by its kind or size is set aside without being read: a reader
+// that read on would wait for ever on a FIFO and fill the memory from /dev/zero.
+TEST(PrefStore, AFileTooLargeOrNoRegularFileIsSetAsideUnread) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+      {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a file of zeros past the limit",
+       [](const std::string& f) {
+         std::ofstream(f).close();
+         fs::resize_file(f, eng::PrefStore::kMaxFileBytes + 1);
+       }},
+      {"a folder", [](const std::string& f) { fs::create_directory(f); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::string file = dir.path() + "/prefs.json";
+    make(file);
+    LogCapture log;
+    eng::PrefStore s(file, [] { return std::string("20260501-100000"); });
+    EXPECT_TRUE(s.Keys().empty());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("set aside") || log.Contains("kept as")) << log.lines().front();
+    EXPECT_EQ(s.setAsidePath(), file + ".corrupt-20260501-100000");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_TRUE(s.SetInt("drawTimes", 3));
+    EXPECT_EQ(eng::PrefStore(file).GetInt("drawTimes"), 3);
+  }
+  // A store padded to well past its usual size but within the limit is read.
+  TempDir dir;
+  std::string file = dir.Write("prefs.json", R"({"format": "fernlock-prefs", "version": 1, "values": {"a": {"int": 1}}})" +
+                                                 std::string(100000, ' '));
+  EXPECT_EQ(eng::PrefStore(file).GetInt("a"), 1);
 }
 
 // One entry the reader refuses costs that entry alone: the others load, the file as it was is kept
