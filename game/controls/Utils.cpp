@@ -1,5 +1,7 @@
 #include "game/controls/Utils.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/anim/Tween.h"
@@ -17,13 +19,19 @@
 
 namespace Varnok {
 
-void Utils::ScrollNum(eng::Text* text, float startValue) {
+void Utils::ScrollNum(eng::Text* text, int startValue) {
   if (!text) return;
-  float end = static_cast<float>(DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD));
+  const int64_t start = startValue;
+  const int64_t end = DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD);
   auto& tweens = eng::TweenMgr::Of(eng::World::Current());
   tweens.Kill(text);
-  tweens.Float(text, startValue, end, Consts::GoldIncreTime,
-               [text](float v) { text->SetText(std::to_string(static_cast<int>(v))); });
+  // Whole numbers all the way: a float holds gold exactly only up to 2^24, and turning a float
+  // near 2^31 back into an int is undefined. The tween gives the progress; the count is worked
+  // out in 64 bits from it and lands exactly on the stored gold.
+  tweens.Custom(text, Consts::GoldIncreTime, [text, start, end](float t) {
+    int64_t shown = t >= 1.0f ? end : start + std::llround(static_cast<double>(end - start) * static_cast<double>(t));
+    text->SetText(std::to_string(shown));
+  });
 }
 
 void Utils::PlayCollectEff(eng::Vec3 startPos, eng::Vec3 endPos, const char* ui) {

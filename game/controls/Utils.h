@@ -14,9 +14,10 @@ namespace Varnok {
 
 class Utils {
  public:
-  // Rolls `text` from `startValue` to the gold stored now, in 1.5 s, showing whole numbers. A
-  // roll still running on the same text is dropped for the new one.
-  static void ScrollNum(eng::Text* text, float startValue);
+  // Rolls `text` from `startValue` to the gold stored now, in 1.5 s, showing whole numbers
+  // (counted in integers, exact over the whole int range). A roll still running on the same
+  // text is dropped for the new one.
+  static void ScrollNum(eng::Text* text, int startValue);
   // Seven coins from pool `ui` ("Gold" when null) leave one by one, 1.5 / 7 s apart, from the
   // anchored position `startPos` on the top layer's canvas, fly to the world position `endPos`
   // in 1 s and go back to their pool.

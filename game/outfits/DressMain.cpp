@@ -102,7 +102,7 @@ void DressMain::InitEvent() {
     if (auto f = btnWearFunc) f();
   });
   EventMgr::Instance().AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
-    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+    Utils::ScrollNum(numGold, p.empty() ? 0 : p[0].AsInt());
   });
 }
 

@@ -71,7 +71,7 @@ void PreviewUI::InitEvent() {
   EventMgr::Instance().AddListener(EventDefines::UpdateMission, _uiname,
                                    [this](const eng::Params&) { RefreshMissionDot(); });
   EventMgr::Instance().AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
-    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+    Utils::ScrollNum(numGold, p.empty() ? 0 : p[0].AsInt());
   });
 }
 

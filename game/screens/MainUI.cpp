@@ -60,7 +60,7 @@ void MainUI::InitEvent() {
   if (btnShowBomb) btnShowBomb->onClick.AddListener([this] { ClickShowBomb(); });
   auto& events = EventMgr::Instance();
   events.AddListener(EventDefines::UpdateGold, _uiname, [this](const eng::Params& p) {
-    Utils::ScrollNum(numGold, p.empty() ? 0.0f : p[0].AsFloat());
+    Utils::ScrollNum(numGold, p.empty() ? 0 : p[0].AsInt());
   });
   events.AddListener(EventDefines::UpdateTool, _uiname, [this](const eng::Params&) {
     if (Role* role = RoleMgr::Instance().GetMyRole(); role && numTool) numTool->SetText(std::to_string(role->GetTools()));

@@ -104,6 +104,26 @@ TEST(StoredContents, GoldSaturatesAndAnUnreadableGoldIsNeverOverwritten) {
   }
 }
 
+// The gold counters roll in whole numbers: a gold past a float's exact range, or at the top of
+// int's, shows as it is stored after a won level's reward.
+TEST(StoredContents, TheGoldCountersShowLargeGoldExactly) {
+  const std::string win =
+      "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
+      "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
+      "tap SummaryUI/victory/reward\nwait 3\n";
+  const std::pair<const char*, const char*> cases[] = {{"16777217", "16777267"}, {"2147483647", "2147483647"},
+                                                       {"2147483600", "2147483647"}};
+  for (auto& [stored, shown] : cases) {
+    SCOPED_TRACE(stored);
+    TempDir data;
+    Start(data.path());
+    Exec(data.path() + "/Fernlock.db", std::string("UPDATE Role SET GOLD = ") + stored);
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+                     win + "expect /hud/gold \"" + shown + "\"\nexpect /gold " + shown + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+}
+
 TEST(StoredContents, AMissingPlayerRowIsMadeAgainAndMismatchedTablesAreSetAside) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
