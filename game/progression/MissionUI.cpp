@@ -83,12 +83,14 @@ nlohmann::json ItemMission::Shown() const {
 
 void MissionUI::Fields(eng::FieldVisitor& v) {
   v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
   v.Ref("list", list);
 }
 
 void MissionUI::InitEvent() {
   EventMgr::Instance().AddListener(EventDefines::UpdateMission, _uiname, [this](const eng::Params&) { Refresh(); });
   BindClose(bg, "bg");
+  BindClose(btnClose, "btnClose");
   if (!list) throw std::runtime_error("MissionUI: the template has no list (\"list\")");
   list->itemRenderer = [this](int position, VirtualListItem* row) {
     auto* item = row->node()->GetComponent<ItemMission>();

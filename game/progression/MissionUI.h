@@ -64,6 +64,7 @@ class MissionUI : public BaseUI {
   nlohmann::json Shown() const;
 
   eng::Button* bg = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   VirtualList* list = nullptr;
 
  protected:

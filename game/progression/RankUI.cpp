@@ -85,11 +85,13 @@ void RankUI::Fields(eng::FieldVisitor& v) {
   v.Ref("country", country);
   v.Ref("levels", levels);
   v.Ref("bgClick", bgClick);
+  v.Ref("btnClose", btnClose);
 }
 
 void RankUI::InitEvent() {
   if (!list) throw std::runtime_error("screen \"RankUI\": its template lacks the list");
   BindClose(bgClick, "bgClick");
+  BindClose(btnClose, "btnClose");
   list->itemRenderer = [this](int position, VirtualListItem* row) {
     auto* item = row->node()->GetComponent<ItemRank>();
     if (!item) throw std::runtime_error("screen \"RankUI\": a list row without ItemRank");

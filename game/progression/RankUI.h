@@ -63,6 +63,7 @@ class RankUI : public BaseUI {
   eng::Text *rank = nullptr, *id = nullptr, *myName = nullptr, *levels = nullptr;
   eng::Image *rankImg = nullptr, *country = nullptr;
   eng::Button* bgClick = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   RankInfo _rankInfo;
 
  protected:

@@ -63,6 +63,7 @@ void ItemRoulette::PlayEffect() {
 
 void Roulette::Fields(eng::FieldVisitor& v) {
   v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
   v.Ref("plane", plane);
   v.Ref("btnStart", btnStart);
   v.Ref("btnStartGray", btnStartGray);
@@ -88,6 +89,7 @@ void Roulette::InitEvent() {
     btnStartGray->onClick.AddListener(
         [] { UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value("无转动次数")}); });
   BindClose(bg, "bg");
+  BindClose(btnClose, "btnClose");
   if (btnStart) btnStart->onClick.AddListener([this] { ClickStart(); });
 }
 

@@ -65,6 +65,7 @@ class Roulette : public BaseUI {
   nlohmann::json Shown() const;
 
   eng::Button* bg = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   eng::Node* plane = nullptr;
   eng::Button* btnStart = nullptr;
   eng::Button* btnStartGray = nullptr;

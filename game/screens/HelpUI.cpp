@@ -4,8 +4,14 @@
 
 namespace Varnok {
 
-void HelpUI::Fields(eng::FieldVisitor& v) { v.Ref("bg", bg); }
+void HelpUI::Fields(eng::FieldVisitor& v) {
+  v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
+}
 
-void HelpUI::InitEvent() { BindClose(bg, "bg"); }
+void HelpUI::InitEvent() {
+  BindClose(bg, "bg");
+  BindClose(btnClose, "btnClose");
+}
 
 }  // namespace Varnok

@@ -1,5 +1,5 @@
 // The help page: the rules of the game as pictures and short texts, all in its template
-// ("HelpUI"). A button covering the whole screen closes it.
+// ("HelpUI"). The close face at the top right closes it, and so does a tap anywhere.
 #pragma once
 #include "engine/ui/Button.h"
 #include "game/core/Consts.h"
@@ -16,6 +16,7 @@ class HelpUI : public BaseUI {
   void OnDispose() override { BaseUI::OnDispose(); }
 
   eng::Button* bg = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the top right
 
  protected:
   void OnInit() override { InitEvent(); }

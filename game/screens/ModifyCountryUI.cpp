@@ -31,6 +31,7 @@ ModifyCountryUI::ModifyCountryUI() : BaseUI(EnumsUI::ModifyCountryUI) {}
 void ModifyCountryUI::Fields(eng::FieldVisitor& v) {
   v.Field("itemPrefab", _itemPrefabAddress);
   v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
   v.Ref("btnCancel", btnCancel);
   v.Ref("btnConfirm", btnConfirm);
   v.Ref("content", content);
@@ -42,6 +43,7 @@ void ModifyCountryUI::OnInit() {
   if (!itemPrefab || !content) throw std::runtime_error("screen \"ModifyCountryUI\": no flag entry template or grid");
   BindClose(bg, "bg");
   BindClose(btnCancel, "btnCancel");
+  BindClose(btnClose, "btnClose");
   if (btnConfirm) btnConfirm->onClick.AddListener([this] { ClickConfirm(); });
   const std::string current = ConfirmedFlag();
   const int rows = (CountryFlags::kCount + kColumns - 1) / kColumns;

@@ -38,6 +38,7 @@ class ModifyCountryUI : public BaseUI {
 
   std::shared_ptr<const eng::Template> itemPrefab;
   eng::Button *bg = nullptr, *btnCancel = nullptr, *btnConfirm = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   eng::Node* content = nullptr;
   std::string chosen;
   eng::Node* chosenBg = nullptr;

@@ -18,6 +18,7 @@ ModifyNameUI::ModifyNameUI() : BaseUI(EnumsUI::ModifyNameUI) {}
 
 void ModifyNameUI::Fields(eng::FieldVisitor& v) {
   v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
   v.Ref("btnCancel", btnCancel);
   v.Ref("btnConfirm", btnConfirm);
   v.Ref("inputField", inputField);
@@ -31,6 +32,7 @@ void ModifyNameUI::OnInit() {
   if (eng::Node* p = inputField->node()->Find("Placeholder")) placeHolder = p->GetComponent<eng::Text>();
   BindClose(bg, "bg");
   BindClose(btnCancel, "btnCancel");
+  BindClose(btnClose, "btnClose");
   if (btnConfirm) btnConfirm->onClick.AddListener([this] { ClickConfirm(); });
 }
 

@@ -33,6 +33,7 @@ class ModifyNameUI : public BaseUI {
   nlohmann::json Shown() const;
 
   eng::Button *bg = nullptr, *btnCancel = nullptr, *btnConfirm = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   eng::InputField* inputField = nullptr;
   InputFieldExt* inputFieldExt = nullptr;
   eng::Text* placeHolder = nullptr;

@@ -48,12 +48,16 @@ void Notify::OnOpen(const eng::Params& param) {
 void Rewards::Fields(eng::FieldVisitor& v) {
   v.Ref("title", title);
   v.Ref("bg", bg);
+  v.Ref("btnClose", btnClose);
   v.Ref("img", img);
   v.Ref("num", num);
   v.Ref("desc", desc);
 }
 
-void Rewards::InitEvent() { BindClose(bg, "bg"); }
+void Rewards::InitEvent() {
+  BindClose(bg, "bg");
+  BindClose(btnClose, "btnClose");
+}
 
 void Rewards::OnOpen(const eng::Params& param) {
   if (param.size() >= 1 && img) img->SetSprite(ResMgr::Instance().GetImgLoadRes(ToText(param[0])));

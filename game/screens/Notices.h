@@ -30,6 +30,7 @@ class Rewards : public BaseUI {
   void OnOpen(const eng::Params& param) override;
   eng::Text* title = nullptr;
   eng::Button* bg = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   eng::Image* img = nullptr;
   eng::Text* num = nullptr;
   eng::Text* desc = nullptr;

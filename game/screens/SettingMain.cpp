@@ -53,6 +53,7 @@ void SettingMain::Fields(eng::FieldVisitor& v) {
   v.Ref("btnModifyCountry", btnModifyCountry);
   v.Ref("btnModifyName", btnModifyName);
   v.Ref("bgClick", bgClick);
+  v.Ref("btnClose", btnClose);
   v.Ref("btnContinue", btnContinue);
   v.Ref("btnRestart", btnRestart);
   v.Ref("btnHome", btnHome);
@@ -111,6 +112,7 @@ void SettingMain::InitEvent() {
   on(bgClick, [this] { CloseSelf(); });
   SetBackButton(bgClick);  // the back key closes the panel as a tap beside it does
   on(btnContinue, [this] { CloseSelf(); });
+  on(btnClose, [this] { CloseSelf(); });
   on(btnHome, [this] { ClickHome(); });
   on(btnRestart, [this] { ClickRestart(); });
   on(btnUserProto, [this] { world().device().OpenURL(SdkMgr::AgreementUrl()); });

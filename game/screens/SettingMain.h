@@ -44,6 +44,7 @@ class SettingMain : public BaseUI {
   eng::Button *btnModifyCountry = nullptr, *btnModifyName = nullptr, *bgClick = nullptr, *btnContinue = nullptr,
               *btnRestart = nullptr, *btnHome = nullptr, *btnUserProto = nullptr, *btnPrivacyProto = nullptr,
               *btnContact = nullptr, *btnAdPrivacy = nullptr;
+  eng::Button* btnClose = nullptr;  // the round close face at the panel's top right
   eng::Button *sliderMusic = nullptr, *sliderShake = nullptr;
   eng::Dropdown* options = nullptr;  // the language list
   eng::Node* nameGroup = nullptr;

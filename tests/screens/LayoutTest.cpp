@@ -3,7 +3,8 @@
 // - each text's ink (the glyphs the font draws, where the layout puts them) lies inside the
 //   button or panel it belongs to: the nearest ancestor that is a control or a surface (a panel,
 //   a button face, a card), or an earlier sibling surface that fills its parent;
-// - no text's ink overlaps another text or a picture (an icon, a coin) of the same button or panel;
+// - no text's ink overlaps another text or a picture (an icon, a coin) of the same button or
+//   panel, nor a control it does not belong to;
 // - no two controls (buttons, switches, inputs, scroll views) overlap, but where one holds the
 //   other or covers the whole screen;
 // - every character is one the font draws, and none is a symbol glyph (▶ ▸ ▼ × ✓ …) standing
@@ -262,6 +263,11 @@ void Judge(eng::Font& font, eng::Node* screen, const std::string& where, float s
       if (p.container == t.container && !IsAncestor(t.node, p.node) && inFrame(t, p))
         out.push_back(t.path + " " + Show(t.box) + " covers the picture " + p.path + " " + Show(p.box));
   }
+  // A text lies on no control but its own (a title under a close button, a caption under a switch).
+  for (const Piece& t : s.texts)
+    for (const Piece& c : s.controls)
+      if (!IsAncestor(c.node, t.node) && Overlap(t.box, c.box))
+        out.push_back(t.path + " " + Show(t.box) + " lies under the control " + c.path + " " + Show(c.box));
   for (size_t i = 0; i < s.texts.size(); ++i)
     for (size_t k = i + 1; k < s.texts.size(); ++k)
       if (s.texts[i].container == s.texts[k].container && inFrame(s.texts[i], s.texts[k]))
@@ -444,8 +450,8 @@ TEST(LayoutGlyphs, EveryTemplateTextIsDrawnByTheFontWithoutSymbolIcons) {
   EXPECT_GT(texts, 300);
 }
 
-// The judge itself on a small hand-made tree: a caption above its button, a plus sign over a
-// coin, two buttons on top of each other, and a symbol glyph.
+// The judge itself on a small hand-made tree: a caption above its button and under another one,
+// a plus sign over a coin, two buttons on top of each other, and a symbol glyph.
 TEST(LayoutJudge, FindsACaptionOutsideItsButtonACoveredPictureAndOverlappingButtons) {
   if (!std::filesystem::exists(eng::Fonts::kDefaultPath)) GTEST_SKIP() << "no font at " << eng::Fonts::kDefaultPath;
   std::string error;
@@ -483,7 +489,8 @@ TEST(LayoutJudge, FindsACaptionOutsideItsButtonACoveredPictureAndOverlappingButt
   EXPECT_TRUE(has("Probe/plate/amount", "covers the picture Probe/Probe/plate/coin")) << ::testing::PrintToString(out);
   EXPECT_TRUE(has("Probe/a ", "overlaps Probe/Probe/b")) << ::testing::PrintToString(out);
   EXPECT_TRUE(has("Probe/plate/amount", "\"▶\" stands in")) << ::testing::PrintToString(out);
-  EXPECT_EQ(out.size(), 4u) << ::testing::PrintToString(out);
+  EXPECT_TRUE(has("Probe/a/up", "lies under the control Probe/Probe/b")) << ::testing::PrintToString(out);
+  EXPECT_EQ(out.size(), 5u) << ::testing::PrintToString(out);
 }
 
 }  // namespace

@@ -225,25 +225,27 @@ def ball(name, diameter, color, pos=(0, 0)):
 
 def main_ui():
     L, R, BL, BR = (0, 1), (1, 1), (0, 0), (1, 0)
-    strip = node("strip", rt((700, 160), (0, -230), (0.5, 1)), children=[
-        node("line", rt((520, 10)), image([0.9, 0.9, 0.92, 0.9])),
-        node("lastShow", rt((110, 110), (-250, 0)), children=[
-            node("lastBg", rt((110, 110)), children=[
-                ball("ball", 110, [0.85, 0.88, 0.92, 1]),
-                label("lastLevel", "0", 48, [0.15, 0.15, 0.2, 1], (110, 110))])]),
-        ball("curBall", 150, GOLD),
-        label("levels", "1", 68, [0.15, 0.15, 0.2, 1], (150, 150)),
-        node("nextShow", rt((110, 110), (250, 0)), children=[
-            ball("ball", 110, [0.85, 0.88, 0.92, 1]),
-            label("nextLevel", "2", 48, [0.15, 0.15, 0.2, 1], (110, 110))]),
+    # The level row stands in the top bar between the gold and the pause button, clear of the
+    # board's far end and the goal strip.
+    strip = node("strip", rt((360, 130), (0, -115), (0.5, 1)), children=[
+        node("line", rt((260, 8)), image([0.9, 0.9, 0.92, 0.9])),
+        node("lastShow", rt((84, 84), (-135, 0)), children=[
+            node("lastBg", rt((84, 84)), children=[
+                ball("ball", 84, [0.85, 0.88, 0.92, 1]),
+                label("lastLevel", "0", 40, [0.15, 0.15, 0.2, 1], (84, 84))])]),
+        ball("curBall", 124, GOLD),
+        label("levels", "1", 60, [0.15, 0.15, 0.2, 1], (124, 124)),
+        node("nextShow", rt((84, 84), (135, 0)), children=[
+            ball("ball", 84, [0.85, 0.88, 0.92, 1]),
+            label("nextLevel", "2", 40, [0.15, 0.15, 0.2, 1], (84, 84))]),
     ])
     return screen("MainUI", {
         "type": "MainUI", "numGold": "gold/numGold", "btnPause": "btnPause", "numTool": "tool/numTool",
         "toolImg": "tool/toolImg", "btnShowBomb": "btnShowBomb", "levels": "strip/levels",
         "lastLevel": "strip/lastShow/lastBg/lastLevel", "nextLevel": "strip/nextShow/nextLevel"}, [
-        node("gold", rt((340, 110), (40, -60), L, pivot=(0, 1)), image(INK), children=[
-            coin("coin", 80, (-115, 0)),
-            label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
+        node("gold", rt((300, 110), (40, -60), L, pivot=(0, 1)), image(INK), children=[
+            coin("coin", 80, (-95, 0)),
+            label("numGold", "0", 60, GOLD, (190, 100), (50, 0), align="MiddleLeft"),
         ]),
         node("btnPause", rt((130, 130), (-40, -50), R, pivot=(1, 1)), face_image(BLUE), {"type": "Button"},
              children=[icon("icon", "icon_pause", (80, 80), (0, 5))]),
@@ -294,7 +296,7 @@ def summary_ui():
 
 
 def rewards():
-    return screen("Rewards", {"type": "Rewards", "bg": "bg", "title": "panel/title", "img": "panel/img",
+    return screen("Rewards", {"type": "Rewards", "bg": "bg", "btnClose": "panel/btnClose", "title": "panel/title", "img": "panel/img",
                               "num": "panel/num", "desc": "panel/desc"}, [
         node("bg", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
         node("panel", rt((820, 820), (0, 60)), image(PANEL), children=[
@@ -303,7 +305,7 @@ def rewards():
             node("img", rt((220, 220), (0, 90)), image(WHITE)),
             label("num", "x1", 80, GOLD, (600, 110), (0, -100)),
             label("desc", "", 44, [0.85, 0.9, 0.95, 1], (760, 100), (0, -210)),
-            label("close", "点击任意处关闭", 36, [0.7, 0.76, 0.82, 1], (760, 70), (0, -330)),
+            close_face(),
         ]),
     ])
 
@@ -445,7 +447,7 @@ def setting_main():
         "btnUserProto": "bg/controls/links/btnUserProto", "btnPrivacyProto": "bg/controls/links/btnPrivacyProto",
         "btnContact": "bg/controls/links/btnContact", "btnAdPrivacy": "bg/controls/btnAdPrivacy",
         "btnHome": "bg/controls/btnHome",
-        "btnRestart": "bg/controls/btnRestart", "btnContinue": "bg/controls/btnContinue"}, [
+        "btnRestart": "bg/controls/btnRestart", "btnContinue": "bg/controls/btnContinue", "btnClose": "bg/btnClose"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.55], hit=True), {"type": "Button"}),
         # 1420 high during a level; SettingMain makes it shorter from the home screen.
         node("bg", rt((900, 1420), (0, 0)), image(PANEL, hit=True), children=[
@@ -454,6 +456,7 @@ def setting_main():
             label("title1", "设置", 84, WHITE, (900, 170), (0, -85), anchor=(0.5, 1)),
             names,
             controls,
+            close_face(),
         ]),
     ])
 
@@ -469,6 +472,7 @@ def dialog(name, comp, title, body, height=760):
             *body,
             button("btnCancel", "取消", [0.3, 0.38, 0.47, 1], (360, 130), (-200, 110), anchor=(0.5, 0), size=54),
             button("btnConfirm", "确定", GREEN, (360, 130), (200, 110), anchor=(0.5, 0), size=54),
+            close_face(160),
         ]),
     ])
 
@@ -480,7 +484,7 @@ def modify_country_ui():
                 {"type": "ScrollRect", "horizontal": False, "vertical": True}, children=[
         node("Viewport", stretch(), {"type": "RectMask"}, children=[
             node("Content", rt((0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)))])])
-    return dialog("ModifyCountryUI", {"type": "ModifyCountryUI", "itemPrefab": "CountryItem", "bg": "bg",
+    return dialog("ModifyCountryUI", {"type": "ModifyCountryUI", "itemPrefab": "CountryItem", "bg": "bg", "btnClose": "panel/btnClose",
                                       "btnCancel": "panel/btnCancel", "btnConfirm": "panel/btnConfirm",
                                       "content": "panel/grid/Viewport/Content", "picked": "panel/picked"},
                   "选择国家和地区", [
@@ -533,7 +537,7 @@ def rank_ui():
     return screen("RankUI", {
         "type": "RankUI", "list": "panel/list", "rank": "panel/mine/rank", "rankImg": "panel/mine/rankImg",
         "id": "panel/mine/ID", "myName": "panel/mine/itemName", "country": "panel/mine/country",
-        "levels": "panel/mine/levels", "bgClick": "bgClick"}, [
+        "levels": "panel/mine/levels", "bgClick": "bgClick", "btnClose": "panel/btnClose"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((960, 1600), (0, 40)), image(PANEL, hit=True), children=[
             node("band", rt((960, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
@@ -543,7 +547,7 @@ def rank_ui():
             mine,
             scroll_view("list", (RANK_W, 7 * RANK_H), (0, -470 - 7 * RANK_H / 2), anchor=(0.5, 1),
                         comps=[{"type": "VirtualList", "ListItemPrefab": "ItemRank"}]),
-            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 40), anchor=(0.5, 0)),
+            close_face(),
         ]),
     ])
 
@@ -555,7 +559,7 @@ def modify_name_ui():
     hint = label("hint", "", 40, RED, (780, 60), (0, -95))
     hint["components"][1]["raycastTarget"] = False
     field["children"].append(hint)
-    return dialog("ModifyNameUI", {"type": "ModifyNameUI", "bg": "bg", "btnCancel": "panel/btnCancel",
+    return dialog("ModifyNameUI", {"type": "ModifyNameUI", "bg": "bg", "btnClose": "panel/btnClose", "btnCancel": "panel/btnCancel",
                                    "btnConfirm": "panel/btnConfirm", "inputField": at}, "修改昵称", [
         label("tip", "最多6个汉字或12个字母", 40, [0.75, 0.82, 0.9, 1], (780, 60), (0, 115)),
         field,
@@ -578,6 +582,13 @@ def cross(name, box, pos, anchor, color):
     face = {"type": "Image", "color": color, "raycastTarget": True, "sprite": "ui_round", "preserveAspect": True}
     return node(name, rt(box, pos, anchor, pivot=(0, 1)), face, {"type": "Button"},
                 children=[icon("icon", "icon_close", (w * 0.6, h * 0.6), (0, h * 0.03))])
+
+
+def close_face(band_height=170, size=110):
+    """A dialog's close button: the round close face at the top right of its panel, in the title
+    band. Every dialog closes this way (and by a tap beside it where it has a backdrop)."""
+    inset = (band_height - size) / 2
+    return cross("btnClose", (size, size), (-size - inset, -inset), (1, 1), RED)
 
 
 def dress_main():
@@ -608,8 +619,9 @@ def dress_main():
         "list": "list", "desc": "desc", "btnClose": "btnClose", "btnWear": "btnWear",
         "btnWearing": "btnWearing"}, [
         node("panel", rt((1040, 930), (0, 20), B, pivot=(0.5, 0)), image(PANEL)),
-        cross("btnClose", (130, 130), (40, -60), (0, 1), RED),
-        node("gold", rt((340, 110), (-40, -60), R, pivot=(1, 1)), image(INK), children=[
+        # The close face at the top right, as on every dialog; the gold at the top left.
+        cross("btnClose", (130, 130), (-170, -60), R, RED),
+        node("gold", rt((340, 110), (40, -60), (0, 1), pivot=(0, 1)), image(INK), children=[
             coin("coin", 80, (-115, 0)),
             label("numGold", "0", 60, GOLD, (220, 100), (50, 0), align="MiddleLeft"),
         ]),
@@ -690,7 +702,7 @@ def roulette():
     radius = 400
     start_caption = [label("label", "开始", 64, WHITE, (220, 100))]
     return screen("Roulette", {
-        "type": "Roulette", "bg": "bg", "plane": "panel/wheel/plane", "btnStart": "panel/wheel/btnStart",
+        "type": "Roulette", "bg": "bg", "btnClose": "panel/btnClose", "plane": "panel/wheel/plane", "btnStart": "panel/wheel/btnStart",
         "btnStartGray": "panel/wheel/btnStartGray", "imgAd": "panel/wheel/btnStart/imgAd"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((980, 1280), (0, 60)), image(PANEL, hit=True), children=[
@@ -712,9 +724,9 @@ def roulette():
                     label("label", "开始", 64, [0.85, 0.86, 0.88, 1], (220, 100))]),
                 icon("pointer", "icon_pointer", (130, 130), (0, radius + 10)),
             ]),
-            label("hint", "每天3次：第1次免费，之后看视频再转", 40, [0.85, 0.9, 0.95, 1], (900, 80), (0, 110),
+            label("hint", "每天3次：第1次免费，之后看视频再转", 40, [0.85, 0.9, 0.95, 1], (900, 80), (0, 70),
                   anchor=(0.5, 0)),
-            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 40), anchor=(0.5, 0)),
+            close_face(),
         ]),
     ])
 
@@ -841,7 +853,7 @@ def item_mission():
 
 
 def mission_ui():
-    return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "list": "panel/list"}, [
+    return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "btnClose": "panel/btnClose", "list": "panel/list"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         # Its lower edge below the home screen's endless button's caption, which would otherwise
         # peek out under it as a clipped line.
@@ -850,7 +862,7 @@ def mission_ui():
             label("title", "每日任务", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
             scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -40),
                         comps=[{"type": "VirtualList", "ListItemPrefab": "ItemMission"}]),
-            label("close", "点击空白处关闭", 34, [0.7, 0.76, 0.82, 1], (900, 60), (0, 50), anchor=(0.5, 0)),
+            close_face(),
         ]),
     ])
 
