@@ -8,6 +8,7 @@ namespace {
 struct AdSlots {
   eng::BannerId bannerAdView = 0;
   AdReward::Action rewardFunc;
+  AdReward::Action refusedStep;
 };
 AdSlots& Slots() { return eng::World::Current().Single<AdSlots>(); }
 }  // namespace
@@ -53,9 +54,14 @@ void AdInterstitial::RequestInterstitial() {
 
 AdReward::Action& AdReward::rewardFunc() { return Slots().rewardFunc; }
 
+void AdReward::SetRefusedStep(Action step) { Slots().refusedStep = std::move(step); }
+
 void AdReward::RequestReward(Action step) {
   auto& service = SdkMgr::Service();
-  if (!service.IsRewardedVideoLoaded()) return;
+  if (!service.IsRewardedVideoLoaded()) {
+    if (service.consent() == eng::PrivacyConsent::denied && Slots().refusedStep) Slots().refusedStep();
+    return;
+  }
   rewardFunc() = std::move(step);
   service.ShowRewardedVideo();
 }

@@ -41,8 +41,12 @@ class AdReward {
  public:
   using Action = std::function<void()>;
   // Shows a rewarded video when one is loaded and keeps `rewardFunc` for the reward-received
-  // event, replacing any step still waiting; otherwise the request is dropped.
+  // event, replacing any step still waiting; otherwise the request is dropped. After the player
+  // refused the privacy dialog no video ever loads: the request then runs the refused step
+  // instead (the game shows a notice saying where videos are turned back on).
   static void RequestReward(Action rewardFunc);
+  // What a request does while the player's privacy answer keeps videos off (nothing when unset).
+  static void SetRefusedStep(Action step);
   // The reward step waiting for the reward-received event; empty when none.
   static Action& rewardFunc();
 };

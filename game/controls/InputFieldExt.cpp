@@ -39,13 +39,18 @@ void InputFieldExt::Check(const std::string& text) {
     std::string masked = StrUtils::CheckSentiWord(text);
     if (masked != text) inputField->SetText(masked);  // checks the masked text in turn
   } else {
-    _hint->SetText(kEmpty);
+    _hint->SetText(kEmpty);  // held until the player tries to confirm
     _hint->color = kHintRed;
-    ShowHint(true);
   }
 }
 
 bool InputFieldExt::isShowHint() const { return _hint && _hint->node()->activeSelf(); }
+
+bool InputFieldExt::Refuses() const { return _hint && !_hint->text().empty(); }
+
+void InputFieldExt::ShowRefusal() {
+  if (Refuses()) ShowHint(true);
+}
 
 std::string InputFieldExt::GetHint() const { return _hint ? _hint->text() : std::string(); }
 

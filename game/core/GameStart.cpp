@@ -11,7 +11,9 @@
 #include "game/core/ContentCheck.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/screens/Notices.h"
 #include "game/screens/StrUtils.h"
+#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 
@@ -24,6 +26,7 @@ namespace Varnok {
 // first start flushes the disk a few times instead of dozens, and a kill leaves all of it or none.
 void GameStart::Awake() {
   SdkMgr::Init();
+  AdReward::SetRefusedStep([] { UIMgr::Instance().Open(EnumsUI::Notify, {eng::Value(Notify::kVideosOff)}); });
   auto& db = DbMgr::Instance();
   eng::PrefStore::Batch prefs(world().prefs());
   db.CheckTables();  // may set the file aside and open a fresh one: before the transaction

@@ -43,7 +43,11 @@ void ModifyNameUI::OnOpen(const eng::Params& param) {
 }
 
 void ModifyNameUI::ClickConfirm() {
-  if (inputFieldExt->isShowHint()) return;  // a refused name is never stored
+  // A refused name is never stored; an empty one says so now.
+  if (inputFieldExt->Refuses()) {
+    inputFieldExt->ShowRefusal();
+    return;
+  }
   DbMgr::Instance().SetMyName(inputField->text());
   if (settingMain) settingMain->UpdateName();
   CloseSelf();

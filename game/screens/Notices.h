@@ -11,6 +11,9 @@ namespace Varnok {
 // a screen-space overlay, above every camera-space screen whatever their sorting orders.
 class Notify : public BaseUI {
  public:
+  // Said when a rewarded button is pressed while the player's privacy answer keeps videos off.
+  static constexpr const char* kVideosOff = "视频广告已关闭\n可在设置·广告与隐私中开启";
+
   Notify() : BaseUI(EnumsUI::Notify) {}
   void Fields(eng::FieldVisitor& v) override;
   void OnOpen(const eng::Params& param) override;

@@ -193,7 +193,8 @@ void SettingMain::UpdateSwitch(const SliderExt* ext, eng::Text* label, eng::Imag
   if (ext)
     if (auto* track = ext->node()->GetComponent<eng::Image>()) track->color = on ? kOnColor : kOffColor;
   if (label) {
-    label->SetText(on ? "ON" : "OFF");
+    // Captioned in the screen's own language; the snapshot still names the state ON or OFF.
+    label->SetText(on ? "开" : "关");
     // The caption stands in the half of the track the handle leaves free.
     if (auto* rt = label->node()->GetComponent<eng::RectTransform>()) rt->SetAnchoredPosition({on ? -kCaptionShift : kCaptionShift, 0});
   }
@@ -251,8 +252,11 @@ nlohmann::json SettingMain::Shown() const {
   auto shown = [](const eng::Node* n) { return n && n->activeInHierarchy(); };
   auto textOf = [](const eng::Text* t) { return t ? nlohmann::json(t->text()) : nlohmann::json(nullptr); };
   bool names = shown(nameGroup);
-  return {{"music", textOf(_sliderMusicText)},
-          {"vibrate", textOf(_sliderShakeText)},
+  auto state = [](const SliderExt* ext) {
+    return ext ? nlohmann::json(ext->value() == 1 ? "ON" : "OFF") : nlohmann::json(nullptr);
+  };
+  return {{"music", state(_musicExt)},
+          {"vibrate", state(_shakeExt)},
           {"home", btnHome && shown(btnHome->node())},
           {"restart", btnRestart && shown(btnRestart->node())},
           {"continue", btnContinue && shown(btnContinue->node())},

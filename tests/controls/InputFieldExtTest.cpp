@@ -34,24 +34,28 @@ TEST(InputFieldExt, LimitEmptyAndMaskingSettleOnEveryText) {
   struct Case {
     const char* typed;
     const char* shown;
-    const char* hintText;  // null: no hint
+    const char* hintText;  // null: nothing refused
+    bool shownAtOnce;      // the refusal shows as the text changes (not only on confirm)
   } cases[] = {
-      {"xaby", "x**y", nullptr},
-      {"坏蛋坏", "*蛋*", nullptr},               // words are masked in list order
-      {"坏坏坏坏坏坏", "******", nullptr},     // six Chinese characters count 12
-      {"一二三四五六七", "一二三四五六七", InputFieldExt::kTooLong},
-      {"abcdefghijkl", "**cdefghijkl", nullptr},
-      {"", "", InputFieldExt::kEmpty},
-      {"***", "***", nullptr},                 // listed stars mask into themselves: nothing written back
+      {"xaby", "x**y", nullptr, false},
+      {"坏蛋坏", "*蛋*", nullptr, false},               // words are masked in list order
+      {"坏坏坏坏坏坏", "******", nullptr, false},     // six Chinese characters count 12
+      {"一二三四五六七", "一二三四五六七", InputFieldExt::kTooLong, true},
+      {"abcdefghijkl", "**cdefghijkl", nullptr, false},
+      {"", "", InputFieldExt::kEmpty, false},         // held until the player confirms
+      {"***", "***", nullptr, false},                 // listed stars mask into themselves: nothing written back
   };
   for (const Case& c : cases) {
     changes = 0;
     input->SetText(c.typed);
     EXPECT_EQ(input->text(), c.shown) << c.typed;
     EXPECT_LE(changes, 3) << c.typed << ": the masked text settles after a few passes";
-    EXPECT_EQ(ext->isShowHint(), c.hintText != nullptr) << c.typed;
+    EXPECT_EQ(ext->Refuses(), c.hintText != nullptr) << c.typed;
+    EXPECT_EQ(ext->isShowHint(), c.shownAtOnce) << c.typed;
     if (c.hintText) {
       EXPECT_EQ(hint->text(), c.hintText) << c.typed;
+      ext->ShowRefusal();
+      EXPECT_TRUE(ext->isShowHint()) << c.typed;
     }
   }
 }

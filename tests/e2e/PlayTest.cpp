@@ -140,6 +140,19 @@ TEST(PlayTest, AdConsentIsAskedOnceAndARefusalKeepsAdsAwayUntilChanged) {
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
 }
 
+// After "不同意" no video ever loads: a rewarded button then says where videos are turned back
+// on, while a video that is merely not ready yet still does nothing.
+TEST(PlayTest, AfterARefusalARewardedButtonSaysWhereVideosAreTurnedOn) {
+  const std::string script = "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ntap MainUI/btnShowBomb\n";
+  TempDir refused, none;
+  auto r = RunGame({"--headless", "--data-dir", refused.path(), "--consent", "no", "--script", "-"},
+                   script + R"(expect /notice "视频广告已关闭\n可在设置·广告与隐私中开启")" + "\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto n = RunGame({"--headless", "--data-dir", none.path(), "--ads", "none", "--script", "-"},
+                   script + "expect /notice null\n");
+  EXPECT_EQ(n.exitCode, 0) << n.err;
+}
+
 TEST(PlayTest, TheBannerComesAfterTheLoadingScreen) {
   TempDir data;
   auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},

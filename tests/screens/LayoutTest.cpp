@@ -38,6 +38,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/screens/BaseUI.h"
+#include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 
@@ -398,7 +399,7 @@ TEST_F(Layout, PlayAndTheSummaries) {
     Run(0.2f);
   }
   UIMgr::Instance().Open(EnumsUI::Rewards, {eng::Value("dil_jb 1"), eng::Value(100), eng::Value("转盘奖励")});
-  UIMgr::Instance().Open(EnumsUI::Notify, {eng::Value("看完视频才能领取奖励")});
+  UIMgr::Instance().Open(EnumsUI::Notify, {eng::Value(Notify::kVideosOff)});
   Run(0.3f);
   Check("rewards and a notice");
 }

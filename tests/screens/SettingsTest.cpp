@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Game.h"
 #include "game/characters/Role.h"
@@ -74,9 +75,13 @@ TEST(SettingMain, EachSwitchFlipsOnATapStoresValuePlusOneAndReturnsAfterTwo) {
     eng::Button* sw = music ? s->sliderMusic : s->sliderShake;
     // Never stored reads as on.
     ASSERT_EQ(prefs.GetFloat(key), 0.0f);
+    // The switch's caption speaks the screen's language.
+    auto caption = [&] { return sw->node()->Find("state")->GetComponent<eng::Text>()->text(); };
     EXPECT_EQ(s->Shown()[shown], "ON");
+    EXPECT_EQ(caption(), "开");
     g.Tap(sw);
     EXPECT_EQ(s->Shown()[shown], "OFF");
+    EXPECT_EQ(caption(), "关");
     EXPECT_EQ(prefs.GetFloat(key), 1.0f);
     if (music) {
       EXPECT_EQ(AudioMgr::Instance()->channel(0).volume(), 0.0f);

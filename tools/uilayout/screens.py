@@ -340,7 +340,7 @@ def switch(name, pos):
     knob = {"type": "Image", "color": WHITE, "raycastTarget": False, "sprite": "dil_kdlsn"}
     # The caption under the knob, which passes over it as it slides.
     return node(name, rt((260, 96), pos), track, {"type": "Button"}, {"type": "SliderExt"}, children=[
-        label("state", "ON", 44, WHITE, (260, 96)),
+        label("state", "开", 44, WHITE, (260, 96)),
         node("Handle Slide Area", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), children=[
             node("Handle", rt((88, 88), anchor=(1, 0.5), pivot=(1, 0.5)), knob)]),
     ])
