@@ -10,6 +10,7 @@
 #include "game/core/Consts.h"
 #include "game/core/ContentCheck.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/screens/Notices.h"
 #include "game/screens/StrUtils.h"
@@ -37,9 +38,11 @@ void GameStart::Awake() {
     db.CreateRobotTable();
     db.CreateMissionTable();
     db.CreateProgressTable();
+    Ledger::CreateTable();
     db.UpdateMyInfoIntoRobot();
     ConfigMgr::InitConfigs();
     db.ReconcileLevel();
+    Ledger::Reconcile();
     if (t) t->Commit();
   }
   StrUtils::LoadSentiWords();

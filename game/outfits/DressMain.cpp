@@ -21,6 +21,7 @@
 #include "game/outfits/PreviewUI.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/ResMgr.h"
@@ -445,20 +446,17 @@ UnlockValues DressMain::ReadValues(EnumDressPart subType, int id) const {
   return v;
 }
 
-void DressMain::Unlock(EnumDressPart subType, int id) {
-  SimpleStorage::Instance().SetInt(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
-  UpdateWearingBtn();
-}
-
 void DressMain::UpdateVedio(EnumDressPart subType, int id, int cost) {
   UnlockValues v = ReadValues(subType, id);
   if (auto look = LockedLook(EnumUnlockType::Vedio, cost, v)) ApplyLook(*look);
   btnWearFunc = [this, subType, id, cost] {
     AdReward::RequestReward([this, subType, id, cost] {
-      auto& prefs = SimpleStorage::Instance();
-      VideoCount c = AfterVideo(prefs.GetInt(VedioStateKey(subType, id)), cost);
-      if (c.unlock) prefs.SetInt(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
-      prefs.SetInt(VedioStateKey(subType, id), c.watched);
+      // The video counted and the unlock it earns are one commit.
+      Payment pay;
+      VideoCount c = AfterVideo(pay.Get(VedioStateKey(subType, id)), cost);
+      if (c.unlock) pay.Set(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
+      pay.Set(VedioStateKey(subType, id), c.watched);
+      pay.Commit();  // when it fails nothing was counted, and the button shows so
       UpdateWearingBtn();
     });
   };
@@ -475,11 +473,12 @@ void DressMain::UpdateGated(EnumUnlockType kind, EnumDressPart subType, int id, 
       Notice(p.notice);
       return;
     }
-    if (p.goldAfter) {
-      DbMgr::Instance().SetMyRoleData(EnumRoleData::GOLD, *p.goldAfter);
-      EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(v.gold)});
-    }
-    Unlock(subType, id);
+    // The price and the unlock are one commit: never the gold without the item, nor the reverse.
+    Payment pay;
+    if (p.goldAfter) DbMgr::Instance().SetMyRoleData(EnumRoleData::GOLD, *p.goldAfter);
+    pay.Set(DressStateKey(subType, id), static_cast<int>(EnumDressState::Unlock));
+    if (pay.Commit() && p.goldAfter) EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(v.gold)});
+    UpdateWearingBtn();
   };
 }
 

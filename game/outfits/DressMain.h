@@ -113,7 +113,6 @@ class DressMain : public BaseUI {
   // The values a locked item is compared with, read now.
   UnlockValues ReadValues(EnumDressPart subType, int id) const;
   void Notice(const std::string& text);
-  void Unlock(EnumDressPart subType, int id);
   void UpdateGated(EnumUnlockType kind, EnumDressPart subType, int id, int cost);
   // Places entry `index` in the row and grows the content to hold `count` entries.
   void LayoutEntry(eng::Node* panel, size_t index);

@@ -9,6 +9,7 @@
 #include "game/board/LevelConfig.h"
 #include "engine/core/World.h"
 #include "engine/text/Utf8.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/MissionConfig.h"
@@ -25,6 +26,7 @@ const std::vector<std::string> kRoleColumns = {"ID",      "GOLD",    "CHARAC", "
 const std::vector<std::string> kRobotColumns = {"ID", "NAME", "COUNTRY", "LEVELS"};
 const std::vector<std::string> kMissionColumns = {"ID", "INDEXS", "RANDOMNUM", "PROGRESS", "ISCLAIMED"};
 const std::vector<std::string> kProgressColumns = {"ID", "LEVEL"};
+const std::vector<std::string> kLedgerColumns = {"ID", "VALUE"};
 constexpr const char* kProgressRow = "1";
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -91,7 +93,7 @@ void DbMgr::CheckTables() {
   if (!h) return;
   const std::pair<const char*, const std::vector<std::string>*> tables[] = {
       {roleTable, &kRoleColumns}, {robotTable, &kRobotColumns}, {missionTable, &kMissionColumns},
-      {progressTable, &kProgressColumns}};
+      {progressTable, &kProgressColumns}, {Ledger::table, &kLedgerColumns}};
   for (auto& [table, want] : tables) {
     std::vector<std::string> have;
     auto r = h->ExecuteQuery(std::string("PRAGMA table_info(") + table + ")");

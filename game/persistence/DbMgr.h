@@ -99,6 +99,9 @@ class DbMgr {
   // Start-up, after the level table is read: the current level made valid and brought up to the
   // level reached (after a kill between the reward and the preference write).
   void ReconcileLevel();
+  // After a transaction around a paid reward was rolled back: what this game believes it last
+  // committed of the level reached is no longer so.
+  void ForgetCommitted() { _known.valid = false; }
   // ---- the leaderboard ----
   // Writes the player's name, country and level (the current one unless given) into its Robot
   // row; no write when the row holds them already.

@@ -368,8 +368,13 @@ void SqliteHelper::RunAndClose(const std::string& sql, const std::vector<std::st
     // error is a fault of the statement and goes to the caller.
     if (!IsSaveError(e.code())) throw;
     eng::Log("sql write failed: ", e.what(), " in: ", sql);
-    world().ReportSaveFailure("the database " + _dbPath + " cannot be written (" + e.what() + ")");
+    CountSaveError(e.what());
   }
+}
+
+void SqliteHelper::CountSaveError(const std::string& what) {
+  ++saveErrors_;
+  world().ReportSaveFailure("the database " + _dbPath + " cannot be written (" + what + ")");
 }
 
 // ---- statement builders ----
@@ -496,30 +501,42 @@ void SqliteHelper::Delete(const std::string& tableName) { RunAndClose("DROP TABL
 
 SqlTransaction::SqlTransaction(SqliteHelper& helper) : helper_(helper) {
   if (!helper_.IsOpen()) return;
+  outermost_ = sqlite3_get_autocommit(helper_.connection()) != 0;
   helper_.ExecuteQuery("SAVEPOINT fernlock")->Close();
   open_ = true;
 }
 
-void SqlTransaction::Commit() {
-  if (!open_) return;
+bool SqlTransaction::Commit() {
+  if (!open_) return true;
   open_ = false;
   try {
     helper_.ExecuteQuery("RELEASE fernlock")->Close();
+    return true;
   } catch (const SqlError& e) {
     if (!IsSaveError(e.code())) throw;
     eng::Log("sql commit failed: ", e.what());
-    eng::World::Current().ReportSaveFailure("the database " + helper_.DbPath() + " cannot be written (" + e.what() + ")");
+    helper_.CountSaveError(e.what());
   }
+  // A commit that could not be written may leave the transaction open: none of it is kept.
+  if (outermost_ && helper_.IsOpen() && !sqlite3_get_autocommit(helper_.connection()))
+    sqlite3_exec(helper_.connection(), "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
-SqlTransaction::~SqlTransaction() {
+void SqlTransaction::Rollback() {
   if (!open_ || !helper_.IsOpen()) return;
+  open_ = false;
   try {
     helper_.ExecuteQuery("ROLLBACK TO fernlock")->Close();
     helper_.ExecuteQuery("RELEASE fernlock")->Close();
   } catch (const SqlError& e) {
+    // SQLite may have rolled the whole transaction back itself after a failed write.
     eng::Log("rollback failed: ", e.what());
+    if (outermost_ && !sqlite3_get_autocommit(helper_.connection()))
+      sqlite3_exec(helper_.connection(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
+
+SqlTransaction::~SqlTransaction() { Rollback(); }
 
 }  // namespace Varnok

@@ -135,6 +135,14 @@ class SqliteHelper : public eng::Component {
               const std::vector<SqlValue>& colsvalues);
   // Drops the whole table.
   void Delete(const std::string& tableName);
+  // Runs one writing statement with its bound texts; a file that cannot take it is counted and
+  // reported as every write is.
+  void Run(const std::string& sql, const std::vector<std::string>& bound = {}) { RunAndClose(sql, bound); }
+
+  // How many writes (statements or commits) this connection could not save: a transaction that
+  // sees the count move knows a part of it is missing.
+  int saveErrors() const { return saveErrors_; }
+  void CountSaveError(const std::string& what);
 
  private:
   void RunAndClose(const std::string& sql, const std::vector<std::string>& bound = {});
@@ -151,26 +159,32 @@ class SqliteHelper : public eng::Component {
   // at (`lookedOnly_`), others appearing were made by SQLite's look at a broken file.
   std::vector<std::string> sidecarsFound_;
   bool lookedOnly_ = false;
+  int saveErrors_ = 0;
 };
 
-// A transaction on the helper's connection (a savepoint, so transactions may nest): begun when
-// made, kept on Commit(), rolled back when it goes away uncommitted (an exception on the way).
-// Does nothing without an open connection.
 // True for the errors that mean the file cannot be written (read-only, disk full, I/O error):
 // the game goes on without saving and reports it once (World::ReportSaveFailure).
 bool IsSaveError(int code);
 
+// A transaction on the helper's connection (a savepoint, so transactions may nest): begun when
+// made, kept on Commit(), rolled back when it goes away uncommitted (an exception on the way).
+// Does nothing without an open connection.
 class SqlTransaction {
  public:
   explicit SqlTransaction(SqliteHelper& helper);
   ~SqlTransaction();
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
-  void Commit();
+  // Keeps the changes. The outermost transaction writes them to the disk: when that fails the
+  // whole transaction is rolled back and false returned. Without a connection, true.
+  bool Commit();
+  // Undoes the changes now instead of keeping them.
+  void Rollback();
 
  private:
   SqliteHelper& helper_;
   bool open_ = false;
+  bool outermost_ = false;
 };
 
 }  // namespace Varnok

@@ -8,6 +8,7 @@
 #include "engine/platform/Http.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SaveBatch.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
@@ -86,6 +87,8 @@ void TimeMgr::CrossDay(int day) {
   prefs.SetInt(prefName::crossDay, prefs.GetInt(prefName::crossDay) + day);
   prefs.SetInt(prefName::accumulateDay, prefs.GetInt(prefName::accumulateDay) + 1);
   MissionMgr::Instance().InitMissions();
+  // The spins are the database's (they buy prizes); the preference keeps the mirror.
+  Ledger::Write(std::string(ToString(prefName::drawTimes)), Consts::drawTimes);
   prefs.SetInt(prefName::drawTimes, Consts::drawTimes);
   batch.Commit();
 }

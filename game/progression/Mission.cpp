@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/BaseUI.h"
@@ -53,21 +54,28 @@ void Mission::SetClaimed(bool isClaimed_) {
   DbMgr::Instance().SetMission(id, "ISCLAIMED", isClaimed ? "1" : "0");
 }
 
-void Mission::GetRewards() {
-  if (isClaimed) return;
-  std::string picture;
+bool Mission::GetRewards() {
+  if (isClaimed) return false;
+  // The reward and the claim are one commit: a stop in between can neither pay twice nor lose it.
+  Payment pay;
+  std::optional<int> goldBefore;
   if (rewardType != 0) {
-    auto& prefs = SimpleStorage::Instance();
-    prefs.SetInt(prefName::fragment1, prefs.GetInt(prefName::fragment1) + num);
-    picture = "dl_sp";
+    std::string key(ToString(prefName::fragment1));
+    pay.Set(key, pay.Get(key) + num);
   } else {
-    auto& db = DbMgr::Instance();
-    std::optional<int> before = db.AddGold(num);  // saturates; an unreadable gold is left alone
-    int gold = before ? *before : db.ReadMyRoleData(EnumRoleData::GOLD);
+    goldBefore = pay.AddGold(num);  // saturates; an unreadable gold is left alone
+  }
+  DbMgr::Instance().SetMission(id, "ISCLAIMED", "1");
+  if (!pay.Commit()) return false;
+  isClaimed = true;
+  std::string picture = "dl_sp";
+  if (rewardType == 0) {
+    int gold = goldBefore ? *goldBefore : DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD);
     EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
     picture = "dil_jb 1";
   }
   UIMgr::Instance().Open<BaseUI>(EnumsUI::Rewards, {eng::Value(picture), eng::Value(num), eng::Value("任务完成")});
+  return true;
 }
 
 }  // namespace Varnok

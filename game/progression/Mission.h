@@ -28,8 +28,9 @@ class Mission {
   // "all missions" kind.
   void SetProgress(int progress);
   void SetClaimed(bool isClaimed);
-  // Pays the reward (gold or fragments) and shows it; nothing once claimed.
-  void GetRewards();
+  // Pays the reward (gold or fragments) and marks the mission claimed, in one commit, then shows
+  // the reward. False (nothing paid, nothing marked) once claimed or when it could not be saved.
+  bool GetRewards();
 
   int id = 0;          // the entry's position in the configuration; also its row ID
   int index = 0;       // the kind, a missionIndex value

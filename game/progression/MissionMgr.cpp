@@ -100,6 +100,13 @@ void MissionMgr::PushMissionProgress(missionIndex kind, int num) {
   EventMgr::Instance().Broadcast(EventDefines::UpdateMission);
 }
 
+void MissionMgr::ReloadMissions() {
+  if (missions.empty()) return;  // not loaded: nothing in memory to correct
+  missions.clear();
+  GetMissions();
+  EventMgr::Instance().Broadcast(EventDefines::UpdateMission);
+}
+
 void MissionMgr::ClearMissionProgress() {
   if (DbMgr::Instance().IsTableEmpty(DbMgr::missionTable)) return;
   for (auto& m : missions) {

@@ -42,6 +42,9 @@ class MissionMgr {
   // loaded here); nothing for a missing or already achieved mission.
   void PushMissionProgress(missionIndex kind, int num);
   void ClearMissionProgress();
+  // The in-memory list read again from the table (after a change that could not be saved), and
+  // the missions screen told.
+  void ReloadMissions();
 
   // The in-memory list as it stands, without loading it.
   const std::vector<Mission>& missionsNow() const { return missions; }

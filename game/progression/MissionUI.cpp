@@ -38,9 +38,7 @@ void ItemMission::Awake() {
 void ItemMission::ClickClaim() {
   // Only what the button offers: a finished mission not yet claimed.
   if (!mission || mission->isClaimed || !mission->IsAchieved()) return;
-  Mission* m = mission;
-  m->GetRewards();
-  MissionMgr::Instance().SetMissionClaimed(m->id);
+  if (!mission->GetRewards()) return;  // paid and marked claimed together, or neither
   // The news that the missions changed refreshes this screen (open, so it hears it) and the
   // home screen's dot beneath it alike; the rows are rebuilt once.
   EventMgr::Instance().Broadcast(EventDefines::UpdateMission);

@@ -12,6 +12,7 @@
 #include "game/core/AudioMgr.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/LuckConfig.h"
 #include "game/screens/ResMgr.h"
@@ -39,17 +40,14 @@ void ItemRoulette::Init(int index_) {
   if (img) img->SetSprite(ResMgr::Instance().GetImgLoadRes(Picture()));
 }
 
-void ItemRoulette::GetRewards() { type == 1 ? GetFragment() : GetGold(); }
+void ItemRoulette::GetRewards(Payment& pay) { type == 1 ? GetFragment(pay) : GetGold(pay); }
 
-void ItemRoulette::GetFragment() {
-  auto& prefs = SimpleStorage::Instance();
-  prefs.SetInt(prefName::fragment1, prefs.GetInt(prefName::fragment1) + num);
+void ItemRoulette::GetFragment(Payment& pay) {
+  std::string key(ToString(prefName::fragment1));
+  pay.Set(key, pay.Get(key) + num);
 }
 
-void ItemRoulette::GetGold() {
-  auto& db = DbMgr::Instance();
-  db.SetMyRoleData(EnumRoleData::GOLD, db.ReadMyRoleData(EnumRoleData::GOLD) + num);
-}
+void ItemRoulette::GetGold(Payment& pay) { pay.AddGold(num); }
 
 void ItemRoulette::PlayEffect() {
   if (type != 1)
@@ -134,19 +132,26 @@ int Roulette::GetRandomRotation(int index) {
 
 void Roulette::Draw() {
   if (_isRotating) return;
+  int index = GetRandomIndex();
+  int stop = GetRandomRotation(index);
+  // The spin and its prize are one commit, paid before the wheel turns: closing early loses
+  // nothing, and a stop at any moment leaves both or neither.
+  Payment pay;
+  std::string spins(ToString(prefName::drawTimes));
+  int left = pay.Get(spins) - 1;
+  pay.Set(spins, left);
+  _itemRoulettes[static_cast<size_t>(index)]->GetRewards(pay);
+  if (!pay.Commit()) {
+    ShowButtons(SimpleStorage::Instance().GetInt(prefName::drawTimes));
+    return;
+  }
+  _drawn = index;
+  _leftAfter = left;
   if (btnStartGray) btnStartGray->node()->SetActive(true);
   if (imgAd) imgAd->SetActive(false);
   auto& tweens = eng::TweenMgr::Of(world());
   tweens.Kill(plane);
   _isRotating = true;
-
-  int index = GetRandomIndex();
-  int stop = GetRandomRotation(index);
-  _drawn = index;
-  _itemRoulettes[static_cast<size_t>(index)]->GetRewards();  // paid at once: closing early loses nothing
-  auto& prefs = SimpleStorage::Instance();
-  _leftAfter = prefs.GetInt(prefName::drawTimes) - 1;
-  prefs.SetInt(prefName::drawTimes, _leftAfter);
 
   // The full angle, ten turns and the stop, through every degree: a shortest-path turn would
   // drop the ten turns and creep to the stop.

@@ -17,6 +17,8 @@
 
 namespace Varnok {
 
+class Payment;
+
 // One prize sector: its amount and picture, and its light animation.
 class ItemRoulette : public eng::Component {
  public:
@@ -24,8 +26,8 @@ class ItemRoulette : public eng::Component {
   // Shows entry `index` of the prize table and starts the sector's lights ("light1" on even
   // sectors, "light2" on odd ones, so neighbours blink in turn).
   void Init(int index);
-  // Pays the prize: fragments for type 1, gold otherwise.
-  void GetRewards();
+  // Adds the prize to the payment: fragments for type 1, gold otherwise.
+  void GetRewards(Payment& pay);
   // Announces the prize: the gold label rolls from the amount before it, and the rewards pop-up
   // shows the picture and the amount under "恭喜获得".
   void PlayEffect();
@@ -38,8 +40,8 @@ class ItemRoulette : public eng::Component {
   int type = 0;  // 1 fragments, otherwise gold
 
  private:
-  void GetFragment();
-  void GetGold();
+  void GetFragment(Payment& pay);
+  void GetGold(Payment& pay);
   const char* Picture() const;
 };
 

@@ -15,6 +15,7 @@
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/UIMgr.h"
@@ -51,6 +52,7 @@ void SummaryUI::OnOpen(const eng::Params& param) {
   // A restart chosen on an earlier summary must not steer this one: a won endless run paid with
   // "reward" goes home, not to a new endless board.
   isRestartInfinite = false;
+  endlessWinHandled = false;
   if (victory) victory->SetActive(isPass);
   if (defeat) defeat->SetActive(!isPass);
   if (isPass && !endless) MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
@@ -61,11 +63,25 @@ void SummaryUI::OnOpen(const eng::Params& param) {
 void SummaryUI::ClickReward(int gain) {
   auto& db = DbMgr::Instance();
   // A won normal level pays and reaches the next level in one write, so that a kill before the
-  // level moves on (on close) neither loses the level nor pays it a second time.
+  // level moves on (on close) neither loses the level nor pays it a second time. A won endless
+  // challenge pays with the day's win (which closes the challenge for today) in the same way.
+  bool endless = InfiniteChanllenge::Instance().isInInfinite;
   int next = 0;
-  if (isPass && !InfiniteChanllenge::Instance().isInInfinite && db.CurLevel() < LevelConfig::GetMaxLv())
-    next = db.CurLevel() + 1;
+  if (isPass && !endless && db.CurLevel() < LevelConfig::GetMaxLv()) next = db.CurLevel() + 1;
+  Payment pay;
   std::optional<int> before = db.PayLevelReward(gain, next);
+  if (isPass && endless) MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1);
+  bool paid = pay.Commit();
+  if (isPass && endless) {
+    endlessWinHandled = true;
+    if (!paid) MissionMgr::Instance().ReloadMissions();  // the win's count was not kept either
+  }
+  if (!paid) {
+    // Nothing of the reward was kept (the notice says so); the game goes on as after any win.
+    db.ForgetCommitted();
+    CloseSelf();
+    return;
+  }
   int gold = before ? *before : db.ReadMyRoleData(EnumRoleData::GOLD);
   EventMgr::Instance().Broadcast(EventDefines::UpdateGold, {eng::Value(gold)});
   eng::Vec3 start{};
@@ -118,7 +134,7 @@ void SummaryUI::OnClose() {
   } else if (isRestartInfinite) {
     endless.Restart();
   } else if (isPass) {
-    MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1);
+    if (!endlessWinHandled) MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1);
     RoleMgr::Instance().ClickHome();
   } else {
     MissionMgr::Instance().PushMissionProgress(missionIndex::mission9, 1);

@@ -38,6 +38,9 @@ class SummaryUI : public BaseUI {
   bool isPass = false;
   bool isRestartInfinite = false;
   Role* role = nullptr;
+  // The reward of a won endless challenge was handled (paid with the day's win, or refused by a
+  // failed save): closing counts nothing more.
+  bool endlessWinHandled = false;
 
   static constexpr int kInterstitialBelow = 30;  // a draw of 1..100 below this shows one
   int interstitialDraw = 0;                      // the draw of the last open
