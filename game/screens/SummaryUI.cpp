@@ -77,8 +77,10 @@ void SummaryUI::ClickReward(int gain) {
     if (!paid) MissionMgr::Instance().ReloadMissions();  // the win's count was not kept either
   }
   if (!paid) {
-    // Nothing of the reward was kept (the notice says so); the game goes on as after any win.
+    // Nothing of the reward was kept (the notice says so), nor the level it reached: the level is
+    // played again; a won endless challenge goes home, still open for today.
     db.ForgetCommitted();
+    if (!endless) isPass = false;
     CloseSelf();
     return;
   }

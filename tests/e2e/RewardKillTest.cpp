@@ -1,33 +1,90 @@
-// A won level's reward under kills: the game is killed at each write it makes from the moment the
-// reward is tapped until the next level has begun (strace injects SIGKILL into that system call),
-// and every next start must find either nothing paid on level 1 or the reward paid once on level
-// 2: never the gold without the level, never the level without the gold.
+// Every payment of the game under kills and failed writes. For each flow (a won level's reward, a
+// mission claimed, the wheel's free and video spins, an outfit bought with gold, the third video
+// of a video unlock) one data folder is prepared, and the flow is played from it again and again:
+//
+// - killed at each write, flush and rename it makes from the marker snapshot on (strace injects
+//   SIGKILL into that system call), then started again — once killed a second time at the first
+//   flush of that recovering start, then started for good. What the player owns must then be
+//   exactly what it was before the payment, or exactly what the whole payment leaves: never the
+//   prize without the spin it cost, the gold without the claim or the item, or the reverse. When
+//   nothing was paid, playing the flow again pays it once.
+// - given ENOSPC on the payment's first write and EIO on its first flush: nothing changes, the
+//   player is told, and a restart finds it unpaid or paid whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/core/PrefStore.h"
 #include "support/RunGame.h"
 #include "support/TestWorld.h"
 
+using testing_support::GameRun;
 using testing_support::RunCommand;
 using testing_support::RunGame;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
-// Level 1 won up the middle, a marker snapshot, then the reward and the level change.
-const char* kScript =
-    "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
-    "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
-    "dump\ntap SummaryUI/victory/reward\nwait 4\n";
+constexpr const char* kClock = "2026-03-01 12:00:00";
+constexpr const char* kTraced = "pwrite64,write,fsync,fdatasync,rename";
 
-std::vector<std::string> GameArgs(const std::string& dataDir, const std::string& script) {
-  return {FERNLOCK_BINARY, "--headless", "--data-dir", dataDir, "--seed", "5", "--clock", "2026-03-01 12:00:00",
-          "--script", script};
+// A flow: how its folder is prepared (a first start, then SQL and a script played on it) and the
+// script that pays. The script's first "dump" marks where the payment begins; a second one comes
+// just after the payment, while its notice would show.
+struct Flow {
+  std::string name, ads;
+  bool firstStart = true;
+  std::string sql, prep, script;
+  bool replayable = true;  // the script plays again from a folder the flow has not paid in
+};
+
+void PrintTo(const Flow& f, std::ostream* os) { *os << f.name; }
+
+const std::string kToShop = "wait 6\ntap PreviewUI/btnDress\nwait 1\n";
+const std::string kToWheel = "wait 6\ntap PreviewUI/btnRoulette\nwait 0.5\n";
+const std::string kToSkin = kToShop + "tap DressMain/btnDresses/btnSkin\ntap DressMain/list/Viewport/Content/2\n";
+
+const Flow kFlows[] = {
+    {"LevelReward", "reward", false, "", "",
+     "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
+     "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
+     "dump\ntap SummaryUI/victory/reward\nwait 0.3\ndump\nwait 4\n",
+     false},
+    {"MissionClaim", "reward", true, "", "",
+     "wait 6\ntap PreviewUI/btnMission\nwait 0.5\ndump\ntap MissionUI/panel/list/Viewport/Content/0/btnClaim\n"
+     "wait 0.3\ndump\nwait 1\n"},
+    // Under "cancel" the video spin after the free one is given up and spends nothing.
+    {"WheelFreeSpin", "cancel", true, "", "",
+     kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 0.3\ndump\nwait 5\ntap Rewards/bg\n"
+                "tap Roulette/panel/wheel/btnStart\nwait 4\n"},
+    {"WheelVideoSpin", "reward", true, "", kToWheel + "tap Roulette/panel/wheel/btnStart\nwait 5.1\n",
+     kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 3.3\ndump\nwait 5\n"},
+    {"OutfitBoughtWithGold", "reward", true, "UPDATE Role SET GOLD = 250", "",
+     kToShop + "tap DressMain/list/Viewport/Content/1\ndump\ntap DressMain/btnWear\nwait 0.3\ndump\nwait 1\n"},
+    {"OutfitThirdVideo", "reward", true, "",
+     kToSkin + "tap DressMain/btnWear\nwait 6\ntap DressMain/btnWear\nwait 6\n",
+     kToSkin + "dump\ntap DressMain/btnWear\nwait 3.3\ndump\nwait 3\n"},
+};
+
+std::vector<std::string> Traced(const std::vector<std::string>& strace, const std::vector<std::string>& game) {
+  // A traced process cannot be stopped by the leak checker of a sanitizer build: leave it out.
+  std::vector<std::string> cmd = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+  cmd.insert(cmd.end(), strace.begin(), strace.end());
+  cmd.push_back(FERNLOCK_BINARY);
+  cmd.insert(cmd.end(), game.begin(), game.end());
+  return cmd;
+}
+
+std::vector<std::string> FlowArgs(const Flow& f, const std::string& dataDir, const std::string& script) {
+  return {"--headless", "--data-dir", dataDir, "--seed", "5", "--clock", kClock, "--ads", f.ads, "--script", script};
 }
 
 struct Call {
@@ -55,47 +112,158 @@ std::vector<Call> WritesAfterMarker(const std::string& traceFile) {
   return calls;
 }
 
-}  // namespace
+std::vector<nlohmann::json> Snapshots(const std::string& out) {
+  std::vector<nlohmann::json> all;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '{') all.push_back(nlohmann::json::parse(line));
+  return all;
+}
 
-TEST(RewardKill, AKillAtAnyWriteOfTheRewardPaysOnceOrNotAtAll) {
-  if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot trace here";
-  TempDir work;
-  std::string script = work.Write("reward.script", kScript);
-  const std::string traced = "pwrite64,write,fsync,fdatasync,rename";
+// What the player owns, as a start of the game on the folder shows it: gold, level, fragments,
+// spins left, the missions claimed and the outfit items unlocked or counted toward.
+nlohmann::json Owned(const std::string& dataDir) {
+  auto run = RunGame({"--headless", "--data-dir", dataDir, "--seconds", "0.1", "--dump-state", "-", "--clock", kClock});
+  if (run.exitCode != 0) return {{"start failed", run.err}};
+  auto s = Snapshots(run.out).at(0);
+  nlohmann::json claimed = nlohmann::json::array();
+  for (auto& m : s["missions"]) claimed.push_back(m["claimed"]);
+  nlohmann::json outfits = nlohmann::json::object();
+  eng::PrefStore prefs(dataDir + "/prefs.json");
+  for (const std::string& key : prefs.Keys())
+    if ((key.rfind("dressState", 0) == 0 || key.rfind("vedioState", 0) == 0) && prefs.GetInt(key) != 0)
+      outfits[key] = prefs.GetInt(key);
+  return {{"gold", s["gold"]},         {"level", s["level"]}, {"fragments", s["fragments"]},
+          {"spins", s["prefs"]["drawTimes"]}, {"claimed", claimed}, {"outfits", outfits}};
+}
 
-  // One clean run shows which calls the reward makes.
-  std::string trace = work.path() + "/trace.txt";
-  // A traced process cannot be stopped by the leak checker of a sanitizer build: leave it out.
-  std::vector<std::string> reference = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", trace, "-e", "trace=" + traced};
-  for (auto& a : GameArgs(work.path() + "/reference", script)) reference.push_back(a);
-  auto ref = RunCommand(reference);
-  ASSERT_EQ(ref.exitCode, 0) << ref.err;
-  std::vector<Call> calls = WritesAfterMarker(trace);
-  ASSERT_GE(calls.size(), 4u) << "the reward made almost no writes";
+void CopyFolder(const std::string& from, const std::string& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  if (fs::exists(from)) fs::copy(from, to, fs::copy_options::recursive);
+}
 
+class PaymentFlow : public testing::TestWithParam<Flow> {
+ protected:
+  void SetUp() override {
+    if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot trace here";
+    const Flow& f = GetParam();
+    script_ = work_.Write("flow.script", f.script);
+    prepared_ = work_.path() + "/prepared";
+    fs::create_directories(prepared_);
+    if (f.firstStart) {
+      auto first = RunGame({"--headless", "--data-dir", prepared_, "--seed", "3", "--seconds", "7", "--clock", kClock});
+      ASSERT_EQ(first.exitCode, 0) << first.err;
+    }
+    if (!f.sql.empty()) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((prepared_ + "/Fernlock.db").c_str(), &db), SQLITE_OK);
+      int rc = sqlite3_exec(db, f.sql.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      ASSERT_EQ(rc, SQLITE_OK);
+    }
+    if (!f.prep.empty()) {
+      auto prep = RunGame(FlowArgs(f, prepared_, work_.Write("prep.script", f.prep)));
+      ASSERT_EQ(prep.exitCode, 0) << prep.err;
+    }
+    // What it owns before, and after the flow played through once, traced.
+    std::string probe = work_.path() + "/before";
+    CopyFolder(prepared_, probe);
+    before_ = Owned(probe);
+    std::string reference = work_.path() + "/reference";
+    CopyFolder(prepared_, reference);
+    trace_ = work_.path() + "/trace.txt";
+    auto ref = RunCommand(Traced({"-o", trace_, "-e", std::string("trace=") + kTraced}, FlowArgs(f, reference, script_)));
+    ASSERT_EQ(ref.exitCode, 0) << ref.err;
+    after_ = Owned(reference);
+    ASSERT_NE(before_, after_) << "the flow paid nothing";
+  }
+
+  // A fresh copy of the prepared folder.
+  std::string Fresh(const std::string& name) {
+    std::string dir = work_.path() + "/" + name;
+    CopyFolder(prepared_, dir);
+    return dir;
+  }
+
+  TempDir work_;
+  std::string script_, prepared_, trace_;
+  nlohmann::json before_, after_;
+};
+
+TEST_P(PaymentFlow, AKillAtAnyWritePaysOnceOrNotAtAll) {
+  if (IsSkipped()) return;
+  const Flow& f = GetParam();
+  std::vector<Call> calls = WritesAfterMarker(trace_);
+  ASSERT_GE(calls.size(), 2u) << "the payment made almost no writes";
   int paid = 0, unpaid = 0;
   for (const Call& c : calls) {
-    SCOPED_TRACE(c.name + " #" + std::to_string(c.index));
-    std::string data = work.path() + "/kill-" + c.name + "-" + std::to_string(c.index);
-    std::vector<std::string> killed = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e", "trace=" + c.name,
-                                       "-e", "inject=" + c.name + ":signal=SIGKILL:when=" + std::to_string(c.index)};
-    for (auto& a : GameArgs(data, script)) killed.push_back(a);
-    auto k = RunCommand(killed);
-    EXPECT_NE(k.exitCode, 0) << "the kill did not land";
-
-    auto after = RunGame({"--headless", "--data-dir", data, "--seconds", "0.1", "--dump-state", "-",
-                          "--clock", "2026-03-01 12:00:00"});
-    ASSERT_EQ(after.exitCode, 0) << after.err;
-    auto s = nlohmann::json::parse(after.out.substr(0, after.out.find('\n')));
-    int gold = s["gold"], level = s["level"];
-    if (gold == 0 && level == 1)
-      ++unpaid;
-    else if (gold == 50 && level == 2)
-      ++paid;
-    else
-      ADD_FAILURE() << "gold " << gold << " on level " << level;
+    for (bool killRecovery : {false, true}) {
+      SCOPED_TRACE(c.name + " #" + std::to_string(c.index) + (killRecovery ? ", the recovering start killed too" : ""));
+      std::string data = Fresh("kill");
+      auto k = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + c.name, "-e",
+                                  "inject=" + c.name + ":signal=SIGKILL:when=" + std::to_string(c.index)},
+                                 FlowArgs(f, data, script_)));
+      EXPECT_NE(k.exitCode, 0) << "the kill did not land";
+      if (killRecovery)
+        RunCommand(Traced({"-o", "/dev/null", "-e", "trace=fdatasync", "-e", "inject=fdatasync:signal=SIGKILL:when=1"},
+                          {"--headless", "--data-dir", data, "--seconds", "0.1", "--clock", kClock}));
+      nlohmann::json owned = Owned(data);
+      if (owned == after_) {
+        ++paid;
+      } else if (owned == before_) {
+        ++unpaid;
+        if (!f.replayable) continue;
+        // Not paid: playing the flow again pays it, once.
+        auto again = RunGame(FlowArgs(f, data, script_));
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(Owned(data), after_);
+      } else {
+        ADD_FAILURE() << "owned " << owned.dump() << "\nbefore " << before_.dump() << "\nafter  " << after_.dump();
+      }
+    }
   }
   // The kills fell on both sides of the one durable step.
   EXPECT_GT(paid, 0);
   EXPECT_GT(unpaid, 0);
 }
+
+TEST_P(PaymentFlow, AFullDiskOrAnIoErrorChangesNothingAndSaysSo) {
+  if (IsSkipped()) return;
+  const Flow& f = GetParam();
+  std::vector<Call> calls = WritesAfterMarker(trace_);
+  // The payment's first write into the database's log, and its first flush.
+  struct Fault {
+    std::string call, error;
+  };
+  for (const Fault& fault : {Fault{"pwrite64", "ENOSPC"}, Fault{"fdatasync", "EIO"}}) {
+    SCOPED_TRACE(fault.error + " on " + fault.call);
+    auto it = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == fault.call; });
+    ASSERT_NE(it, calls.end());
+    std::string data = Fresh("fault");
+    std::vector<std::string> args = FlowArgs(f, data, script_);
+    args.insert(args.end(), {"--dump-state", "-"});
+    auto run = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + fault.call, "-e",
+                                  "inject=" + fault.call + ":error=" + fault.error + ":when=" + std::to_string(it->index)},
+                                 args));
+    // A headless run whose saves failed says so (3), unless the script could not go on as
+    // written after the refused payment (2).
+    EXPECT_TRUE(run.exitCode == 3 || run.exitCode == 2) << run.exitCode << "\n" << run.err;
+    auto shots = Snapshots(run.out);
+    ASSERT_GE(shots.size(), 2u) << run.err;
+    // Just after the payment: nothing paid, and the notice.
+    const nlohmann::json& during = shots[1];
+    EXPECT_EQ(during["notice"], "保存失败，请检查存储空间");
+    EXPECT_EQ(during["gold"], before_["gold"]);
+    EXPECT_EQ(during["fragments"], before_["fragments"]);
+    EXPECT_EQ(during["prefs"]["drawTimes"], before_["spins"]);
+    // The next start finds it unpaid (or, after a flush that failed late, whole).
+    nlohmann::json owned = Owned(data);
+    EXPECT_TRUE(owned == before_ || owned == after_) << owned.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Payments, PaymentFlow, testing::ValuesIn(kFlows),
+                         [](const testing::TestParamInfo<Flow>& i) { return i.param.name; });
+
+}  // namespace
