@@ -1,15 +1,16 @@
 // Every payment of the game under kills and failed writes. For each flow (a won level's reward, a
-// mission claimed, the wheel's free and video spins, an outfit bought with gold, the third video
-// of a video unlock) one data folder is prepared, and the flow is played from it again and again:
+// mission claimed, the wheel's free and video spins, the endless challenge's reward, an outfit
+// bought with gold, the third video of a video unlock) one data folder is prepared, and the flow
+// is played from a copy of it again and again:
 //
 // - killed at each write, flush and rename it makes from the marker snapshot on (strace injects
-//   SIGKILL into that system call), then started again — once killed a second time at the first
-//   flush of that recovering start, then started for good. What the player owns must then be
-//   exactly what it was before the payment, or exactly what the whole payment leaves: never the
-//   prize without the spin it cost, the gold without the claim or the item, or the reverse. When
-//   nothing was paid, playing the flow again pays it once.
+//   SIGKILL into that system call), then started again — once also killed at the first flush of
+//   that recovering start, then started for good. What the player owns must then be exactly what
+//   it was before the payment, or exactly what the whole payment leaves: never the prize without
+//   the spin it cost, the gold without the claim, the day's win or the item, nor the reverse.
+//   When nothing was paid, playing the flow again pays it once.
 // - given ENOSPC on the payment's first write and EIO on its first flush: nothing changes, the
-//   player is told, and a restart finds it unpaid or paid whole.
+//   player is told, and a restart finds it unpaid.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,6 +68,10 @@ const Flow kFlows[] = {
                 "tap Roulette/panel/wheel/btnStart\nwait 4\n"},
     {"WheelVideoSpin", "reward", true, "", kToWheel + "tap Roulette/panel/wheel/btnStart\nwait 5.1\n",
      kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 3.3\ndump\nwait 5\n"},
+    // The endless board is crossed on a path worked out from its tiles ("{path}").
+    {"EndlessReward", "reward", true, "", "",
+     "wait 6\ntap PreviewUI/btnInfinite\nwait 3\n{path}wait 2.5\ndump\ntap SummaryUI/victory/reward\nwait 0.3\ndump\n"
+     "wait 3\n"},
     {"OutfitBoughtWithGold", "reward", true, "UPDATE Role SET GOLD = 250", "",
      kToShop + "tap DressMain/list/Viewport/Content/1\ndump\ntap DressMain/btnWear\nwait 0.3\ndump\nwait 1\n"},
     {"OutfitThirdVideo", "reward", true, "",
@@ -120,21 +125,59 @@ std::vector<nlohmann::json> Snapshots(const std::string& out) {
   return all;
 }
 
+// The swipes that take the character from its start below the middle of the endless board to
+// beyond its last row, around every bomb (the board of the snapshot `s`).
+std::string EndlessPath(const nlohmann::json& s) {
+  const auto& tiles = s["board"]["tiles"];
+  const int rows = static_cast<int>(tiles.size()), cols = static_cast<int>(tiles[0].size());
+  const int startCol = s["role"]["pos"][0];
+  auto free = [&](int r, int c) {
+    if (r == -1) return c == startCol;
+    return r == rows || (r >= 0 && r < rows && c >= 0 && c < cols && tiles[r][c]["kind"] != "bomb");
+  };
+  const std::pair<const char*, std::pair<int, int>> moves[] = {
+      {"up", {1, 0}}, {"left", {0, -1}}, {"right", {0, 1}}, {"down", {-1, 0}}};
+  std::map<std::pair<int, int>, std::pair<std::pair<int, int>, std::string>> came;
+  std::vector<std::pair<int, int>> queue = {{-1, startCol}};
+  came[queue[0]] = {queue[0], ""};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    auto [r, c] = queue[i];
+    if (r == rows) {
+      std::string script;
+      for (std::pair<int, int> at = queue[i]; at != queue[0]; at = came[at].first)
+        script = "swipe " + came[at].second + "\nwait 1\n" + script;
+      return script;
+    }
+    for (auto& [name, d] : moves) {
+      std::pair<int, int> next{r + d.first, c + d.second};
+      if (!came.count(next) && free(next.first, next.second)) {
+        came[next] = {queue[i], name};
+        queue.push_back(next);
+      }
+    }
+  }
+  return "";
+}
+
 // What the player owns, as a start of the game on the folder shows it: gold, level, fragments,
-// spins left, the missions claimed and the outfit items unlocked or counted toward.
+// spins left, the missions claimed, the endless wins of the day and the outfit items unlocked or
+// counted toward.
 nlohmann::json Owned(const std::string& dataDir) {
   auto run = RunGame({"--headless", "--data-dir", dataDir, "--seconds", "0.1", "--dump-state", "-", "--clock", kClock});
   if (run.exitCode != 0) return {{"start failed", run.err}};
   auto s = Snapshots(run.out).at(0);
-  nlohmann::json claimed = nlohmann::json::array();
-  for (auto& m : s["missions"]) claimed.push_back(m["claimed"]);
+  nlohmann::json claimed = nlohmann::json::array(), wins = 0;
+  for (auto& m : s["missions"]) {
+    claimed.push_back(m["claimed"]);
+    if (m["index"] == 11) wins = m["progress"];
+  }
   nlohmann::json outfits = nlohmann::json::object();
   eng::PrefStore prefs(dataDir + "/prefs.json");
   for (const std::string& key : prefs.Keys())
     if ((key.rfind("dressState", 0) == 0 || key.rfind("vedioState", 0) == 0) && prefs.GetInt(key) != 0)
       outfits[key] = prefs.GetInt(key);
   return {{"gold", s["gold"]},         {"level", s["level"]}, {"fragments", s["fragments"]},
-          {"spins", s["prefs"]["drawTimes"]}, {"claimed", claimed}, {"outfits", outfits}};
+          {"spins", s["prefs"]["drawTimes"]}, {"claimed", claimed}, {"wins", wins}, {"outfits", outfits}};
 }
 
 void CopyFolder(const std::string& from, const std::string& to) {
@@ -148,7 +191,6 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
   void SetUp() override {
     if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot trace here";
     const Flow& f = GetParam();
-    script_ = work_.Write("flow.script", f.script);
     prepared_ = work_.path() + "/prepared";
     fs::create_directories(prepared_);
     if (f.firstStart) {
@@ -166,6 +208,17 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
       auto prep = RunGame(FlowArgs(f, prepared_, work_.Write("prep.script", f.prep)));
       ASSERT_EQ(prep.exitCode, 0) << prep.err;
     }
+    std::string script = f.script;
+    if (size_t at = script.find("{path}"); at != std::string::npos) {
+      std::string probe = work_.path() + "/probe";
+      CopyFolder(prepared_, probe);
+      auto board = RunGame(FlowArgs(f, probe, work_.Write("probe.script", "wait 6\ntap PreviewUI/btnInfinite\nwait 3\ndump\n")));
+      ASSERT_EQ(board.exitCode, 0) << board.err;
+      std::string path = EndlessPath(Snapshots(board.out).at(0));
+      ASSERT_FALSE(path.empty()) << "no way across the endless board";
+      script.replace(at, 6, path);
+    }
+    script_ = work_.Write("flow.script", script);
     // What it owns before, and after the flow played through once, traced.
     std::string probe = work_.path() + "/before";
     CopyFolder(prepared_, probe);
@@ -259,7 +312,7 @@ TEST_P(PaymentFlow, AFullDiskOrAnIoErrorChangesNothingAndSaysSo) {
     EXPECT_EQ(during["prefs"]["drawTimes"], before_["spins"]);
     // The next start finds it unpaid (or, after a flush that failed late, whole).
     nlohmann::json owned = Owned(data);
-    EXPECT_TRUE(owned == before_ || owned == after_) << owned.dump();
+    EXPECT_EQ(owned, before_) << owned.dump();
   }
 }
 
