@@ -49,6 +49,7 @@ struct WebGame {
   std::unique_ptr<eng::World> world;
   double startupMs = 0;
   std::string answer;  // the text handed to the page by the last call
+  bool announced = false;  // the page was told of the game's first drawn frame
 };
 
 WebGame& Game() {
@@ -89,13 +90,18 @@ void Start(double t0) {
   Varnok::RegisterComponents(w.registry());
   Varnok::StartGame(w);
   g.startupMs = emscripten_get_now() - t0;
-  PageStarted();
 }
 
 void Loop() {
   WebGame& g = Game();
   if (!g.world || !g.front) return;
   g.front->Frame(*g.world, emscripten_get_now() / 1000.0);
+  // The page takes its own loader away in the same animation frame as the game's first picture,
+  // so that the browser never shows both, nor neither.
+  if (!g.announced && g.front->framesDrawn() > 0) {
+    g.announced = true;
+    PageStarted();
+  }
   // What the frame saved goes to IndexedDB now, so a reload right after keeps it.
   eng::WebStorage::SyncIfChanged();
 }
@@ -113,6 +119,17 @@ nlohmann::json PagePoint(eng::Vec2 picture) {
 }  // namespace
 
 extern "C" {
+
+// The page hidden (1) or shown again (0): game time stands still while it is hidden, and what was
+// saved is copied to IndexedDB now, since a hidden page may be closed or killed without a word.
+EMSCRIPTEN_KEEPALIVE void fernlock_web_hidden(int hidden) {
+  WebGame& g = Game();
+  if (g.front) g.front->SetHidden(hidden != 0);
+  eng::WebStorage::SyncIfChanged();
+}
+
+// The page is going away or being frozen: what was saved is copied to IndexedDB now.
+EMSCRIPTEN_KEEPALIVE void fernlock_web_flush() { eng::WebStorage::SyncIfChanged(); }
 
 // The state snapshot, as --dump-state writes it.
 EMSCRIPTEN_KEEPALIVE const char* fernlock_state() {
@@ -171,14 +188,21 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
   return Answer(PagePoint({(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y}));
 }
 
-// The frame cost on the page's own timer (the last frame and the running average, ms), the
-// copies of the saves made to IndexedDB, and the glyphs the browser's fonts drew.
+// The frame cost on the page's own timer (the last frame and the running average, ms), the world
+// frames drawn and those that found nothing to draw, whether the rasterizer is a software one,
+// game time and whether the page is hidden, the copies of the saves made to IndexedDB, and the
+// glyphs the browser's fonts drew.
 EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
   WebGame& g = Game();
   if (!g.front) return "null";
   return Answer({{"frames", g.world ? g.world->time().frameCount() : 0},
+                 {"gameTime", g.world ? g.world->time().timeAsDouble() : 0.0},
+                 {"hidden", g.front->hidden()},
                  {"lastFrameMs", g.front->lastFrameMs()},
                  {"averageFrameMs", g.front->averageFrameMs()},
+                 {"drawn", g.front->framesDrawn()},
+                 {"skipped", g.front->framesSkipped()},
+                 {"software", g.front->software()},
                  {"storageSyncs", eng::WebStorage::syncsDone()},
                  {"storagePending", eng::WebStorage::changesPending()},
                  {"browserGlyphs", g.world->Single<eng::Fonts>().Default().fallbackGlyphs()}});

@@ -26,7 +26,6 @@ extern char** environ;
 
 namespace eng {
 namespace {
-constexpr float kPictureAspect = 9.0f / 16.0f;
 constexpr int kHighestFps = 60;
 constexpr int kSoftwareFps = 30;  // the cap chosen for a software rasterizer
 constexpr int kSmallWindowPixels = 720 * 1280;  // up to this, two software rasterizer threads
@@ -133,7 +132,7 @@ struct DesktopFrontEnd::Impl {
     glfwGetFramebufferSize(window, &fbW, &fbH);
     glfwGetWindowSize(window, &winW, &winH);
     glfwGetCursorPos(window, &cursorX, &cursorY);
-    picture = Letterbox(fbW, fbH, kPictureAspect);
+    picture = FitPicture(fbW, fbH);
   }
   // Cursor position in the picture's pixels, origin bottom left.
   Vec2 Cursor() const {
@@ -142,14 +141,14 @@ struct DesktopFrontEnd::Impl {
     return {fx - picture.x, fy - picture.y};
   }
   void Draw() {
-    builder.Build(*world, kPictureAspect, frame);
+    builder.Build(*world, Aspect(picture), frame);
     damage.Invalidate();
     renderer->Render(*world, frame, fbW, fbH, picture, damage.Compare(frame, picture.width, picture.height));
   }
   // Builds the frame and draws again the parts of the picture that changed; nothing when it
   // shows exactly what is on screen already. An exposed window gets the kept picture again.
   bool DrawIfChanged() {
-    builder.Build(*world, kPictureAspect, frame);
+    builder.Build(*world, Aspect(picture), frame);
     const Damage d = damage.Compare(frame, picture.width, picture.height);
     drewChange = d.any();
     if (copySub) {
@@ -174,7 +173,7 @@ struct DesktopFrontEnd::Impl {
     return true;
   }
 
-  // The picture in the window's back buffer, without the letterbox bars, as a PNG.
+  // The picture in the window's back buffer, without the bars around it, as a PNG.
   bool WritePicture(const std::string& path, std::string& error) {
     Bitmap img;
     img.width = picture.width;
@@ -237,7 +236,7 @@ struct DesktopFrontEnd::Impl {
   static void OnResize(GLFWwindow* w, int width, int height) {
     Impl* s = Of(w);
     s->fbW = width, s->fbH = height;
-    s->picture = Letterbox(width, height, kPictureAspect);
+    s->picture = FitPicture(width, height);
     OnDamage(w);
   }
   static void OnWindowSize(GLFWwindow* w, int width, int height) { Of(w)->winW = width, Of(w)->winH = height; }

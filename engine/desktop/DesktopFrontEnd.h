@@ -1,6 +1,7 @@
 // The desktop front end: a GLFW window with an OpenGL ES 3.0 context (desktop GL 3.3 where ES is
-// missing), the 9:16 picture letterboxed inside it, the mouse and keyboard as touch, swipes, text
-// and the back key, the desktop device, and drawing the world in the frame's Render phase.
+// missing), the picture filling it (FitPicture: a portrait one centred in a window wider than
+// 3:4), the mouse and keyboard as touch, swipes, text and the back key, the desktop device, and
+// drawing the world in the frame's Render phase.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,7 @@ class DesktopFrontEnd {
   // Frames drawn and frames run without drawing since the window opened.
   int64_t drawnFrames() const;
   int64_t skippedFrames() const;
-  // Draws the world once more and writes the picture (without the letterbox bars) as a PNG.
+  // Draws the world once more and writes the picture (without the bars around it) as a PNG.
   bool Screenshot(World& world, const std::string& path, std::string& error);
   // Writes the picture as the window shows it, brought up to date the way the frame loop does it
   // (only what changed drawn again): after it a Screenshot of the same moment must be the same.

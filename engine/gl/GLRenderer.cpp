@@ -234,6 +234,20 @@ void Uniform(int loc, const Mat4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m.data());
 }
 
+// Around a picture that does not fill the window (a phone held sideways): the sky's colour, half
+// way up its gradient, so that the picture seems to stand in open sky rather than in a frame.
+void ClearToSky(const RenderFrame& frame) {
+  Color c{0, 0, 0, 1};
+  for (const RenderView& v : frame.views) {
+    if (v.target) continue;
+    c = v.clearColor;
+    if (v.skyTop.a > 0) c = {(c.r + v.skyTop.r) * 0.5f, (c.g + v.skyTop.g) * 0.5f, (c.b + v.skyTop.b) * 0.5f, 1};
+    break;
+  }
+  glClearColor(c.r, c.g, c.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
 }  // namespace
 
 PictureRect Letterbox(int fbW, int fbH, float aspect) {
@@ -249,6 +263,14 @@ PictureRect Letterbox(int fbW, int fbH, float aspect) {
   r.x = (fbW - r.width) / 2;
   r.y = (fbH - r.height) / 2;
   return r;
+}
+
+PictureRect FitPicture(int fbW, int fbH) {
+  if (fbW <= 0 || fbH <= 0) return {};
+  const float aspect = static_cast<float>(fbW) / static_cast<float>(fbH);
+  if (aspect > kWidestPicture) return Letterbox(fbW, fbH, kWidestPicture);
+  if (aspect < kTallestPicture) return Letterbox(fbW, fbH, kTallestPicture);
+  return {0, 0, fbW, fbH};
 }
 
 GLRenderer::~GLRenderer() {
@@ -281,10 +303,10 @@ GLRenderer::~GLRenderer() {
     if (p) glDeleteProgram(p);
 }
 
-bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample) {
+bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample, const std::string& rasterizer) {
   gles_ = gles;
-  const char* rasterizer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string name = rasterizer ? rasterizer : "";
+  const char* reported = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = !rasterizer.empty() ? rasterizer : reported ? reported : "";
   software_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
               name.find("SwiftShader") != std::string::npos;
   // On a software rasterizer moving pictures are drawn for less CPU time (see sceneDivisor_).
@@ -913,7 +935,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   light_ = frame.light;
   Damage damage = damageIn;
   bool whole = EnsureLayers(std::max(1, picture.width), std::max(1, picture.height));
-  // Composed in the window, the picture is drawn whole (with the letterbox bars) into a window
+  // Composed in the window, the picture is drawn whole (with the bars around it) into a window
   // framebuffer that does not hold the last one (a new one, or one of a new size), and all of the
   // window is presented.
   const bool bars = inWindow_ && (whole || !windowKept);
@@ -979,8 +1001,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   if (bars) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearToSky(frame);
   }
   if (!both.empty()) {
     // The scene resolved into the picture where anything changed, then the UI over it there.
@@ -1021,7 +1042,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     return {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
   }
 
-  // The letterbox bars, then the kept picture into the window: all of it, or only the changed
+  // The bars around the picture, then the kept picture into the window: all of it, or only the changed
   // part when the window still holds the rest (the layers have the picture's size).
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1034,10 +1055,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, changed.x0, changed.y0, changed.x1, changed.y1,
                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
   } else {
-    if (picture.width != fbW || picture.height != fbH) {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-    }
+    if (picture.width != fbW || picture.height != fbH) ClearToSky(frame);
     glBlitFramebuffer(0, 0, layerW_, layerH_, picture.x, picture.y, picture.x + picture.width,
                       picture.y + picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }

@@ -23,6 +23,18 @@ struct PictureRect {
 };
 // The largest rectangle of the given aspect (width / height) centred in a framebuffer.
 PictureRect Letterbox(int fbWidth, int fbHeight, float aspect);
+// The shapes a portrait picture fills whole, from a tall phone's 9:21 to a tablet's 3:4; 9:16 is
+// the shape the screens are laid out for (the cameras and canvases grow from it).
+constexpr float kTallestPicture = 9.0f / 21.0f;
+constexpr float kWidestPicture = 3.0f / 4.0f;
+constexpr float kReferencePicture = 9.0f / 16.0f;
+// The picture in a framebuffer of any shape: all of it from 9:21 to 3:4; outside that (a phone
+// held sideways, a wide window) the portrait picture of the nearest of those shapes, centred.
+PictureRect FitPicture(int fbWidth, int fbHeight);
+// Width over height: what the cameras and canvases are given.
+inline float Aspect(const PictureRect& r) {
+  return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : kReferencePicture;
+}
 
 class GLRenderer {
  public:
@@ -36,8 +48,9 @@ class GLRenderer {
   // multisampled and drawn at the picture's full resolution only when `softwareMultisample`
   // asks for it (a still picture): there every sample is shaded on its own, and moving pictures
   // get the scene at half the resolution on each side, one sample a pixel. The driver is told
-  // afterwards that no more shaders will be compiled.
-  bool Init(bool gles, std::string& error, bool softwareMultisample = false);
+  // afterwards that no more shaders will be compiled. `rasterizer` names the GL's renderer where
+  // GL_RENDERER hides it (a browser's WebGL says only "WebKit WebGL"); empty: GL_RENDERER.
+  bool Init(bool gles, std::string& error, bool softwareMultisample = false, const std::string& rasterizer = {});
   // Draws the frame: the scene again where `damage.scene` says, the UI again over both damaged
   // parts, and the kept picture into the window (also when nothing is damaged: an exposed window).
   // `windowKept` says the window's framebuffer still holds the picture the last call left in it

@@ -28,6 +28,14 @@ class Input {
   // Screen size in pixels (the front end's drawable area of the game picture).
   Vec2 screenSize() const { return screen_; }
   void SetScreenSize(Vec2 s) { screen_ = s; }
+  // The parts of the screen's edges that a phone's notch, rounded corners or home bar may cover,
+  // pixels from each edge (none on the desktop and headless).
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+  };
+  const Insets& safeInsets() const { return safe_; }
+  void SetSafeInsets(const Insets& i) { safe_ = i; }
   // Keys pressed this frame, by name ("Escape", "Left", ...), and typed text.
   const std::vector<std::string>& keysDown() const { return keys_; }
   void SetKeysDown(const std::vector<std::string>& k) { keys_ = k; }
@@ -60,6 +68,7 @@ class Input {
   bool back_ = false;
   Vec2 scroll_{}, pointer_{};
   Vec2 screen_{1080, 1920};
+  Insets safe_;
 };
 
 // Vibration, web pages, quitting and the on-screen keyboard. The headless device writes one log

@@ -99,6 +99,7 @@ void SkinGroup::SetSharedMaterial(std::shared_ptr<Material> m) {
 void Camera::Fields(FieldVisitor& v) {
   v.Field("orthographic", orthographic);
   v.Field("fieldOfView", fieldOfView);
+  v.Field("keepWidthBelow", keepWidthBelow);
   v.Field("orthographicSize", orthographicSize);
   v.Field("near", nearClip);
   v.Field("far", farClip);
@@ -123,22 +124,32 @@ void Camera::ResolveTarget() {
 
 Mat4 Camera::ViewMatrix() const { return node()->localToWorldMatrix().Inverse(); }
 
+float Camera::HeightScale(float aspect) const {
+  return aspect > 0 && aspect < keepWidthBelow ? keepWidthBelow / aspect : 1.0f;
+}
+
+float Camera::TanHalfHeight(float aspect) const {
+  return std::tan(fieldOfView * kDeg2Rad * 0.5f) * HeightScale(aspect);
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  if (orthographic)
-    return Mat4::Ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize,
-                       orthographicSize, nearClip, farClip);
-  return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip);
+  if (orthographic) {
+    const float h = orthographicSize * HeightScale(aspect);
+    return Mat4::Ortho(-h * aspect, h * aspect, -h, h, nearClip, farClip);
+  }
+  return Mat4::Perspective(std::atan(TanHalfHeight(aspect)) * 2 / kDeg2Rad, aspect, nearClip, farClip);
 }
 
 void Camera::ViewportRay(Vec2 vp, float aspect, Vec3& origin, Vec3& dir) const {
   float nx = vp.x * 2 - 1, ny = vp.y * 2 - 1;
   Quat r = node()->rotation();
   if (orthographic) {
-    origin = node()->position() + r * Vec3{nx * orthographicSize * aspect, ny * orthographicSize, 0};
+    const float h = orthographicSize * HeightScale(aspect);
+    origin = node()->position() + r * Vec3{nx * h * aspect, ny * h, 0};
     dir = r * Vec3{0, 0, 1};
     return;
   }
-  float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  float t = TanHalfHeight(aspect);
   origin = node()->position();
   dir = (r * Vec3{nx * t * aspect, ny * t, 1}).Normalized();
 }
@@ -277,9 +288,10 @@ Mat4 Canvas::CanvasToWorldMatrix() const {
   const Camera* cam = root->worldCamera;
   if (root->renderMode == CanvasRenderMode::ScreenSpaceCamera && cam && cam->node()) {
     // The canvas plane fills the camera's view at planeDistance.
-    float viewHeight = cam->orthographic
-                           ? cam->orthographicSize * 2
-                           : 2 * root->planeDistance * std::tan(cam->fieldOfView * kDeg2Rad * 0.5f);
+    const Vec2 s = screen();
+    const float aspect = s.x / s.y;
+    float viewHeight = cam->orthographic ? cam->orthographicSize * cam->HeightScale(aspect) * 2
+                                         : 2 * root->planeDistance * cam->TanHalfHeight(aspect);
     float unit = viewHeight / size().y;
     Node* cn = cam->node();
     Vec3 center = cn->position() + cn->forward() * root->planeDistance;

@@ -63,8 +63,13 @@ class Camera : public Component {
   void Awake() override;
   void OnEnable() override;
   bool orthographic = false;
-  float fieldOfView = 60;     // vertical, degrees
-  float orthographicSize = 5; // half the view height
+  float fieldOfView = 60;     // vertical, degrees, at keepWidthBelow's aspect or wider
+  float orthographicSize = 5; // half the view height, likewise
+  // On a screen taller than this aspect ratio (width / height) the camera keeps the width it
+  // shows at this aspect and shows more above and below, so that a tall phone sees all of what
+  // the 9:16 reference screen sees; on a wider screen it shows more at the sides. 0: the view's
+  // height stays the same at every aspect.
+  float keepWidthBelow = 9.0f / 16.0f;
   float nearClip = 0.1f, farClip = 200;
   Color clearColor{0.55f, 0.78f, 0.92f, 1};
   // When its alpha is above 0 the cleared picture is a gradient from clearColor at the bottom to
@@ -81,6 +86,11 @@ class Camera : public Component {
   // View and projection for a target of the given aspect ratio (width / height).
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix(float aspect) const;
+  // How much taller the view is at this aspect than fieldOfView and orthographicSize say (1 on
+  // screens as wide as keepWidthBelow's aspect or wider).
+  float HeightScale(float aspect) const;
+  // The tangent of half the vertical field of view at this aspect.
+  float TanHalfHeight(float aspect) const;
   // A ray through a viewport point (0..1, origin bottom left).
   void ViewportRay(Vec2 viewport, float aspect, Vec3& origin, Vec3& dir) const;
 

@@ -484,7 +484,9 @@ bool FillsPicture(const CanvasView& c) {
 }  // namespace
 
 Mat4 CanvasProjection(const Canvas& c) {
-  float w = c.referenceResolution.x * 0.5f, h = c.referenceResolution.y * 0.5f;
+  // The canvas is its reference resolution grown to the screen's shape.
+  const Vec2 size = c.rootCanvas()->size();
+  float w = size.x * 0.5f, h = size.y * 0.5f;
   return Mat4::Ortho(-w, w, -h, h, -2000, 2000);
 }
 

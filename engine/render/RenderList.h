@@ -280,7 +280,7 @@ class DamageTracker {
 };
 
 // How canvases map to the picture: canvas units with the origin at the centre, the reference
-// resolution filling the 9:16 picture.
+// resolution grown on one axis to the picture's shape (Canvas::size) filling it.
 Mat4 CanvasProjection(const Canvas& c);
 
 }  // namespace eng

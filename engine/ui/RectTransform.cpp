@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
@@ -34,19 +36,37 @@ Rect RectTransform::ParentRect(const Node* parent) {
   return {};  // a plain node: a point at its origin
 }
 
+Rect RectTransform::LayoutArea() const {
+  Rect r = ParentRect(node()->parent());
+  if (!IsRootCanvasNode(node()->parent())) return r;
+  const Canvas* c = node()->parent()->GetComponent<Canvas>();
+  const Input::Insets& in = c->world().input().safeInsets();
+  if (in == Input::Insets{}) return r;
+  const float k = c->scaleFactor();
+  if (!(anchorMin_.x <= 0 && anchorMax_.x >= 1)) {
+    r.x += in.left / k;
+    r.width -= (in.left + in.right) / k;
+  }
+  if (!(anchorMin_.y <= 0 && anchorMax_.y >= 1)) {
+    r.y += in.bottom / k;
+    r.height -= (in.top + in.bottom) / k;
+  }
+  return r;
+}
+
 Rect RectTransform::rect() const {
   Vec2 s;
   if (IsRootCanvasNode(node())) {
     s = node()->GetComponent<Canvas>()->size();
   } else {
-    Rect pr = ParentRect(node()->parent());
+    Rect pr = LayoutArea();
     s = sizeDelta_ + Mul(anchorMax_ - anchorMin_, pr.size());
   }
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::AnchorReference() const {
-  Rect pr = ParentRect(node()->parent());
+  Rect pr = LayoutArea();
   Vec2 a = anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_);
   return pr.min() + Mul(pr.size(), a);
 }
@@ -119,7 +139,7 @@ void RectTransform::SetSizeDelta(Vec2 s) {
 }
 
 void RectTransform::SetSize(Vec2 size) {
-  Rect pr = ParentRect(node()->parent());
+  Rect pr = LayoutArea();
   SetSizeDelta(size - Mul(anchorMax_ - anchorMin_, pr.size()));
 }
 

@@ -73,6 +73,11 @@ class RectTransform : public Component {
   static Rect ParentRect(const Node* parent);
 
  private:
+  // The rectangle this element is laid out in: its parent's, except that the elements placed
+  // directly on a root canvas keep out of the screen's safe insets on each axis they do not
+  // stretch across (a button in a corner keeps clear of a notch; a background still fills the
+  // screen, a banner its width).
+  Rect LayoutArea() const;
   Vec2 AnchorReference() const;
   void Adopt();
   void Sync();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-constexpr float kPictureAspect = 9.0f / 16.0f;
-constexpr double kAmbientFps = 30;     // a looping animation alone (an idle) is drawn at this rate
+// A looping animation alone (an idle) is drawn at this rate; half of it on a software rasterizer.
+constexpr double kAmbientFps = 30;
+constexpr double kSoftwareFps = 30;  // the most world frames a second on a software rasterizer
 constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
 constexpr double kLongestStep = 0.25;  // a tab that slept does not leap further ahead
 constexpr double kSlack = 0.004;       // animation frames come at about the display's rate
@@ -36,6 +38,35 @@ EM_JS(int, WebVibrate, (int ms), {
   if (navigator.vibrate) return navigator.vibrate(ms) ? 1 : 0;
   return 0;
 });
+
+// The name of the rasterizer behind the browser's WebGL, which WebGL itself calls only "WebKit
+// WebGL": the unmasked renderer of WEBGL_debug_renderer_info, asked of a small context of its
+// own that is let go at once (the game's context takes attributes that depend on the answer).
+EM_JS(char*, WebRasterizerName, (), {
+  var name = "";
+  try {
+    var gl = document.createElement("canvas").getContext("webgl2");
+    if (gl) {
+      var info = gl.getExtension("WEBGL_debug_renderer_info");
+      name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
+      var lose = gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();
+    }
+  } catch (e) {}
+  return stringToNewUTF8(name);
+});
+
+// The safe-area insets of the page (env(safe-area-inset-*), CSS pixels), which the page keeps
+// in window.fernlockInsets: left, top, right, bottom.
+EM_JS(double, WebInset, (int side), {
+  var i = window.fernlockInsets;
+  return i ? Number(i[side]) || 0 : 0;
+});
+
+bool IsSoftwareRasterizer(const std::string& name) {
+  return name.find("SwiftShader") != std::string::npos || name.find("llvmpipe") != std::string::npos ||
+         name.find("softpipe") != std::string::npos;
+}
 
 }  // namespace
 
@@ -69,6 +100,17 @@ struct WebFrontEnd::Impl {
   PictureRect picture;
   int fbW = 0, fbH = 0;
   double ratio = 1;  // device pixels per CSS pixel
+  Input::Insets safe;  // device pixels
+  bool resized = true;  // the page's size may have changed: read it at the next frame
+  // Where the picture is composed. A software rasterizer (SwiftShader, where every pixel copied
+  // costs CPU time) composes it in the canvas's own buffer, which the browser is asked to keep
+  // (preserveDrawingBuffer): a frame draws only what changed and copies nothing. Elsewhere the
+  // picture is kept in the renderer's layers and copied whole into the canvas at every drawn
+  // frame (the browser hands the page a new buffer after each composite), and a multisampled
+  // scene is drawn whole whenever anything changed: ANGLE's resolve of a multisampled part fills
+  // more than the part, and on a GPU the whole frame costs little.
+  bool kept = false;
+  bool multisampled = false;
 
   // The first finger (or the mouse) is the game's touch; more fingers only add to the count.
   PointerTouches pointer;
@@ -85,9 +127,17 @@ struct WebFrontEnd::Impl {
   bool gotEvent = false;
   double last = -1, nextFrameAt = 0;
   double lastMs = 0, averageMs = 0;
+  uint64_t drawn = 0, skipped = 0;
+  bool hidden = false;  // world frames that drew and that found nothing changed
+
+  static Impl* Of(void* user) { return static_cast<Impl*>(user); }
 
   // Sizes the canvas's drawing buffer to its place on the page at the device's pixel ratio.
+  // Only after the page said its size changed (and at the first frame): a frame at rest asks the
+  // page nothing.
   void UpdateSize() {
+    if (!resized) return;
+    resized = false;
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
@@ -100,7 +150,22 @@ struct WebFrontEnd::Impl {
       forceDraw = true;
       damage.Invalidate();  // a resized canvas starts empty: everything is drawn again
     }
-    picture = Letterbox(fbW, fbH, kPictureAspect);
+    picture = FitPicture(fbW, fbH);
+    // The insets are the page's; the picture may already stand clear of some of them.
+    auto inset = [&](int side, int clear) {
+      return static_cast<float>(std::max(0.0, WebInset(side) * ratio - clear));
+    };
+    const Input::Insets now{inset(0, picture.x), inset(1, fbH - picture.y - picture.height),
+                            inset(2, fbW - picture.x - picture.width), inset(3, picture.y)};
+    if (!(now == safe)) {
+      safe = now;
+      forceDraw = true;
+    }
+  }
+  static EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+    Of(user)->resized = true;
+    Of(user)->gotEvent = true;
+    return EM_FALSE;
   }
   // A CSS position on the canvas in the picture's pixels, origin bottom left.
   Vec2 FromPage(double x, double y) const {
@@ -108,7 +173,6 @@ struct WebFrontEnd::Impl {
     return {fx - static_cast<float>(picture.x), fy - static_cast<float>(picture.y)};
   }
 
-  static Impl* Of(void* user) { return static_cast<Impl*>(user); }
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     Impl* s = Of(user);
@@ -205,11 +269,16 @@ struct WebFrontEnd::Impl {
   // Builds the frame and draws again the parts of the picture that changed; nothing when it
   // shows exactly what is on the canvas already (the browser keeps showing the last picture).
   bool DrawIfChanged() {
-    builder.Build(*world, kPictureAspect, frame);
-    const Damage d = damage.Compare(frame, picture.width, picture.height);
+    builder.Build(*world, Aspect(picture), frame);
+    Damage d = damage.Compare(frame, picture.width, picture.height);
     drewChange = d.any();
-    if (!drewChange && !forceDraw) return false;
-    renderer->Render(*world, frame, fbW, fbH, picture, d);
+    if (!drewChange && !forceDraw) {
+      ++skipped;
+      return false;
+    }
+    ++drawn;
+    if (multisampled) d.scene = d.ui = {0, 0, picture.width, picture.height};
+    renderer->Render(*world, frame, fbW, fbH, picture, d, kept && !forceDraw);
     forceDraw = false;
     return true;
   }
@@ -228,6 +297,10 @@ WebFrontEnd::~WebFrontEnd() {
 }
 
 bool WebFrontEnd::Open(std::string& error) {
+  char* nameText = WebRasterizerName();
+  const std::string rasterizer = nameText ? nameText : "";
+  free(nameText);
+  impl_->kept = IsSoftwareRasterizer(rasterizer);
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -237,6 +310,7 @@ bool WebFrontEnd::Open(std::string& error) {
   attrs.antialias = EM_FALSE;  // the renderer multisamples its own scene layer and copies it over
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  attrs.preserveDrawingBuffer = impl_->kept ? EM_TRUE : EM_FALSE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
   if (ctx <= 0) {
     error = "this browser has no WebGL2";
@@ -255,10 +329,15 @@ bool WebFrontEnd::Open(std::string& error) {
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, s, EM_TRUE, Impl::OnMouse);
   emscripten_set_wheel_callback(kCanvas, s, EM_TRUE, Impl::OnWheel);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_TRUE, Impl::OnKey);
-  if (!impl_->renderer->Init(true, error)) {
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE, Impl::OnResize);
+  if (!impl_->renderer->Init(true, error, false, rasterizer)) {
     error = "cannot draw with this WebGL: " + error;
     return false;
   }
+  Log("drawing with ", rasterizer.empty() ? "an unnamed WebGL" : rasterizer,
+      impl_->renderer->software() ? " (software: the scene at half resolution, composed in the canvas)" : "");
+  impl_->multisampled = impl_->renderer->samples() > 0;
+  impl_->renderer->ComposeInWindow(impl_->kept);
   impl_->UpdateSize();
   g_active = s;
   return true;
@@ -278,6 +357,7 @@ void WebFrontEnd::Attach(World& world) {
     s->UpdateSize();
     Input& in = s->world->input();
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
+    in.SetSafeInsets(s->safe);
     std::vector<Touch>& touches = s->touches;
     touches = s->pointer.Next();
     if (!touches.empty())
@@ -288,8 +368,21 @@ void WebFrontEnd::Attach(World& world) {
   world.AddSystem(Phase::Render, [s](float) { s->DrawIfChanged(); });
 }
 
+void WebFrontEnd::SetHidden(bool hidden) {
+  Impl* s = impl_.get();
+  if (s->hidden == hidden) return;
+  s->hidden = hidden;
+  if (hidden) return;
+  s->last = -1;  // the first frame back takes no time
+  s->gotEvent = s->forceDraw = true;
+  s->damage.Invalidate();
+}
+
+bool WebFrontEnd::hidden() const { return impl_->hidden; }
+
 void WebFrontEnd::Frame(World& world, double now) {
   Impl* s = impl_.get();
+  if (s->hidden) return;
   // At rest the world is not run on every animation frame: only when input arrives, the next
   // timed job falls due, or a looping animation's lower rate asks for a picture.
   if (now + kSlack < s->nextFrameAt && !s->gotEvent && !s->forceDraw) return;
@@ -302,11 +395,14 @@ void WebFrontEnd::Frame(World& world, double now) {
   const FrameActivity& a = world.activity();
   const bool busy = a.moving() || s->pointer.held() || (s->drewChange && !a.ambient());
   const bool resting = !busy && !s->drewChange;
-  double wait = 0;
+  // On a software rasterizer moving pictures come at most 30 times a second, as in the desktop's
+  // window there: every frame's pixels cost CPU time.
+  const double slower = s->renderer->software() ? 2.0 : 1.0;
+  double wait = s->renderer->software() ? 1.0 / kSoftwareFps : 0;
   if (resting)
     wait = std::min(kLongestRest, a.wakeIn());
   else if (!busy)
-    wait = 1.0 / kAmbientFps;
+    wait = slower / kAmbientFps;
   s->nextFrameAt = now + wait;
   s->gotEvent = false;
 }
@@ -318,6 +414,9 @@ Vec2 WebFrontEnd::PageFromPicture(Vec2 p) const {
 }
 
 double WebFrontEnd::lastFrameMs() const { return impl_->lastMs; }
+uint64_t WebFrontEnd::framesDrawn() const { return impl_->drawn; }
+uint64_t WebFrontEnd::framesSkipped() const { return impl_->skipped; }
+bool WebFrontEnd::software() const { return impl_->renderer && impl_->renderer->software(); }
 double WebFrontEnd::averageFrameMs() const { return impl_->averageMs; }
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 // The browser's front end (Emscripten): a WebGL2 context on the page's canvas, which fills the
-// viewport at the device's pixel ratio with the 9:16 picture letterboxed inside it; fingers, the
+// viewport at the device's pixel ratio with the picture filling it (FitPicture: a portrait one
+// centred on a phone held sideways) and the UI clear of the page's safe-area insets; fingers, the
 // mouse and the keyboard as touch; the browser's back gesture and Escape as the back key; text
 // from a hidden input that raises the phone's keyboard; sound through the browser's OpenAL; and
 // the frame loop on the browser's animation frames.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,12 +42,22 @@ class WebFrontEnd {
   void Attach(World& world);
   // One frame of the browser's loop: `now` is the page's clock in seconds.
   void Frame(World& world, double now);
+  // The page hidden (another tab, the phone's home screen) or shown again. While hidden the world
+  // is not run at all, so game time stands still; shown again it goes on from where it was, with
+  // no leap over the time it was away, and the picture is drawn whole.
+  void SetHidden(bool hidden);
+  bool hidden() const;
   // Where a point of the game picture (pixels, origin bottom left) lies on the page, in CSS
   // pixels from the canvas's top left (what a touch event's client position is).
   Vec2 PageFromPicture(Vec2 picture) const;
   // The last frame's cost on the page's own timer (milliseconds), and its running average.
   double lastFrameMs() const;
   double averageFrameMs() const;
+  // World frames that drew the picture, and those that found nothing changed and drew nothing.
+  uint64_t framesDrawn() const;
+  uint64_t framesSkipped() const;
+  // Drawing on a rasterizer that runs on the CPU (the cheaper pictures apply).
+  bool software() const;
 
   // The front end's state; named here so that the page's calls into the module can reach it.
   struct Impl;

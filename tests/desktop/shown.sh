@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The picture a window shows after frames drawn as in play (each frame draws again only what
 # changed: the idling character's rectangle at rest, the shadow map's moved part) must be the
-# picture drawn whole at the same moment, and a letterboxed window must show the same picture
-# as one of the picture's own size. Exit 77 (skipped) when there is no xvfb-run.
+# picture drawn whole at the same moment, at every window shape the picture fills (9:16, a tall
+# phone's 9:19.5, a tablet's 3:4); and a window wider than 3:4 must show, centred, the same
+# picture as a 3:4 window of its height. Exit 77 (skipped) when there is no xvfb-run.
 set -u
 game=$1 checker=$2 out=$3
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
@@ -14,17 +15,16 @@ printf 'wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe up\nwait 1\nswipe
 printf 'wait 6\ntap HelpUI/bg\ntap PreviewUI/btnDress\nwait 2\n' >"$work/shop"
 failed=0
 for screen in home level shop; do
-  # 540 x 960 is the picture's own size; the wider and the taller window letterbox it.
-  for size in 540x960 640x960 540x1100; do
+  for size in 540x960 540x1170 768x1024 720x960 1200x960; do
     rm -rf "$work/data"
     shown="$out/$screen-$size-shown.png" whole="$out/$screen-$size-whole.png"
     xvfb-run -a -s "-screen 0 1280x1200x24" "$game" --window "$size" --data-dir "$work/data" --seed 3 --consent yes \
       --script "$work/$screen" --seconds 12 --shown-screenshot "$shown" --screenshot "$whole" >"$work/log" 2>&1 \
       || { echo "the game failed under xvfb-run ($screen, $size)"; cat "$work/log"; exit 1; }
     "$checker" "$shown" "$whole" || failed=1
-    # Models in the UI are drawn at the picture's place in a letterboxed window: a vertex there
-    # can round to another sixteenth of a pixel, which moves an edge pixel here and there.
-    [ "$size" = 540x960 ] || "$checker" "$shown" "$out/$screen-540x960-shown.png" 50 || failed=1
+    # Models in the UI are drawn at the picture's place in the wide window: a vertex there can
+    # round to another sixteenth of a pixel, which moves an edge pixel here and there.
+    [ "$size" != 1200x960 ] || "$checker" "$shown" "$out/$screen-720x960-shown.png" 50 || failed=1
   done
 done
 exit $failed
