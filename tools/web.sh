@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The game in a browser.
 #   tools/web.sh build [NATIVE_BUILD]   compiles engine/ and game/ with Emscripten into
-#                                       build-web/site/ (index.html, fernlock.js, fernlock.wasm,
-#                                       fernlock.data, and of each its .br and .gz copy for the
-#                                       server to send); the generated content comes from a desktop
-#                                       build folder (default build/, built first when missing)
+#                                       build-web/site/: index.html and sw.js (the service worker),
+#                                       and under names that carry their content's hash the script,
+#                                       module, packed content, web app manifest, icons and the
+#                                       loader's pictures (tools/web/make_site.mjs), with a .br and
+#                                       a .gz copy of each text for the server to send; the
+#                                       generated content comes from a desktop build folder
+#                                       (default build/, built first when missing)
 #   tools/web.sh serve [PORT]           serves build-web/site on 127.0.0.1 (default port 8000)
 # JOBS (default 6) limits the parallel compiles.
 set -euo pipefail
@@ -58,9 +61,10 @@ build() {
   native="$(mkdir -p "$native" && cd "$native" && pwd)"
   # The generated content (board templates, sprites, flags, sound clips) is made by the desktop
   # build's tools.
-  if [ ! -d "$native/generated/catalogue/templates" ] || [ ! -f "$native/generated/catalogue/sprites/flags.png" ]; then
+  if [ ! -d "$native/generated/catalogue/templates" ] || [ ! -f "$native/generated/catalogue/sprites/flags.png" ] ||
+     [ ! -x "$native/fernlock_icon" ]; then
     cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$native" -j"$jobs" --target fernlock
+    cmake --build "$native" -j"$jobs" --target fernlock fernlock_icon
   fi
   fetch_sqlite
   prepare_cache
@@ -81,17 +85,18 @@ build() {
   # Built for size (app/web/CMakeLists.txt says how).
   emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DFERNLOCK_CONTENT="$out/content" -DFERNLOCK_SQLITE_DIR="$out/deps/sqlite3" \
-    -DFERNLOCK_WEB_INCLUDE="$out/include" -DFERNLOCK_WEB_FONT="$subset" -DFERNLOCK_SITE_DIR="$out/site" >/dev/null
+    -DFERNLOCK_WEB_INCLUDE="$out/include" -DFERNLOCK_WEB_FONT="$subset" -DFERNLOCK_SITE_DIR="$out/module" >/dev/null
   cmake --build "$out/cmake" -j"$jobs"
-  # The loading bar counts bytes: the page learns the module's and the content's sizes.
-  local wasm data
-  wasm=$(stat -c %s "$out/site/fernlock.wasm")
-  data=$(stat -c %s "$out/site/fernlock.data")
-  sed "s|{ wasm: 1, data: 1 } /\*SIZES\*/|{ wasm: $wasm, data: $data }|" "$root/app/web/index.html" >"$out/site/index.html.new"
-  if cmp -s "$out/site/index.html.new" "$out/site/index.html"; then rm "$out/site/index.html.new"
-  else mv "$out/site/index.html.new" "$out/site/index.html"; fi
-  # What a web server sends: each file compressed once, at brotli's and gzip's best.
-  node "$root/tools/web/precompress.mjs" "$out/site" index.html fernlock.js fernlock.wasm fernlock.data
+  # The web app's icons, painted by the game's icon tool.
+  mkdir -p "$out/icons"
+  "$native/fernlock_icon" --web "$out/icons"
+  # The site: hashed names, the page and the service worker told them (the page also the sizes
+  # its loader counts).
+  local files
+  files=$(node "$root/tools/web/make_site.mjs" "$out/module" "$out/site" "$out/icons" "$native/generated/catalogue/sprites")
+  # What a web server sends: each text compressed once, at brotli's and gzip's best.
+  # shellcheck disable=SC2086
+  node "$root/tools/web/precompress.mjs" "$out/site" $(printf '%s\n' $files | grep -v '\.png$')
   echo "web build: $out/site"
 }
 

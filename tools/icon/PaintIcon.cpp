@@ -1,7 +1,11 @@
 // Paints the game's application icon at the sizes desktops ask for: a rounded tile of sky with
 // a grass block on which a red flag is planted, the board's "1" beside it. Every shape is a
 // signed distance, so edges are anti-aliased at any size without supersampling.
-// Usage: fernlock_icon OUTPUT_FOLDER   (writes OUTPUT_FOLDER/<N>x<N>/apps/fernlock.png)
+// Usage: fernlock_icon OUTPUT_FOLDER         (writes OUTPUT_FOLDER/<N>x<N>/apps/fernlock.png)
+//        fernlock_icon --web OUTPUT_FOLDER   (the web app's icons: icon-<N>.png at 192 and 512, and
+//                                             icon-maskable-<N>.png, whose sky fills the square and
+//                                             whose picture keeps inside the middle four fifths,
+//                                             which a phone's mask of any shape leaves whole)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -51,7 +55,7 @@ float Cloth(float x, float y) {
   return d - 0.012f;
 }
 
-Colour Shade(float x, float y, float pixel) {
+Colour Shade(float x, float y, float pixel, bool maskable) {
   // Coverage of a shape from its distance: one pixel of smooth edge.
   auto cover = [pixel](float d) { return std::clamp(0.5f - d / pixel, 0.0f, 1.0f); };
   Colour out{0, 0, 0, 0};
@@ -64,6 +68,14 @@ Colour Shade(float x, float y, float pixel) {
     out.b = (c.b * a + out.b * out.a * (1 - a)) / oa;
     out.a = oa;
   };
+  if (maskable) {
+    // Sky to every edge, and the picture drawn four fifths of its size in the middle.
+    over(Mix(Hex(0xCDEBFA), Hex(0x7EC8F2), y), 1);
+    const float k = 0.8f;
+    x = (x - 0.5f) / k + 0.5f;
+    y = (y - 0.5f) / k + 0.5f;
+    pixel /= k;
+  }
   // The tile of sky, lighter towards the horizon.
   over(Mix(Hex(0xCDEBFA), Hex(0x7EC8F2), y), cover(Box(x, y, 0.5f, 0.5f, 0.46f, 0.46f, 0.2f)));
   // The sun.
@@ -85,7 +97,7 @@ Colour Shade(float x, float y, float pixel) {
   return out;
 }
 
-bool Paint(int size, const std::filesystem::path& file) {
+bool Paint(int size, const std::filesystem::path& file, bool maskable = false) {
   eng::Bitmap img;
   img.width = img.height = size;
   img.pixels.assign(static_cast<size_t>(size) * size * 4, 0);
@@ -93,7 +105,7 @@ bool Paint(int size, const std::filesystem::path& file) {
   for (int py = 0; py < size; ++py)
     for (int px = 0; px < size; ++px) {
       float x = (static_cast<float>(px) + 0.5f) * pixel, y = 1 - (static_cast<float>(py) + 0.5f) * pixel;
-      Colour c = Shade(x, y, pixel);
+      Colour c = Shade(x, y, pixel, maskable);
       uint8_t* p = &img.pixels[(static_cast<size_t>(py) * size + px) * 4];
       p[0] = static_cast<uint8_t>(std::lround(255 * c.r));
       p[1] = static_cast<uint8_t>(std::lround(255 * c.g));
@@ -112,11 +124,20 @@ bool Paint(int size, const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fernlock_icon OUTPUT_FOLDER\n");
+  const bool web = argc == 3 && std::string(argv[1]) == "--web";
+  if (argc != 2 && !web) {
+    std::fprintf(stderr, "usage: fernlock_icon [--web] OUTPUT_FOLDER\n");
     return 2;
   }
   bool ok = true;
+  if (web) {
+    const std::filesystem::path dir = argv[2];
+    for (int size : {192, 512}) {
+      ok = Paint(size, dir / ("icon-" + std::to_string(size) + ".png")) && ok;
+      ok = Paint(size, dir / ("icon-maskable-" + std::to_string(size) + ".png"), true) && ok;
+    }
+    return ok ? 0 : 1;
+  }
   for (int size : {16, 32, 48, 64, 128, 256, 512}) {
     std::string dir = std::to_string(size) + "x" + std::to_string(size);
     ok = Paint(size, std::filesystem::path(argv[1]) / dir / "apps" / "fernlock.png") && ok;

@@ -1,5 +1,9 @@
-// Serves a folder on the loopback address, as a web server would send the game: the usual types
-// (WebAssembly streamed as application/wasm), compressed as the browser allows, no caching. A
+// Serves a folder on the loopback address, as a web server should send the game: the usual types
+// (WebAssembly streamed as application/wasm), compressed as the browser allows, and cached as the
+// names allow: a file whose name carries its content's hash (NAME.0123456789ab.EXT) is the same
+// for ever and may be kept a year without asking again ("immutable"); any other (the page, the
+// service worker) is asked about at every use ("no-cache") and answered 304 Not Modified when the
+// browser's copy is still the one (its ETag). A
 // file's compressed copies made at build time (FILE.br, FILE.gz: tools/web/precompress.mjs) are
 // sent when they are not older than the file: brotli where the browser takes it, else gzip;
 // other files are gzipped on the fly.
@@ -18,6 +22,7 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".png": "image/png",
   ".ttf": "font/ttf",
 };
@@ -42,6 +47,11 @@ async function copyOf(file, suffix, mtimeMs) {
   }
 }
 
+// The Cache-Control header for a file of the site, by its name.
+export function cacheControl(path) {
+  return /\.[0-9a-f]{12}\.[a-z]+$/.test(path) ? "public, max-age=31536000, immutable" : "no-cache";
+}
+
 // Starts the server; resolves with { server, url }. `log` receives one line per request.
 export async function serveFolder(folder, port = 0, log = null) {
   const root = resolve(folder);
@@ -55,9 +65,18 @@ export async function serveFolder(folder, port = 0, log = null) {
       if (file !== root && !file.startsWith(root + sep)) throw Object.assign(new Error("outside"), { code: "ENOENT" });
       const info = await stat(file);
       if (!info.isFile()) throw Object.assign(new Error("not a file"), { code: "ENOENT" });
-      const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream", "Cache-Control": "no-store",
-                        "Vary": "Accept-Encoding" };
       const accepted = acceptedEncodings(req.headers["accept-encoding"]);
+      // One tag per version of the file and coding sent.
+      const coding = accepted.has("br") ? "br" : accepted.has("gzip") ? "gzip" : "identity";
+      const etag = `"${info.size.toString(36)}-${Math.floor(info.mtimeMs).toString(36)}-${coding}"`;
+      const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
+                        "Cache-Control": cacheControl(path), "Vary": "Accept-Encoding", "ETag": etag };
+      if (String(req.headers["if-none-match"] || "").split(/\s*,\s*/).includes(etag)) {
+        res.writeHead(304, headers);
+        res.end();
+        if (log) log(`${req.method} ${path} 304`);
+        return;
+      }
       let body = null;
       for (const [coding, suffix] of [["br", ".br"], ["gzip", ".gz"]]) {
         if (accepted.has(coding) && (body = await copyOf(file, suffix, info.mtimeMs))) {
