@@ -12,6 +12,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/persistence/StoredValues.h"
 #include "game/screens/Notices.h"
 #include "game/screens/StrUtils.h"
 #include "game/screens/UIMgr.h"
@@ -20,8 +21,9 @@ namespace Varnok {
 
 // The whole start-up order lives here: advertising set-up, the database tables (checked first,
 // mended where the game cannot use them) and the player's leaderboard row, the configuration
-// tables and the current level made valid against them, the forbidden-word list, then the asset
-// catalogue, the check of the shipped screens and tables against it, and the scene root.
+// tables and the current level made valid against them, stored counts brought into their
+// ranges, the forbidden-word list, then the asset catalogue, the check of the shipped screens
+// and tables against it, and the scene root.
 //
 // The tables and rows a start makes are one transaction and the preferences it sets one save: a
 // first start flushes the disk a few times instead of dozens, and a kill leaves all of it or none.
@@ -43,6 +45,7 @@ void GameStart::Awake() {
     ConfigMgr::InitConfigs();
     db.ReconcileLevel();
     Ledger::Reconcile();
+    StoredValues::Repair();  // after the ledger has its rows and their mirrors
     if (t) t->Commit();
   }
   StrUtils::LoadSentiWords();

@@ -12,6 +12,7 @@
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/persistence/TableMigration.h"
 #include "game/progression/MissionConfig.h"
 #include "game/progression/RobotNames.h"
 
@@ -21,12 +22,7 @@ namespace {
 
 const std::vector<std::string> kNotNull(10, "NOT NULL");
 
-const std::vector<std::string> kRoleColumns = {"ID",      "GOLD",    "CHARAC", "SKIN", "FACE",
-                                               "WEAPONL", "WEAPONR", "NECK",   "HEAD", "NAME"};
-const std::vector<std::string> kRobotColumns = {"ID", "NAME", "COUNTRY", "LEVELS"};
-const std::vector<std::string> kMissionColumns = {"ID", "INDEXS", "RANDOMNUM", "PROGRESS", "ISCLAIMED"};
 const std::vector<std::string> kProgressColumns = {"ID", "LEVEL"};
-const std::vector<std::string> kLedgerColumns = {"ID", "VALUE"};
 constexpr const char* kProgressRow = "1";
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -88,22 +84,67 @@ bool DbMgr::NeedsTable(const std::string& tableName) {
 
 // ---- tables ----
 
+namespace {
+// The tables as the game makes them, with what a row gets for a column its stored table lacks.
+std::vector<ColumnSpec> RoleSpec() {
+  std::vector<ColumnSpec> spec = {{"ID", "KEY", "NOT NULL", DbMgr::myRoleId}};
+  for (const char* c : {"GOLD", "CHARAC", "SKIN", "FACE", "WEAPONL", "WEAPONR", "NECK", "HEAD"})
+    spec.push_back({c, "INT", "NOT NULL", "0"});
+  spec.push_back({"NAME", "TEXT", "NOT NULL", std::string("'") + DbMgr::defaultName + "'"});
+  return spec;
+}
+}  // namespace
+
 void DbMgr::CheckTables() {
   SqliteHelper* h = sql();
   if (!h) return;
-  const std::pair<const char*, const std::vector<std::string>*> tables[] = {
-      {roleTable, &kRoleColumns}, {robotTable, &kRobotColumns}, {missionTable, &kMissionColumns},
-      {progressTable, &kProgressColumns}, {Ledger::table, &kLedgerColumns}};
+  const std::pair<const char*, std::vector<ColumnSpec>> tables[] = {
+      {roleTable, RoleSpec()},
+      {robotTable,
+       {{"ID", "KEY", "NOT NULL", "NULL"},
+        {"NAME", "TEXT", "NOT NULL", std::string("'") + defaultName + "'"},
+        {"COUNTRY", "TEXT", "NOT NULL", countries().front()},
+        {"LEVELS", "INT", "NOT NULL", "0"}}},
+      {missionTable,
+       {{"ID", "KEY", "NOT NULL", "NULL"},
+        {"INDEXS", "INT", "NOT NULL", "ID"},  // rows are made in configuration order
+        {"RANDOMNUM", "INT", "NOT NULL", "0"},
+        {"PROGRESS", "INT", "NOT NULL", "0"},
+        {"ISCLAIMED", "BOOLEAN", "NOT NULL", "0"}}},
+      {progressTable, {{"ID", "KEY", "NOT NULL", kProgressRow}, {"LEVEL", "INT", "NOT NULL", "0"}}},
+      // Without its key a ledger row names nothing: such a table is made afresh, and the start
+      // carries the preference store's mirrors back into it.
+      {Ledger::table, {{"ID", "TEXT PRIMARY KEY NOT NULL", "", "NULL"}, {"VALUE", "INT", "NOT NULL", "0"}}},
+  };
   for (auto& [table, want] : tables) {
     std::vector<std::string> have;
-    auto r = h->ExecuteQuery(std::string("PRAGMA table_info(") + table + ")");
-    while (r && r->Read()) have.push_back(r->GetString(1));
-    if (r) r->Close();
-    if (have.empty()) continue;  // not made yet
-    bool same = have.size() == want->size() && std::equal(have.begin(), have.end(), want->begin(), SameName);
-    if (!same) {
-      h->ReplaceDatabase(std::string("table ") + table + " has the columns (" + Joined(have) + "), not (" +
-                         Joined(*want) + ")");
+    try {
+      have = StoredColumns(*h, table);
+    } catch (const SqlError& e) {
+      h->ReplaceDatabase(std::string("its tables cannot be read (") + e.what() + ")");
+      return;
+    }
+    if (have.empty() || SameColumns(have, want)) continue;  // not made yet, or as the game makes it
+    // A table of another build: its rows are kept and the columns brought to the game's. Only a
+    // table that lost its key column (other than the player's, which has one row) cannot keep
+    // its rows; it is made afresh, as on a first start.
+    bool keyless = std::none_of(have.begin(), have.end(), [](const std::string& n) { return SameName(n, "ID"); });
+    try {
+      if (keyless && std::string(table) != roleTable) {
+        h->Delete(table);
+        eng::Log("table ", table, " has no ID column (", Joined(have), "); made afresh");
+        continue;
+      }
+      eng::Log(MigrateTable(*h, table, have, want));
+    } catch (const SqlError& e) {
+      if (IsSaveError(e.code())) {
+        // A full or read-only disk: the file is readable and stays as it is.
+        eng::Log("table ", table, " could not be brought to the game's columns (", e.what(), ")");
+        eng::World::Current().ReportSaveFailure(std::string("the database cannot be written (") + e.what() + ")");
+        return;
+      }
+      h->ReplaceDatabase(std::string("table ") + table + " has the columns (" + Joined(have) +
+                         ") and its rows cannot be kept (" + e.what() + ")");
       return;
     }
   }

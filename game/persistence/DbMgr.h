@@ -9,8 +9,9 @@
 // Progress when a kill came in between. So a reward is paid once and the level never goes back.
 //
 // Stored contents the game cannot use are mended at start-up: a missing player row is made
-// again with defaults; a table whose columns are not the game's sets the whole file aside, as an
-// unreadable database is, and a fresh one is made. A stored gold that is not a whole number of
+// again with defaults; a table with other columns than the game's (a file of another build) keeps
+// its rows, missing columns taking their first values; the whole file is set aside, as an
+// unreadable database is, only when its rows cannot be kept. A stored gold that is not a whole number of
 // the game's range is never overwritten: it reads as 0 (or the nearest whole number in range)
 // and rewards are not added to it.
 #pragma once
@@ -50,8 +51,9 @@ class DbMgr {
   static DbMgr& Instance();
 
   // ---- tables ----
-  // Sets the database aside and starts a fresh one when a table of the game has other columns
-  // than the game writes (called at start-up before the tables are made).
+  // Brings every table of the game to the columns the game writes, keeping the rows (called at
+  // start-up before the tables are made); sets the database aside and starts a fresh one only
+  // when that cannot be done.
   void CheckTables();
   // Each creates its table, with its first rows, when the table does not exist yet. The role
   // table's player row is made again when the table has lost it.

@@ -3,12 +3,15 @@
 // never overwrites what it cannot read, and says when it cannot save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/PrefStore.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SqliteHelper.h"
 #include "persistence/PersistenceFixture.h"
@@ -81,7 +84,8 @@ TEST(StoredContents, AStoredLevelTheTableDoesNotHoldStartsOnTheNearestLevel) {
   }
 }
 
-TEST(StoredContents, GoldSaturatesAndAnUnreadableGoldIsNeverOverwritten) {
+// Mid-run (after the start has mended it) a gold made unreadable is not added to.
+TEST(StoredContents, GoldSaturatesAndAGoldMadeUnreadableMidRunIsNotAddedTo) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
   {
@@ -124,7 +128,66 @@ TEST(StoredContents, TheGoldCountersShowLargeGoldExactly) {
   }
 }
 
-TEST(StoredContents, AMissingPlayerRowIsMadeAgainAndMismatchedTablesAreSetAside) {
+// A stored gold that is no count of gold (text, a blob, a huge real, below 0, past 32 bits) is
+// mended at the next start, said once with what was stored, and rewards are paid on it again.
+TEST(StoredContents, AnUnreadableOrOutOfRangeGoldIsMendedOnceAndRewardsPayAgain) {
+  struct Case {
+    const char *stored, *logged;  // as written, and as the log line quotes it
+    int mended;                   // -1: in range, left alone
+  } cases[] = {{"'abc'", "'abc'", 0},           {"X'00ff'", "X'00FF'", 0}, {"1e308", "1.0e+308", 0},
+               {"-100", "-100", 0},             {"12.5", "12.5", 0},       {"99999999999", "99999999999", 2147483647},
+               {"2147483647", "", -1}};
+  for (auto& [stored, logged, mended] : cases) {
+    SCOPED_TRACE(stored);
+    TempDir data;
+    std::string db = data.path() + "/Fernlock.db";
+    MakeGameWorld(data.path(), true).reset();
+    Exec(db, std::string("UPDATE Role SET GOLD = ") + stored);
+    std::optional<int> paidOn;
+    {
+      LogCapture log;
+      auto world = MakeGameWorld(data.path(), true);
+      EXPECT_EQ(log.Contains("stored gold"), mended >= 0);
+      if (mended >= 0) {
+        EXPECT_TRUE(log.Contains(std::string("stored gold ") + logged));  // the old value, kept
+      }
+      paidOn = DbMgr::Instance().AddGold(50);
+    }
+    int start = mended >= 0 ? mended : 2147483647;
+    EXPECT_EQ(paidOn, start);
+    EXPECT_EQ(QueryFile(db, "SELECT GOLD FROM Role"), Rows{std::to_string(std::min<int64_t>(int64_t{start} + 50, INT32_MAX))});
+    LogCapture quiet;
+    MakeGameWorld(data.path(), true).reset();
+    EXPECT_FALSE(quiet.Contains("stored gold"));
+  }
+}
+
+// Counts out of their range are taken into it at the start, once: no thousand free spins, no
+// negative fragments or mission progress.
+TEST(StoredContents, StoredCountsAreClampedToTheirRangesOnce) {
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  MakeGameWorld(data.path(), true).reset();
+  Exec(db, "UPDATE Mission SET PROGRESS = -5 WHERE ID = 3");
+  Exec(db, "UPDATE Mission SET PROGRESS = 'lots' WHERE ID = 4");
+  data.Write("prefs.json", Store(R"("drawTimes": {"int": 1000}, "fragment1": {"int": -100}, "crossDay": {"int": 1},)"
+                                 R"("loginTime": {"int": 1777593600}, "curLevel": {"text": "1"})"));
+  {
+    LogCapture log;
+    auto world = MakeGameWorld(data.path(), true);
+    EXPECT_TRUE(log.Contains("stored drawTimes 1000 is out of its range 0 to 3; set to 3"));
+    EXPECT_TRUE(log.Contains("stored fragment1 -100 is out of its range"));
+    EXPECT_EQ(world->prefs().GetInt("drawTimes"), 3);
+    EXPECT_EQ(world->prefs().GetInt("fragment1"), 0);
+  }
+  EXPECT_EQ(QueryFile(db, "SELECT PROGRESS FROM Mission WHERE ID IN (3, 4) ORDER BY ID"), (Rows{"0", "0"}));
+  LogCapture quiet;
+  MakeGameWorld(data.path(), true).reset();
+  EXPECT_FALSE(quiet.Contains("out of its range"));
+  EXPECT_FALSE(quiet.Contains("is not a count"));
+}
+
+TEST(StoredContents, AMissingPlayerRowIsMadeAgain) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
   MakeGameWorld(data.path(), true).reset();
@@ -137,21 +200,62 @@ TEST(StoredContents, AMissingPlayerRowIsMadeAgainAndMismatchedTablesAreSetAside)
     DbMgr::Instance().AddGold(50);
     EXPECT_EQ(QueryFile(db, "SELECT ID, GOLD, NAME FROM Role"), Rows{"10000100|50|青石行者"});
   }
-  // A leaderboard without its COUNTRY column: the whole file is kept aside, a fresh one made.
-  Exec(db, "ALTER TABLE Robot DROP COLUMN COUNTRY");
-  {
-    LogCapture log;
-    auto world = MakeGameWorld(data.path(), true);
-    EXPECT_TRUE(log.Contains("table Robot has the columns (ID, NAME, LEVELS)"));
+}
+
+// A table of another build (a column more, a column less, no key) keeps its rows: the player's
+// gold, name and outfit survive and the table ends with the game's columns. Only a file whose
+// rows cannot be copied is set aside.
+TEST(StoredContents, TablesOfAnotherBuildKeepTheirRows) {
+  struct Case {
+    const char* name;
+    std::string change;
+    const char* logged;
+  } cases[] = {
+      {"an extra column", "ALTER TABLE Role ADD COLUMN SHOES INT", "SHOES left out"},
+      {"a missing column", "ALTER TABLE Role DROP COLUMN HEAD", "HEAD added with first values"},
+      {"no key column",
+       "CREATE TABLE R2 AS SELECT GOLD, CHARAC, SKIN, FACE, WEAPONL, WEAPONR, NECK, HEAD, NAME FROM Role;"
+       "DROP TABLE Role; ALTER TABLE R2 RENAME TO Role",
+       "ID added with first values"},
+      {"the leaderboard without its countries", "ALTER TABLE Robot DROP COLUMN COUNTRY", "COUNTRY added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    std::string db = data.path() + "/Fernlock.db";
+    Start(data.path());
+    Exec(db, "UPDATE Role SET GOLD = 777, NAME = 'Ann', CHARAC = 1, HEAD = 0");
+    Exec(db, c.change);
+    testing_support::GameRun run;
+    auto s = Start(data.path(), &run);
+    EXPECT_EQ(s["gold"], 777);
+    EXPECT_EQ(s["name"], "Ann");
+    EXPECT_EQ(s["storedOutfit"]["Charac"], 1);
+    EXPECT_EQ(Count(run.err, c.logged), 1) << run.err;
+    EXPECT_EQ(QueryFile(db, "SELECT group_concat(name) FROM pragma_table_info('Role')"),
+              Rows{"ID,GOLD,CHARAC,SKIN,FACE,WEAPONL,WEAPONR,NECK,HEAD,NAME"});
+    EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Robot"), Rows{"101"});
+    EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Robot WHERE COUNTRY = ''"), Rows{"0"});
+    for (auto& e : fs::directory_iterator(data.path()))
+      EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+    // Mended once: the next start has nothing to say.
+    testing_support::GameRun again;
+    Start(data.path(), &again);
+    EXPECT_EQ(Count(again.err, "had the columns"), 0) << again.err;
   }
-  EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Robot"), Rows{"101"});
+  // A "Role" that is no table at all: nothing to copy from, so the file is kept aside.
+  TempDir data;
+  std::string db = data.path() + "/Fernlock.db";
+  Start(data.path());
+  Exec(db, "DROP TABLE Role; CREATE VIEW Role AS SELECT 1 AS X");
+  testing_support::GameRun run;
+  auto s = Start(data.path(), &run);
+  EXPECT_EQ(s["gold"], 0);
+  EXPECT_EQ(QueryFile(db, "SELECT count(*) FROM Role"), Rows{"1"});
   int kept = 0;
   for (auto& e : fs::directory_iterator(data.path()))
-    if (e.path().filename().string().rfind("Fernlock.db.corrupt-", 0) == 0) {
-      ++kept;
-      EXPECT_EQ(QueryFile(e.path().string(), "SELECT GOLD FROM Role"), Rows{"50"});
-    }
-  EXPECT_EQ(kept, 1);
+    kept += e.path().filename().string().rfind("Fernlock.db.corrupt-", 0) == 0;
+  EXPECT_EQ(kept, 1) << run.err;
 }
 
 // A data folder where nothing can be written (even for root: the files' places are taken by
