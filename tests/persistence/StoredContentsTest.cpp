@@ -170,8 +170,8 @@ TEST(StoredContents, StoredCountsAreClampedToTheirRangesOnce) {
   MakeGameWorld(data.path(), true).reset();
   Exec(db, "UPDATE Mission SET PROGRESS = -5 WHERE ID = 3");
   Exec(db, "UPDATE Mission SET PROGRESS = 'lots' WHERE ID = 4");
-  data.Write("prefs.json", Store(R"("drawTimes": {"int": 1000}, "fragment1": {"int": -100}, "crossDay": {"int": 1},)"
-                                 R"("loginTime": {"int": 1777593600}, "curLevel": {"text": "1"})"));
+  // Spins and fragments are the database's (the preference store mirrors them).
+  Exec(db, "INSERT OR REPLACE INTO Ledger (ID, VALUE) VALUES ('drawTimes', 1000), ('fragment1', -100)");
   {
     LogCapture log;
     auto world = MakeGameWorld(data.path(), true);
@@ -181,6 +181,8 @@ TEST(StoredContents, StoredCountsAreClampedToTheirRangesOnce) {
     EXPECT_EQ(world->prefs().GetInt("fragment1"), 0);
   }
   EXPECT_EQ(QueryFile(db, "SELECT PROGRESS FROM Mission WHERE ID IN (3, 4) ORDER BY ID"), (Rows{"0", "0"}));
+  EXPECT_EQ(QueryFile(db, "SELECT VALUE FROM Ledger WHERE ID IN ('drawTimes', 'fragment1') ORDER BY ID"),
+            (Rows{"3", "0"}));
   LogCapture quiet;
   MakeGameWorld(data.path(), true).reset();
   EXPECT_FALSE(quiet.Contains("out of its range"));
