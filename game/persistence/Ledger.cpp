@@ -119,7 +119,8 @@ int Payment::Get(const std::string& key) const {
 }
 
 bool Payment::Commit() {
-  bool saved = true;
+  // Without a database (it could not be opened) nothing can be paid durably: nothing is paid.
+  bool saved = tx_.has_value();
   if (tx_) {
     // A statement that could not be written leaves the rest incomplete: none of it is kept.
     if (helper_->saveErrors() != errorsBefore_) {

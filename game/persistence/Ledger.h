@@ -65,8 +65,8 @@ class Payment {
   // The value this payment will leave: what it set, else the mirror.
   int Get(const std::string& key) const;
 
-  // Keeps the whole change and updates the mirrors. False when the database could not take it:
-  // nothing is kept and the notice is shown.
+  // Keeps the whole change and updates the mirrors. False when the database could not take it
+  // (or none is open): nothing is kept and the notice is shown.
   bool Commit();
 
  private:
