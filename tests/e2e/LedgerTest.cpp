@@ -68,7 +68,7 @@ const std::map<std::string, int> kOldSave = {
 void MakeOldSave(const TempDir& data) {
   auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "7", "--clock", kClock});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  Sql(data.path(), "DROP TABLE Ledger; UPDATE Role SET GOLD = 340");
+  Sql(data.path(), "DROP TABLE IF EXISTS Ledger; UPDATE Role SET GOLD = 340");
   eng::PrefStore prefs(data.path() + "/prefs.json");
   for (auto& [key, value] : kOldSave) ASSERT_TRUE(prefs.SetInt(key, value));
 }

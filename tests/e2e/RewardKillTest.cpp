@@ -1,7 +1,7 @@
 // Every payment of the game under kills and failed writes. For each flow (a won level's reward, a
 // mission claimed, the wheel's free and video spins, the endless challenge's reward, an outfit
-// bought with gold, the third video of a video unlock) one data folder is prepared, and the flow
-// is played from a copy of it again and again:
+// bought with gold, the third video of a video unlock, an item unlocked by fragments) one data
+// folder is prepared, and the flow is played from a copy of it again and again:
 //
 // - killed at each write, flush and rename it makes from the marker snapshot on (strace injects
 //   SIGKILL into that system call), then started again — once also killed at the first flush of
@@ -37,13 +37,15 @@ namespace {
 constexpr const char* kClock = "2026-03-01 12:00:00";
 constexpr const char* kTraced = "pwrite64,write,fsync,fdatasync,rename";
 
-// A flow: how its folder is prepared (a first start, then SQL and a script played on it) and the
-// script that pays. The script's first "dump" marks where the payment begins; a second one comes
-// just after the payment, while its notice would show.
+// A flow: how its folder is prepared (a first start, then SQL, preferences and a script played on
+// it) and the script that pays. The script's first "dump" marks where the payment begins; a
+// second one comes just after the payment, while its notice would show.
 struct Flow {
   std::string name, ads;
   bool firstStart = true;
-  std::string sql, prep, script;
+  std::string sql;
+  std::map<std::string, int> prefs;
+  std::string prep, script;
   bool replayable = true;  // the script plays again from a folder the flow has not paid in
 };
 
@@ -54,29 +56,33 @@ const std::string kToWheel = "wait 6\ntap PreviewUI/btnRoulette\nwait 0.5\n";
 const std::string kToSkin = kToShop + "tap DressMain/btnDresses/btnSkin\ntap DressMain/list/Viewport/Content/2\n";
 
 const Flow kFlows[] = {
-    {"LevelReward", "reward", false, "", "",
+    {"LevelReward", "reward", false, "", {}, "",
      "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n"
      "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
      "dump\ntap SummaryUI/victory/reward\nwait 0.3\ndump\nwait 4\n",
      false},
-    {"MissionClaim", "reward", true, "", "",
+    {"MissionClaim", "reward", true, "", {}, "",
      "wait 6\ntap PreviewUI/btnMission\nwait 0.5\ndump\ntap MissionUI/panel/list/Viewport/Content/0/btnClaim\n"
      "wait 0.3\ndump\nwait 1\n"},
     // Under "cancel" the video spin after the free one is given up and spends nothing.
-    {"WheelFreeSpin", "cancel", true, "", "",
+    {"WheelFreeSpin", "cancel", true, "", {}, "",
      kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 0.3\ndump\nwait 5\ntap Rewards/bg\n"
                 "tap Roulette/panel/wheel/btnStart\nwait 4\n"},
-    {"WheelVideoSpin", "reward", true, "", kToWheel + "tap Roulette/panel/wheel/btnStart\nwait 5.1\n",
+    {"WheelVideoSpin", "reward", true, "", {}, kToWheel + "tap Roulette/panel/wheel/btnStart\nwait 5.1\n",
      kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 3.3\ndump\nwait 5\n"},
     // The endless board is crossed on a path worked out from its tiles ("{path}").
-    {"EndlessReward", "reward", true, "", "",
+    {"EndlessReward", "reward", true, "", {}, "",
      "wait 6\ntap PreviewUI/btnInfinite\nwait 3\n{path}wait 2.5\ndump\ntap SummaryUI/victory/reward\nwait 0.3\ndump\n"
      "wait 3\n"},
-    {"OutfitBoughtWithGold", "reward", true, "UPDATE Role SET GOLD = 250", "",
+    {"OutfitBoughtWithGold", "reward", true, "UPDATE Role SET GOLD = 250", {}, "",
      kToShop + "tap DressMain/list/Viewport/Content/1\ndump\ntap DressMain/btnWear\nwait 0.3\ndump\nwait 1\n"},
-    {"OutfitThirdVideo", "reward", true, "",
+    {"OutfitThirdVideo", "reward", true, "", {},
      kToSkin + "tap DressMain/btnWear\nwait 6\ntap DressMain/btnWear\nwait 6\n",
      kToSkin + "dump\ntap DressMain/btnWear\nwait 3.3\ndump\nwait 3\n"},
+    // Fragments are a threshold: the item unlocks, none are spent.
+    {"OutfitByFragments", "reward", true, "", {{"fragment1", 20}}, "",
+     kToShop + "scroll DressMain/list -900\nwait 1.5\ntap DressMain/list/Viewport/Content/4\ndump\n"
+               "tap DressMain/btnWear\nwait 0.3\ndump\nwait 1\n"},
 };
 
 std::vector<std::string> Traced(const std::vector<std::string>& strace, const std::vector<std::string>& game) {
@@ -203,6 +209,10 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
       int rc = sqlite3_exec(db, f.sql.c_str(), nullptr, nullptr, nullptr);
       sqlite3_close(db);
       ASSERT_EQ(rc, SQLITE_OK);
+    }
+    if (!f.prefs.empty()) {
+      eng::PrefStore prefs(prepared_ + "/prefs.json");
+      for (auto& [key, value] : f.prefs) ASSERT_TRUE(prefs.SetInt(key, value));
     }
     if (!f.prep.empty()) {
       auto prep = RunGame(FlowArgs(f, prepared_, work_.Write("prep.script", f.prep)));
