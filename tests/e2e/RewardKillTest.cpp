@@ -35,7 +35,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kClock = "2026-03-01 12:00:00";
-constexpr const char* kTraced = "pwrite64,write,fsync,fdatasync,rename";
+// The calls that change the data folder: SQLite's writes, every flush, the preference store's
+// rename and the log's truncation and removal. A preference save's write() into its new file
+// changes nothing until the flush and rename that follow, and write() is left out: the game's
+// threads wake each other through pipes with it, a different number of times in each run.
+constexpr const char* kSaves = "pwrite64,fsync,fdatasync,rename,ftruncate,unlink";
 
 // A flow: how its folder is prepared (a first start, then SQL, preferences and a script played on
 // it) and the script that pays. The script's first "dump" marks where the payment begins; a
@@ -103,7 +107,8 @@ struct Call {
   int index;  // 1-based, counted per system call from the start of the process
 };
 
-// The writing calls made after the marker snapshot's write to standard output.
+// The saving calls made after the marker snapshot's write to standard output (the trace holds
+// the saving calls and write()).
 std::vector<Call> WritesAfterMarker(const std::string& traceFile) {
   std::ifstream in(traceFile);
   std::map<std::string, int> seen;
@@ -114,9 +119,9 @@ std::vector<Call> WritesAfterMarker(const std::string& traceFile) {
     if (paren == std::string::npos) continue;
     std::string name = line.substr(0, paren);
     int index = ++seen[name];
-    if (name == "write" && (line.rfind("write(1,", 0) == 0 || line.rfind("write(2,", 0) == 0)) {
+    if (name == "write") {
       if (line.rfind("write(1,", 0) == 0) marked = true;
-      continue;  // the snapshot and log lines are no saves
+      continue;
     }
     if (marked) calls.push_back({name, index});
   }
@@ -236,7 +241,8 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
     std::string reference = work_.path() + "/reference";
     CopyFolder(prepared_, reference);
     trace_ = work_.path() + "/trace.txt";
-    auto ref = RunCommand(Traced({"-o", trace_, "-e", std::string("trace=") + kTraced}, FlowArgs(f, reference, script_)));
+    auto ref = RunCommand(
+        Traced({"-o", trace_, "-e", std::string("trace=write,") + kSaves}, FlowArgs(f, reference, script_)));
     ASSERT_EQ(ref.exitCode, 0) << ref.err;
     after_ = Owned(reference);
     ASSERT_NE(before_, after_) << "the flow paid nothing";
