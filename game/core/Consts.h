@@ -106,6 +106,8 @@ struct EventDefines {
   static constexpr const char* UpdateTool = "UpdateTool";
   static constexpr const char* UpdateGold = "UpdateGold";
   static constexpr const char* UpdateMission = "UpdateMission";
+  // A payment could not be saved and nothing of it was kept (the top layer tells the player).
+  static constexpr const char* SaveFailed = "SaveFailed";
 };
 
 enum class EnumBlockType : int32_t { obstacle = 0, blank = 1, bomb = 2 };

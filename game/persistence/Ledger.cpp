@@ -7,8 +7,7 @@
 #include "engine/core/World.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
-#include "game/screens/BaseUI.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/EventMgr.h"
 
 namespace Varnok {
 
@@ -133,7 +132,7 @@ bool Payment::Commit() {
   }
   if (!saved) {
     eng::Log("a payment could not be saved; nothing of it was kept");
-    UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value(std::string(kSaveFailedNotice))});
+    EventMgr::Instance().Broadcast(EventDefines::SaveFailed);
     return false;
   }
   eng::PrefStore& prefs = eng::World::Current().prefs();

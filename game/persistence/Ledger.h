@@ -16,8 +16,8 @@
 //
 // Everything written to the database while it lives (gold, ledger values, a mission claimed, the
 // day's endless win) is one transaction. When the file cannot take it (disk full, an I/O error,
-// a read-only folder) all of it is rolled back, the mirrors stay as they were, and the player
-// sees the notice kSaveFailedNotice.
+// a read-only folder) all of it is rolled back, the mirrors stay as they were, and the event
+// "SaveFailed" tells whoever shows it to the player.
 #pragma once
 #include <map>
 #include <optional>
@@ -46,9 +46,6 @@ class Ledger {
   static void Write(const std::string& key, int value);
 };
 
-// The notice shown when a payment could not be saved.
-inline constexpr const char* kSaveFailedNotice = "保存失败，请检查存储空间";
-
 class Payment {
  public:
   Payment();
@@ -66,7 +63,7 @@ class Payment {
   int Get(const std::string& key) const;
 
   // Keeps the whole change and updates the mirrors. False when the database could not take it
-  // (or none is open): nothing is kept and the notice is shown.
+  // (or none is open): nothing is kept, and "SaveFailed" is broadcast.
   bool Commit();
 
  private:

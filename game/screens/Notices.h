@@ -13,6 +13,8 @@ class Notify : public BaseUI {
  public:
   // Said when a rewarded button is pressed while the player's privacy answer keeps videos off.
   static constexpr const char* kVideosOff = "视频广告已关闭\n可在设置·广告与隐私中开启";
+  // Said when a payment (a reward, a purchase, a spin) could not be saved and nothing changed.
+  static constexpr const char* kSaveFailed = "保存失败，请检查存储空间";
 
   Notify() : BaseUI(EnumsUI::Notify) {}
   void Fields(eng::FieldVisitor& v) override;

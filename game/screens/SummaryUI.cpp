@@ -82,9 +82,8 @@ void SummaryUI::ClickReward(int gain) {
     db.ForgetCommitted();
     if (!endless) isPass = false;
     CloseSelf();
-    // Going home sweeps the notice away with everything scheduled: it is shown again there.
-    if (UIMgr::Instance().GetUICounts(EnumsUI::Notify) == 0)
-      UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value(std::string(kSaveFailedNotice))});
+    // Going home sweeps the notice away with everything scheduled: it is told again there.
+    if (UIMgr::Instance().GetUICounts(EnumsUI::Notify) == 0) EventMgr::Instance().Broadcast(EventDefines::SaveFailed);
     return;
   }
   int gold = before ? *before : db.ReadMyRoleData(EnumRoleData::GOLD);
