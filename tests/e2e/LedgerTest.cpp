@@ -4,8 +4,6 @@
 // mirror that disagrees with the database is corrected from it.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <map>
 #include <string>
@@ -13,9 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/PrefStore.h"
+#include "persistence/PersistenceFixture.h"
 #include "support/RunGame.h"
 #include "support/TestWorld.h"
 
+using testing_support::ExecFile;
+using testing_support::QueryFile;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
@@ -23,27 +24,14 @@ namespace {
 
 constexpr const char* kClock = "2026-03-01 12:00:00";
 
-void Sql(const std::string& dir, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir + "/Fernlock.db").c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  std::string message = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
+// The ledger's rows as "key|value".
+std::vector<std::string> LedgerRows(const std::string& dir) {
+  return QueryFile(dir + "/Fernlock.db", "SELECT ID, VALUE FROM Ledger ORDER BY ID");
 }
 
-std::map<std::string, int> LedgerRows(const std::string& dir) {
-  std::map<std::string, int> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir + "/Fernlock.db").c_str(), &db) != SQLITE_OK) return rows;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT ID, VALUE FROM Ledger", -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW)
-      rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+std::vector<std::string> Rows(const std::map<std::string, int>& values) {
+  std::vector<std::string> rows;
+  for (auto& [key, value] : values) rows.push_back(key + "|" + std::to_string(value));
   return rows;
 }
 
@@ -68,7 +56,7 @@ const std::map<std::string, int> kOldSave = {
 void MakeOldSave(const TempDir& data) {
   auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "7", "--clock", kClock});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  Sql(data.path(), "DROP TABLE IF EXISTS Ledger; UPDATE Role SET GOLD = 340");
+  ExecFile(data.path() + "/Fernlock.db", "DROP TABLE IF EXISTS Ledger; UPDATE Role SET GOLD = 340");
   eng::PrefStore prefs(data.path() + "/prefs.json");
   for (auto& [key, value] : kOldSave) ASSERT_TRUE(prefs.SetInt(key, value));
 }
@@ -81,7 +69,7 @@ TEST(Ledger, AnOldSaveIsCarriedOverAndSurvivesADamagedPreferenceFile) {
 
   Start carried = StartGame(data.path());
   EXPECT_EQ(carried.state["fragments"], 21);
-  EXPECT_EQ(LedgerRows(data.path()), kOldSave);
+  EXPECT_EQ(LedgerRows(data.path()), Rows(kOldSave));
   EXPECT_NE(carried.log.find("carried into the database"), std::string::npos) << carried.log;
   // Once carried, a second start has nothing to carry or correct.
   Start again = StartGame(data.path());

@@ -18,15 +18,14 @@
 #include <map>
 #include <sstream>
 
-#include <sqlite3.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/PrefStore.h"
+#include "persistence/PersistenceFixture.h"
 #include "support/RunGame.h"
 #include "support/TestWorld.h"
 
-using testing_support::GameRun;
+using testing_support::ExecFile;
 using testing_support::RunCommand;
 using testing_support::RunGame;
 using testing_support::TempDir;
@@ -208,13 +207,7 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
       auto first = RunGame({"--headless", "--data-dir", prepared_, "--seed", "3", "--seconds", "7", "--clock", kClock});
       ASSERT_EQ(first.exitCode, 0) << first.err;
     }
-    if (!f.sql.empty()) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open((prepared_ + "/Fernlock.db").c_str(), &db), SQLITE_OK);
-      int rc = sqlite3_exec(db, f.sql.c_str(), nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-      ASSERT_EQ(rc, SQLITE_OK);
-    }
+    if (!f.sql.empty()) ExecFile(prepared_ + "/Fernlock.db", f.sql);
     if (!f.prefs.empty()) {
       eng::PrefStore prefs(prepared_ + "/prefs.json");
       for (auto& [key, value] : f.prefs) ASSERT_TRUE(prefs.SetInt(key, value));

@@ -30,9 +30,11 @@ std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start
   return world;
 }
 
-std::vector<std::string> QueryFile(const std::string& dbFile, const std::string& sql) {
+namespace {
+
+std::vector<std::string> RunOnFile(const std::string& dbFile, const std::string& sql, int openFlags) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(dbFile.c_str(), &db, openFlags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     throw std::runtime_error("cannot open " + dbFile);
   }
@@ -50,6 +52,16 @@ std::vector<std::string> QueryFile(const std::string& dbFile, const std::string&
   sqlite3_close(db);
   if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + msg);
   return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> QueryFile(const std::string& dbFile, const std::string& sql) {
+  return RunOnFile(dbFile, sql, SQLITE_OPEN_READONLY);
+}
+
+std::vector<std::string> ExecFile(const std::string& dbFile, const std::string& sql) {
+  return RunOnFile(dbFile, sql, SQLITE_OPEN_READWRITE);
 }
 
 }  // namespace testing_support

@@ -18,5 +18,7 @@ std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start
 // Every row of a query on a database file, each row's columns joined with "|", read with a
 // connection of its own.
 std::vector<std::string> QueryFile(const std::string& dbFile, const std::string& sql);
+// The same with a connection that may write: for statements that change the file.
+std::vector<std::string> ExecFile(const std::string& dbFile, const std::string& sql);
 
 }  // namespace testing_support
