@@ -66,6 +66,16 @@ void Roulette::Fields(eng::FieldVisitor& v) {
   v.Ref("btnStart", btnStart);
   v.Ref("btnStartGray", btnStartGray);
   v.Ref("imgAd", imgAd);
+  v.Ref("left", leftText);
+}
+
+std::string Roulette::LeftText(int drawTimes) {
+  return drawTimes > 0 ? "今天还能转 " + std::to_string(drawTimes) + " 次" : "今天的次数用完了，明天再来";
+}
+
+void Roulette::Glow(int sector) {
+  for (size_t i = 0; i < _itemRoulettes.size(); ++i)
+    if (eng::Node* g = _itemRoulettes[i]->node()->Find("glow")) g->SetActive(static_cast<int>(i) == sector);
 }
 
 void Roulette::OnInit() {
@@ -98,6 +108,7 @@ void Roulette::InitDrawRate() {
 void Roulette::ShowButtons(int drawTimes) {
   if (btnStartGray) btnStartGray->node()->SetActive(LuckyDraw::ShowsGrey(drawTimes));
   if (imgAd) imgAd->SetActive(LuckyDraw::ShowsVideoMarker(drawTimes));
+  if (leftText) leftText->SetText(LeftText(drawTimes));
 }
 
 void Roulette::SetAngle(float a) {
@@ -109,10 +120,12 @@ void Roulette::OnOpen(const eng::Params&) {
   ShowButtons(SimpleStorage::Instance().GetInt(prefName::drawTimes));
   SetAngle(0);
   _drawn = -1;
+  Glow(-1);
   for (size_t i = 0; i < _itemRoulettes.size(); ++i) _itemRoulettes[i]->Init(static_cast<int>(i));
 }
 
 void Roulette::ClickStart() {
+  if (_isRotating || _announce) return;  // the last prize is still to be announced
   int drawTimes = SimpleStorage::Instance().GetInt(prefName::drawTimes);
   switch (LuckyDraw::ActionFor(drawTimes)) {
     case LuckyDraw::StartAction::None: break;
@@ -131,7 +144,8 @@ int Roulette::GetRandomRotation(int index) {
 }
 
 void Roulette::Draw() {
-  if (_isRotating) return;
+  if (_isRotating || _announce) return;
+  Glow(-1);
   int index = GetRandomIndex();
   int stop = GetRandomRotation(index);
   // The spin and its prize are one commit, paid before the wheel turns: closing early loses
@@ -147,6 +161,7 @@ void Roulette::Draw() {
   }
   _drawn = index;
   _leftAfter = left;
+  if (leftText) leftText->SetText(LeftText(_leftAfter));
   if (btnStartGray) btnStartGray->node()->SetActive(true);
   if (imgAd) imgAd->SetActive(false);
   auto& tweens = eng::TweenMgr::Of(world());
@@ -171,13 +186,24 @@ void Roulette::EndSpin() {
   ShowButtons(_leftAfter);
   _isRotating = false;
   AudioMgr::Feedback("wheel_stop");
-  _itemRoulettes[static_cast<size_t>(_drawn)]->PlayEffect();
+  // The landed sector lights up first, so the player sees where the wheel stopped before the
+  // pop-up covers it.
+  Glow(_drawn);
+  _announce = Scheduler::Instance()->ScheduleOnce(
+      [this] {
+        _announce.Reset();
+        _itemRoulettes[static_cast<size_t>(_drawn)]->PlayEffect();
+      },
+      kGlowTime, nullptr);
 }
 
 void Roulette::OnClose() {
   BaseUI::OnClose();
   eng::TweenMgr::Of(world()).Kill(plane);
   _isRotating = false;
+  // Closed while the sector glows: the prize is paid already; no pop-up opens over the home screen.
+  Scheduler::Instance()->UnSchedule(_announce, false);
+  _announce.Reset();
 }
 
 nlohmann::json Roulette::Shown() const {

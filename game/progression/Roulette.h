@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "game/core/Consts.h"
+#include "game/core/Scheduler.h"
 #include "game/progression/LuckyDraw.h"
 #include "game/screens/BaseUI.h"
 
@@ -55,8 +56,12 @@ class Roulette : public BaseUI {
 
   // The start button: a free spin, a rewarded video whose reward spins, or nothing.
   void ClickStart();
-  // One spin; nothing while one runs.
+  // One spin; nothing while one runs or its prize is about to be announced.
   void Draw();
+  // How long the landed sector glows before the prize pop-up opens over the wheel.
+  static constexpr float kGlowTime = 0.5f;
+  // The line that tells the spins left today.
+  static std::string LeftText(int drawTimes);
   int GetRandomIndex();
   int GetRandomRotation(int index);
 
@@ -72,6 +77,7 @@ class Roulette : public BaseUI {
   eng::Button* btnStart = nullptr;
   eng::Button* btnStartGray = nullptr;
   eng::Node* imgAd = nullptr;
+  eng::Text* leftText = nullptr;  // how many spins are left today ("left" in the template)
   int rotations = LuckyDraw::rotations;
   static constexpr int perAngle = LuckyDraw::perAngle;
 
@@ -92,6 +98,8 @@ class Roulette : public BaseUI {
   int _drawn = -1;      // the sector of the running or last spin; -1 before the first
   int _leftAfter = 0;   // spins left once the running spin ends
   LuckyDraw::WheelTurn _turn;
+  TaskHandle _announce;  // the prize pop-up, due once the landed sector has glowed
+  void Glow(int sector);  // lights one sector's glow (-1: none)
 };
 
 }  // namespace Varnok

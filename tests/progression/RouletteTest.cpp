@@ -169,6 +169,10 @@ TEST(Roulette, ADayOfThreeSpinsFreeThenTwoVideosThenNone) {
     EXPECT_FALSE(w.screen->isRotating());
     EXPECT_LE(w.screen->angle(), before - 9.5f * 360);
     EXPECT_LE(std::abs(w.screen->angle() + 3600 + 36 * sector), 18);
+    // The landed sector glows for a moment before the pop-up covers the wheel.
+    EXPECT_EQ(UIMgr::Instance().GetUICounts(EnumsUI::Rewards), 0);
+    EXPECT_TRUE(w.screen->node()->Find("panel/wheel/plane/itemRoulette" + std::to_string(sector + 1) + "/glow")->activeSelf());
+    RunSeconds(*w.world, Roulette::kGlowTime + 0.05f);
     auto* rewards = UIMgr::Instance().GetUI<Rewards>(EnumsUI::Rewards);
     ASSERT_NE(rewards, nullptr);
     EXPECT_EQ(rewards->title->text(), "恭喜获得");

@@ -514,8 +514,8 @@ def rank_columns(size):
         node("rankImg", rt((112, 112), (-RANK_W / 2 + 80, 0)), image(WHITE)),
         label("rank", "", size, WHITE, (120, RANK_H), (-RANK_W / 2 + 80, 0)),
         node("country", rt((96, 64), (-RANK_W / 2 + 210, 0)), image(WHITE)),
-        label("itemName", "", 46, WHITE, (400, 70), (-RANK_W / 2 + 470, 20), align="MiddleLeft"),
-        label("ID", "", 34, [0.78, 0.84, 0.9, 1], (400, 50), (-RANK_W / 2 + 470, -36), align="MiddleLeft"),
+        label("itemName", "", 46, WHITE, (380, 70), (-RANK_W / 2 + 480, 20), align="MiddleLeft"),
+        label("ID", "", 34, [0.78, 0.84, 0.9, 1], (380, 50), (-RANK_W / 2 + 480, -36), align="MiddleLeft"),
         label("levels", "", 52, GOLD, (150, RANK_H), (RANK_W / 2 - 140, 0)),
     ]
 
@@ -539,13 +539,19 @@ def rank_ui():
         "id": "panel/mine/ID", "myName": "panel/mine/itemName", "country": "panel/mine/country",
         "levels": "panel/mine/levels", "bgClick": "bgClick", "btnClose": "panel/btnClose"}, [
         node("bgClick", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
-        node("panel", rt((960, 1600), (0, 40)), image(PANEL, hit=True), children=[
+        node("panel", rt((960, 1640), (0, 40)), image(PANEL, hit=True), children=[
             node("band", rt((960, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
             label("title", "排行榜", 84, WHITE, (960, 170), (0, -85), anchor=(0.5, 1)),
             label("mineCaption", "我的排名", 36, [0.78, 0.84, 0.9, 1], (RANK_W, 60), (0, -215), anchor=(0.5, 1),
                   align="MiddleLeft"),
             mine,
-            scroll_view("list", (RANK_W, 7 * RANK_H), (0, -470 - 7 * RANK_H / 2), anchor=(0.5, 1),
+            # The list's column captions, over the columns they name.
+            node("columns", rt((RANK_W, 50), (0, -475), (0.5, 1), pivot=(0.5, 1)), children=[
+                label("place", "名次", 34, TEXT_MUTED, (120, 50), (-RANK_W / 2 + 80, 0)),
+                label("player", "玩家", 34, TEXT_MUTED, (300, 50), (-RANK_W / 2 + 312, 0), align="MiddleLeft"),
+                label("level", "关卡", 34, TEXT_MUTED, (150, 50), (RANK_W / 2 - 140, 0)),
+            ]),
+            scroll_view("list", (RANK_W, 7 * RANK_H), (0, -535 - 7 * RANK_H / 2), anchor=(0.5, 1),
                         comps=[{"type": "VirtualList", "ListItemPrefab": "ItemRank"}]),
             close_face(),
         ]),
@@ -679,8 +685,12 @@ def lamp_states():
 
 def roulette_sector(i, radius, root):
     """Sector i of the wheel, turned 36 degrees per sector counter-clockwise from the top: its
-    wedge, the prize picture and amount reading outward, and a lamp on the rim."""
+    wedge, the glow that lights it where the wheel stops, the prize picture and amount reading
+    outward, and a lamp on the rim."""
     path = f"{root}/itemRoulette{i + 1}"
+    glow = node("glow", rt((radius * 2 - 24, radius * 2 - 24)),
+                {"type": "ImgSector", "color": [1, 0.86, 0.2, 0.75], "raycastTarget": False, "degrees": 35.2})
+    glow["active"] = False
     return {"name": f"itemRoulette{i + 1}", "rot": [0, 0, 36 * i],
             "components": [rt((radius * 2, radius * 2)), {"type": "ItemRoulette", "animator": path,
                                                             "text": path + "/text", "img": path + "/img"},
@@ -689,6 +699,7 @@ def roulette_sector(i, radius, root):
                 node("wedge", rt((radius * 2 - 24, radius * 2 - 24)),
                      {"type": "ImgSector", "color": AMBER if i % 2 == 0 else CREAM, "raycastTarget": False,
                       "degrees": 35.2}),
+                glow,
                 node("img", rt((104, 104), (0, radius * 0.47)), image(WHITE)),
                 label("text", "0", 56, DARK_TEXT, (170, 70), (0, radius * 0.72)),
                 node("lamp", rt((34, 34), (0, radius - 4)), children=[
@@ -703,7 +714,7 @@ def roulette():
     start_caption = [label("label", "开始", 64, WHITE, (220, 100))]
     return screen("Roulette", {
         "type": "Roulette", "bg": "bg", "btnClose": "panel/btnClose", "plane": "panel/wheel/plane", "btnStart": "panel/wheel/btnStart",
-        "btnStartGray": "panel/wheel/btnStartGray", "imgAd": "panel/wheel/btnStart/imgAd"}, [
+        "btnStartGray": "panel/wheel/btnStartGray", "imgAd": "panel/wheel/btnStart/imgAd", "left": "panel/left"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
         node("panel", rt((980, 1280), (0, 60)), image(PANEL, hit=True), children=[
             node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(ORANGE)),
@@ -724,7 +735,8 @@ def roulette():
                     label("label", "开始", 64, [0.85, 0.86, 0.88, 1], (220, 100))]),
                 icon("pointer", "icon_pointer", (130, 130), (0, radius + 10)),
             ]),
-            label("hint", "每天3次：第1次免费，之后看视频再转", 40, [0.85, 0.9, 0.95, 1], (900, 80), (0, 70),
+            label("left", "今天还能转 3 次", 48, GOLD, (900, 70), (0, 150), anchor=(0.5, 0)),
+            label("hint", "每天3次：第1次免费，之后看视频再转", 38, [0.85, 0.9, 0.95, 1], (900, 70), (0, 75),
                   anchor=(0.5, 0)),
             close_face(),
         ]),
