@@ -95,6 +95,7 @@ struct EnumsAnim {
 
 struct EnumsUIAnim {
   static constexpr const char* DressSelected = "DressSelected";
+  static constexpr const char* DressTag = "DressTag";  // a locked card's price or condition
   static constexpr const char* GoldCollect = "Gold";
 };
 

@@ -70,6 +70,8 @@ void DressMain::OnInit() {
     }
     _vedio = w->Find("vedio");
   }
+  _roleCaption = node()->Find("panel/roleCaption");
+  if (_roleCaption) _roleCaption->SetActive(false);
   InitEvent();
   if (CameraMgr* cam = CameraMgr::Instance()) cam->InitRoleCamera();
 }
@@ -199,6 +201,7 @@ void DressMain::OnRefreshList() {
 
 void DressMain::OnRefreshDressList() {
   if (btnDresses) btnDresses->SetActive(true);
+  if (_roleCaption) _roleCaption->SetActive(false);
   RecycleList();
   if (_subType == EnumDressPart::skin || _subType == EnumDressPart::face)
     OnRefreshMaterial();
@@ -229,6 +232,7 @@ void DressMain::OnRefreshMaterial() {
     InitListUIObj(entry);
     if (id == worn) GenSelectedEffect(entry);
   }
+  RefreshTags();
 }
 
 void DressMain::OnRefreshPrefab() {
@@ -247,10 +251,67 @@ void DressMain::OnRefreshPrefab() {
     InitListUIObj(entry);
     if (id == worn) GenSelectedEffect(entry);
   }
+  RefreshTags();
+}
+
+void DressMain::RefreshTags() {
+  if (_mainType == EnumDressPart::Charac) return;
+  auto& ui = UIMgr::Instance();
+  for (size_t i = 0; i < _list.size(); ++i) {
+    int id = EntryId(_list[i]), cost = 0;
+    EnumUnlockType kind = GetItemType(_subType, id, cost);
+    bool unlocked = SimpleStorage::Instance().GetInt(DressStateKey(_subType, id)) == static_cast<int>(EnumDressState::Unlock);
+    std::optional<CardTag> tag = CardTagFor(kind, cost, ReadValues(_subType, id), unlocked);
+    eng::Node* panel = _list[i]->GetPannel();
+    eng::Node* holder = panel ? panel->Find("tag") : nullptr;
+    if (!tag) {
+      if (holder) holder->SetActive(false);
+      continue;
+    }
+    if (!holder) {
+      eng::Node* obj = ui.PopUIObj(EnumsUIAnim::DressTag);
+      holder = obj ? obj->parent() : nullptr;
+      if (!holder || !panel) continue;
+      holder->SetName("tag");
+      holder->SetParent(panel, false);
+      _tags.push_back(obj);
+    }
+    holder->SetActive(true);
+    holder->SetLocalScale({1, 1, 1});
+    if (auto* rt = RectOf(holder)) {
+      // Along the card's lower edge, inside it, over the character's feet.
+      rt->SetAnchorMin({0.5f, 0});
+      rt->SetAnchorMax({0.5f, 0});
+      rt->SetPivot({0.5f, 0});
+      rt->SetSizeDelta({kEntryWidth - 40, 64});
+      rt->SetAnchoredPosition({0, 16});
+    }
+    eng::Node* obj = holder->childCount() ? holder->GetChild(0) : nullptr;
+    eng::Node* icon = obj ? obj->Find("icon") : nullptr;
+    eng::Node* text = obj ? obj->Find("text") : nullptr;
+    if (icon)
+      if (auto* img = icon->GetComponent<eng::Image>()) {
+        auto sprite = tag->icon.empty() ? nullptr : ResMgr::Instance().GetImgLoadRes(tag->icon);
+        icon->SetActive(sprite != nullptr);
+        if (sprite) img->SetSprite(sprite);
+      }
+    if (text)
+      if (auto* t = text->GetComponent<eng::Text>()) {
+        t->SetText(tag->text);
+        // Beside the picture, or in the middle of the tag without one.
+        if (auto* rt = RectOf(text)) rt->SetAnchoredPosition({icon && icon->activeSelf() ? 24.0f : 0.0f, 0});
+      }
+  }
+}
+
+void DressMain::RecycleTags() {
+  for (eng::Node* obj : _tags) UIMgr::Instance().PushUIObj(EnumsUIAnim::DressTag, obj);
+  _tags.clear();
 }
 
 void DressMain::OnRefreshRoleList() {
   if (btnDresses) btnDresses->SetActive(false);
+  if (_roleCaption) _roleCaption->SetActive(true);  // in the slot tabs' place
   RecycleList();
   int worn = _lastRole ? _lastRole->GetDressId(EnumDressPart::Charac) : 0;
   for (int i = 0; i < 3; ++i) {
@@ -368,6 +429,7 @@ void DressMain::RecycleList() {
     _curSelected->SetActive(false);
     _curSelected->SetParent(node(), false);
   }
+  RecycleTags();  // before the cards they sit on go back to their pool
   for (auto it = _list.rbegin(); it != _list.rend(); ++it) UIMgr::Instance().PushUIObj(*it);
   _list.clear();
   _lastClickRole = nullptr;

@@ -121,6 +121,10 @@ class DressMain : public BaseUI {
   void ShowWorn(bool on);
   // The entry's id for the slot in question (its character on the characters tab).
   int EntryId(Role* entry) const;
+  // Puts on every locked card of the outfits list its price or condition (CardTagFor), and
+  // takes it off a card that is unlocked now.
+  void RefreshTags();
+  void RecycleTags();
 
   EnumDressPart _mainType = EnumDressPart::dress;
   EnumDressPart _subType = EnumDressPart::head;
@@ -129,6 +133,8 @@ class DressMain : public BaseUI {
   Role* _lastRole = nullptr;
   Role* _lastClickRole = nullptr;
   eng::Node* _curSelected = nullptr;
+  std::vector<eng::Node*> _tags;
+  eng::Node* _roleCaption = nullptr;  // the characters tab's caption  // the tags on the cards (pooled UI objects)
   bool _firstLogin = true;
   int _preCameraHeight = 10, _preCameraDegree = 7;
 

@@ -54,6 +54,19 @@ std::optional<WearBtnLook> LockedLook(EnumUnlockType kind, int cost, const Unloc
   }
 }
 
+std::optional<CardTag> CardTagFor(EnumUnlockType kind, int cost, const UnlockValues& v, bool unlocked) {
+  if (unlocked) return std::nullopt;
+  auto n = [](int x) { return std::to_string(x); };
+  switch (kind) {
+    case EnumUnlockType::Gold: return CardTag{"dil_jb 1", n(cost)};
+    case EnumUnlockType::Vedio: return CardTag{"dil_vedio", n(v.videosWatched) + "/" + n(cost)};
+    case EnumUnlockType::Level: return CardTag{"", "第" + n(cost) + "关"};
+    case EnumUnlockType::Login: return CardTag{"", "登录" + n(cost) + "天"};
+    case EnumUnlockType::Fragment: return CardTag{"dl_sp", n(cost)};
+    default: return std::nullopt;
+  }
+}
+
 UnlockPress PressLocked(EnumUnlockType kind, int cost, const UnlockValues& v) {
   UnlockPress p;
   auto gate = [&](bool met, const char* notice) {

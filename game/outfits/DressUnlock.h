@@ -55,6 +55,16 @@ struct UnlockPress {
 };
 UnlockPress PressLocked(EnumUnlockType kind, int cost, const UnlockValues& v);
 
+// The tag on a locked item's card in the shop's list, so that the price or condition shows
+// before the card is tapped: a small picture (empty: none) and a short text. Nothing for an item
+// that is unlocked or free.
+struct CardTag {
+  std::string icon;
+  std::string text;
+  bool operator==(const CardTag&) const = default;
+};
+std::optional<CardTag> CardTagFor(EnumUnlockType kind, int cost, const UnlockValues& v, bool unlocked);
+
 // A rewarded video finished for an item that had `watched` videos: the new count and whether
 // the item unlocks now.
 struct VideoCount {

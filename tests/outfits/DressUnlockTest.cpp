@@ -16,6 +16,28 @@ TEST(DressUnlockTest, KeysJoinPrefixSlotAndId) {
   EXPECT_EQ(DressStateKey(EnumDressPart::skin, 12), "dressStateskin12");
 }
 
+// A locked card shows its price or condition before it is tapped; an unlocked or free one shows
+// nothing.
+TEST(DressUnlockTest, LockedCardsCarryTheirPriceOrCondition) {
+  UnlockValues v;
+  v.videosWatched = 1;
+  struct Case {
+    K kind;
+    int cost;
+    bool unlocked;
+    std::optional<CardTag> tag;
+  } cases[] = {
+      {K::Gold, 200, false, CardTag{"dil_jb 1", "200"}},
+      {K::Vedio, 3, false, CardTag{"dil_vedio", "1/3"}},
+      {K::Level, 15, false, CardTag{"", "第15关"}},
+      {K::Login, 5, false, CardTag{"", "登录5天"}},
+      {K::Fragment, 20, false, CardTag{"dl_sp", "20"}},
+      {K::Gold, 200, true, std::nullopt},
+      {K::Default, 0, false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CardTagFor(c.kind, c.cost, v, c.unlocked), c.tag) << static_cast<int>(c.kind);
+}
+
 TEST(DressUnlockTest, LockedButtonsShowWhatUnlockingTakes) {
   UnlockValues v;
   v.gold = 150;

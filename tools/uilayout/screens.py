@@ -624,7 +624,9 @@ def dress_main():
         "btnSkin": "btnDresses/btnSkin", "btnWeapon": "btnDresses/btnWeapon", "btnDresses": "btnDresses",
         "list": "list", "desc": "desc", "btnClose": "btnClose", "btnWear": "btnWear",
         "btnWearing": "btnWearing"}, [
-        node("panel", rt((1040, 930), (0, 20), B, pivot=(0.5, 0)), image(PANEL)),
+        # From the banner strip's top (the strip stays free, although the banner is down here).
+        node("panel", rt((1040, 800), (0, 150), B, pivot=(0.5, 0)), image(PANEL), children=[
+            label("roleCaption", "选择角色", 52, WHITE, (1000, 110), (0, 730), anchor=B)]),
         # The close face at the top right, as on every dialog; the gold at the top left.
         cross("btnClose", (130, 130), (-170, -60), R, RED),
         node("gold", rt((340, 110), (40, -60), (0, 1), pivot=(0, 1)), image(INK), children=[
@@ -659,6 +661,15 @@ def dress_selected():
     """The selection frame around the chosen list entry (a UI object pooled inside its panel)."""
     return {"name": "DressSelected", "components": [stretch(), image(WHITE, sprite="dil_xz", imageType="Sliced")],
             "children": []}
+
+
+def dress_tag():
+    """A locked card's price or condition along its lower edge (a UI object pooled inside its
+    panel): a small picture and a short text, on a dark rounded plate."""
+    return node("DressTag", stretch(), well_image([0.06, 0.09, 0.13, 0.88], hit=False), children=[
+        icon("icon", "dil_jb 1", (48, 48), (-70, 0)),
+        label("text", "", 40, GOLD, (170, 60)),
+    ])
 
 
 CREAM = [1.0, 0.97, 0.88, 1]
@@ -889,6 +900,6 @@ def write(t):
 if __name__ == "__main__":
     for t in [load_ui(), top_ui(), fix_corner_pivots(preview_ui()), main_ui(), summary_ui(), rewards(), notify(),
               gold(), drag_pic(), setting_main(), controls_test_ui(), modify_name_ui(), dress_main(),
-              dress_selected(), roulette(), list_test_item(), list_test_ui(), verify_ui(), item_mission(),
+              dress_selected(), dress_tag(), roulette(), list_test_item(), list_test_ui(), verify_ui(), item_mission(),
               mission_ui(), modify_country_ui(), country_item(), item_rank(), rank_ui()]:
         write(t)
