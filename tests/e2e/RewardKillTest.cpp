@@ -69,7 +69,7 @@ const Flow kFlows[] = {
      "wait 0.3\ndump\nwait 1\n"},
     // Under "cancel" the video spin after the free one is given up and spends nothing.
     {"WheelFreeSpin", "cancel", true, "", {}, "",
-     kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 0.3\ndump\nwait 5\ntap Rewards/bg\n"
+     kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 0.3\ndump\nwait 5.5\ntap Rewards/bg\n"
                 "tap Roulette/panel/wheel/btnStart\nwait 4\n"},
     {"WheelVideoSpin", "reward", true, "", {}, kToWheel + "tap Roulette/panel/wheel/btnStart\nwait 5.1\n",
      kToWheel + "dump\ntap Roulette/panel/wheel/btnStart\nwait 3.3\ndump\nwait 5\n"},
