@@ -39,10 +39,17 @@ enum class AdEvent {
   Count
 };
 
+// An advertisement of the game's own that the stand-in shows in its banner and full-screen ads:
+// a title, a line under it and a picture (a sprite address; empty: none).
+struct HouseAd {
+  std::string title, line, picture;
+};
+
 struct AdsConfiguration {
   bool userPrivacyDialog = false;
   std::string userAgreementUrl;
   std::string privacyPolicyUrl;
+  std::vector<HouseAd> houseAds;  // taken in turn, one a show
 };
 
 enum class PrivacyConsent { unknown, granted, denied };

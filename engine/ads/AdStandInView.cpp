@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ads/AdService.h"
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
@@ -55,46 +56,6 @@ Text* MakeText(World& w, Node* parent, const char* name, int size, Vec2 box, Vec
   return t;
 }
 
-struct View {
-  Node* panel = nullptr;
-  Text* seconds = nullptr;
-  Text* kind = nullptr;
-  Node* banner = nullptr;
-
-  void Build(World& w, AdService& ads) {
-    panel = MakeCanvas(w, "AdStandIn");
-    Node* dim = MakeBox(w, panel, "dim", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.02f, 0.02f, 0.04f, 0.94f}, true);
-    kind = MakeText(w, dim, "kind", 72, {1000, 120}, {0, 200});
-    kind->color = {0.8f, 0.85f, 0.9f, 1};
-    seconds = MakeText(w, dim, "seconds", 220, {600, 260}, {0, -20});
-    Node* close = MakeBox(w, dim, "close", {1, 1}, {1, 1}, {120, 120}, {-90, -90}, {0.3f, 0.3f, 0.35f, 1}, true);
-    MakeText(w, close, "x", 72, {120, 120}, {0, 0})->SetText("×");
-    close->AddComponent<Button>()->onClick.AddListener([&ads] { ads.Skip(); });
-    panel->SetActive(false);
-
-    banner = MakeCanvas(w, "AdStandInBanner");
-    Node* strip = MakeBox(w, banner, "strip", {0, 0}, {1, 0}, {0, 150}, {0, 75}, {0.93f, 0.93f, 0.9f, 1}, true);
-    Text* t = MakeText(w, strip, "label", 48, {1000, 150}, {0, 0});
-    t->SetText("AD");
-    t->color = {0.35f, 0.35f, 0.4f, 1};
-    banner->SetActive(false);
-  }
-
-  void Refresh(World& w, AdService& ads) {
-    bool showing = ads.showing() != AdService::Showing::nothing;
-    if (!panel) {
-      if (!showing && !ads.bannerVisible()) return;
-      Build(w, ads);
-    }
-    if (panel->activeSelf() != showing) panel->SetActive(showing);
-    if (showing) {
-      kind->SetText(ads.showing() == AdService::Showing::rewarded ? "▶ VIDEO" : "AD");
-      seconds->SetText(std::to_string(static_cast<int>(std::ceil(ads.showingSecondsLeft()))));
-    }
-    if (banner->activeSelf() != ads.bannerVisible()) banner->SetActive(ads.bannerVisible());
-  }
-};
-
 // A rectangle with rounded corners, drawn as a fan of triangles from its centre.
 class RoundedBox : public Image {
  public:
@@ -138,6 +99,141 @@ Node* MakeRounded(World& w, Node* parent, const char* name, Vec2 size, Vec2 pos,
   box->radius = radius;
   return n;
 }
+
+// Draws what the stand-in service shows, in the game's palette: the banner strip (a small "广告"
+// tag, one of the house advertisements the configuration names, and a button face), and the
+// full-screen ad (the house advertisement large, its countdown, and a drawn close button).
+struct View {
+  Node* panel = nullptr;
+  Text* seconds = nullptr;
+  Text* kind = nullptr;
+  Node* banner = nullptr;
+  struct Ad {
+    Text* title = nullptr;
+    Text* line = nullptr;
+    Image* picture = nullptr;
+  } big, small;
+  size_t next = 0;  // the house advertisement the next show takes
+  bool wasShowing = false, bannerWasVisible = false;
+
+  static Node* Tag(World& w, Node* parent, Vec2 pos, Vec2 anchor) {
+    Node* tag = MakeRounded(w, parent, "tag", {96, 44}, pos, Hex(0x5A6270), 12);
+    auto* rt = tag->GetComponent<RectTransform>();
+    rt->SetAnchorMin(anchor);
+    rt->SetAnchorMax(anchor);
+    Text* t = MakeText(w, tag, "label", 28, {96, 44}, {0, 0});
+    t->SetText("广告");
+    t->color = {1, 1, 1, 1};
+    return tag;
+  }
+
+  static Image* Picture(World& w, Node* parent, float size, Vec2 pos) {
+    Node* disc = MakeRounded(w, parent, "disc", {size, size}, pos, Hex(0xC0530A), size * 0.5f);
+    Node* pic = w.CreateNode("picture", disc);
+    pic->AddComponent<RectTransform>()->SetSizeDelta({size * 0.7f, size * 0.7f});
+    auto* img = pic->AddComponent<Image>();
+    img->raycastTarget = false;
+    img->preserveAspect = true;
+    return img;
+  }
+
+  // A round red face with a white cross of two rounded bars: the ad's close button.
+  static Node* CloseButton(World& w, Node* parent, float size) {
+    Node* face = MakeRounded(w, parent, "close", {size, size}, {-size * 0.5f - 40, -size * 0.5f - 40}, Hex(0xC7303A),
+                             size * 0.5f);
+    auto* rt = face->GetComponent<RectTransform>();
+    rt->SetAnchorMin({1, 1});
+    rt->SetAnchorMax({1, 1});
+    for (float angle : {45.0f, -45.0f}) {
+      Node* bar = MakeRounded(w, face, "bar", {size * 0.56f, size * 0.12f}, {0, 0}, {1, 1, 1, 1}, size * 0.06f);
+      bar->GetComponent<Image>()->raycastTarget = false;
+      bar->SetLocalEulerAngles({0, 0, angle});
+    }
+    return face;
+  }
+
+  void Show(World& w, Ad& ad, const std::vector<HouseAd>& ads, size_t index) {
+    if (ads.empty()) {
+      ad.title->SetText("广告");
+      ad.line->SetText("");
+      ad.picture->node()->parent()->SetActive(false);
+      return;
+    }
+    const HouseAd& h = ads[index % ads.size()];
+    ad.title->SetText(h.title);
+    ad.line->SetText(h.line);
+    std::shared_ptr<Sprite> sprite;
+    if (!h.picture.empty()) {
+      LoadHandle handle;
+      sprite = w.catalogue().LoadSprite(h.picture, handle);
+      w.catalogue().Release(handle);
+    }
+    ad.picture->node()->parent()->SetActive(sprite != nullptr);
+    if (sprite) ad.picture->SetSprite(sprite);
+  }
+
+  void Build(World& w, AdService& ads) {
+    const Color white{1, 1, 1, 1};
+    panel = MakeCanvas(w, "AdStandIn");
+    Node* dim = MakeBox(w, panel, "dim", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.02f, 0.03f, 0.06f, 0.94f}, true);
+    Node* card = MakeRounded(w, dim, "card", {860, 980}, {0, 40}, Hex(0x243447), 24);
+    Tag(w, card, {78, -42}, {0, 1});
+    big.picture = Picture(w, card, 300, {0, 200});
+    big.title = MakeText(w, card, "title", 84, {800, 120}, {0, -20});
+    big.title->color = Hex(0xFFC93C);
+    big.line = MakeText(w, card, "line", 44, {780, 120}, {0, -130});
+    big.line->color = Hex(0xE8EEF5);
+    Node* pill = MakeRounded(w, card, "countdown", {520, 100}, {0, -350}, Hex(0x12857A), 50);
+    seconds = MakeText(w, pill, "seconds", 48, {520, 100}, {0, 0});
+    seconds->color = white;
+    kind = MakeText(w, card, "kind", 36, {780, 60}, {0, -440});
+    kind->color = Hex(0xC9D6E2);
+    CloseButton(w, dim, 110)->AddComponent<Button>()->onClick.AddListener([&ads] { ads.Skip(); });
+    panel->SetActive(false);
+
+    banner = MakeCanvas(w, "AdStandInBanner");
+    Node* strip = MakeBox(w, banner, "strip", {0, 0}, {1, 0}, {0, 150}, {0, 75}, Hex(0xFFF7E0), true);
+    MakeBox(w, strip, "rim", {0, 1}, {1, 1}, {0, 4}, {0, -2}, Hex(0xEEDD9E), false);
+    Tag(w, strip, {66, 0}, {0, 0.5f});
+    small.picture = Picture(w, strip, 96, {-360, 0});
+    small.title = MakeText(w, strip, "title", 44, {520, 60}, {-40, 22});
+    small.title->alignment = TextAnchor::MiddleLeft;
+    small.title->color = Hex(0x1A1A1A);
+    small.line = MakeText(w, strip, "line", 30, {520, 50}, {-40, -26});
+    small.line->alignment = TextAnchor::MiddleLeft;
+    small.line->color = Hex(0x4A4A4A);
+    Node* go = MakeRounded(w, strip, "go", {190, 84}, {400, 0}, Hex(0x12857A), 42);
+    Text* goText = MakeText(w, go, "label", 36, {190, 84}, {0, 0});
+    goText->SetText("去看看");
+    goText->color = white;
+    banner->SetActive(false);
+  }
+
+  void Refresh(World& w, AdService& ads) {
+    bool showing = ads.showing() != AdService::Showing::nothing;
+    if (!panel) {
+      if (!showing && !ads.bannerVisible()) return;
+      Build(w, ads);
+    }
+    const auto& house = ads.configuration().houseAds;
+    // Each show takes the next house advertisement.
+    if (showing && !wasShowing) Show(w, big, house, next++);
+    if (ads.bannerVisible() && !bannerWasVisible) Show(w, small, house, next++);
+    wasShowing = showing;
+    bannerWasVisible = ads.bannerVisible();
+    if (panel->activeSelf() != showing) panel->SetActive(showing);
+    if (showing) {
+      bool rewarded = ads.showing() == AdService::Showing::rewarded;
+      int left = static_cast<int>(std::ceil(ads.showingSecondsLeft()));
+      std::string text = rewarded ? std::to_string(left) + " 秒后获得奖励" : std::to_string(left) + " 秒";
+      // Written only when the second changes: a text laid out again costs a frame.
+      if (seconds->text() != text) seconds->SetText(std::move(text));
+      const char* what = rewarded ? "看完视频即可获得奖励" : "";
+      if (kind->text() != what) kind->SetText(what);
+    }
+    if (banner->activeSelf() != ads.bannerVisible()) banner->SetActive(ads.bannerVisible());
+  }
+};
 
 struct PrivacyDialog {
   Node* root = nullptr;

@@ -17,9 +17,12 @@ eng::AdService& SdkMgr::Service() { return eng::AdService::Of(eng::World::Curren
 
 void SdkMgr::Init() {
   auto& service = Service();
+  // The stand-in's house advertisements: the game's own endless challenge and outfit shop.
   service.SetConfiguration({.userPrivacyDialog = true,
                             .userAgreementUrl = AgreementUrl(),
-                            .privacyPolicyUrl = PrivacyPolicyUrl()});
+                            .privacyPolicyUrl = PrivacyPolicyUrl(),
+                            .houseAds = {{"无尽挑战", "每天一局大棋盘，看你能走多远", "icon_trophy"},
+                                         {"装扮商店", "帽子、围巾和新皮肤，打扮你的小伙伴", "icon_bag"}}});
   // Every event but the reward is left alone: the game pauses nothing around ads.
   eng::AdDelegate d;
   d[eng::AdEvent::RewardReceived] = [] {

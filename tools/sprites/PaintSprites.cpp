@@ -156,11 +156,15 @@ class Canvas {
 
 constexpr RGBA kPole{0.55f, 0.38f, 0.22f, 1}, kGold{1, 0.8f, 0.2f, 1}, kWhite{1, 1, 1, 1};
 
+// The flag hand items as their models look (tools/make_character_assets.py): a wooden pole with
+// a gold knob and a rectangular cloth with a white stripe across its middle, so that the HUD's
+// icon and the dragged picture show the flag that is then planted.
 void Flag(Canvas& c, RGBA cloth) {
-  c.Rect(0.26f, 0.08f, 0.33f, 0.9f, kPole);
-  c.Circle(0.295f, 0.9f, 0.055f, kGold);
-  c.Triangle(0.33f, 0.86f, 0.33f, 0.46f, 0.86f, 0.66f, cloth);
-  c.Rect(0.16f, 0.05f, 0.44f, 0.1f, {0.35f, 0.35f, 0.38f, 1});
+  constexpr RGBA kFlagPole{0.62f, 0.44f, 0.26f, 1};
+  c.RoundRect(0.27f, 0.06f, 0.34f, 0.88f, 4, kFlagPole);
+  c.Circle(0.305f, 0.9f, 0.06f, kGold);
+  c.RoundRect(0.34f, 0.5f, 0.9f, 0.86f, 4, cloth);
+  c.Rect(0.34f, 0.64f, 0.9f, 0.72f, kWhite);
 }
 
 void Lollipop(Canvas& c) {
@@ -573,8 +577,8 @@ int main(int argc, char** argv) {
     int width = 128, height = 128;
     const char* meta = nullptr;  // nine-slice borders, when the picture stretches
   } items[] = {
-      {"tool_flag_red", [](Canvas& c) { Flag(c, {0.9f, 0.2f, 0.2f, 1}); }},
-      {"tool_flag_blue", [](Canvas& c) { Flag(c, {0.2f, 0.45f, 0.95f, 1}); }},
+      {"tool_flag_red", [](Canvas& c) { Flag(c, {0.9f, 0.16f, 0.14f, 1}); }},
+      {"tool_flag_blue", [](Canvas& c) { Flag(c, {0.16f, 0.4f, 0.92f, 1}); }},
       {"tool_lollipop", Lollipop},
       {"tool_carrot", Carrot},
       {"tool_sword", Sword},
