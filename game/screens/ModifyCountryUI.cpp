@@ -1,5 +1,6 @@
 #include "game/screens/ModifyCountryUI.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/World.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
@@ -79,6 +81,38 @@ void ModifyCountryUI::OnOpen(const eng::Params& param) {
   if (chosenBg) chosenBg->SetActive(true);
   lastBg = chosenBg;
   ShowPicked();
+  ScrollToChosen();
+}
+
+void ModifyCountryUI::ScrollToChosen() {
+  auto n = CountryFlags::NumberOf(chosen);
+  eng::Node* viewport = content ? content->parent() : nullptr;
+  auto* crt = content ? content->GetComponent<eng::RectTransform>() : nullptr;
+  auto* vrt = viewport ? viewport->GetComponent<eng::RectTransform>() : nullptr;
+  if (!n || !crt || !vrt) return;
+  eng::RectTransform::LayoutTree(node());
+  if (auto* scroll = viewport->parent() ? viewport->parent()->GetComponent<eng::ScrollRect>() : nullptr)
+    scroll->StopMovement();
+  const float viewH = vrt->rect().height, contentH = crt->sizeDelta().y;
+  const int row = (*n - 1) / kColumns;
+  // The content hangs from the view's top: moving it up by y shows the rows below y.
+  float y = (static_cast<float>(row) + 0.5f) * kCellH - viewH * 0.5f;
+  y = std::clamp(y, 0.0f, std::max(0.0f, contentH - viewH));
+  crt->SetAnchoredPosition({crt->anchoredPosition().x, y});
+}
+
+bool ModifyCountryUI::HighlightInView() const {
+  eng::Node* viewport = content ? content->parent() : nullptr;
+  auto* vrt = viewport ? viewport->GetComponent<eng::RectTransform>() : nullptr;
+  if (!lastBg || !vrt) return false;
+  auto* hrt = lastBg->GetComponent<eng::RectTransform>();
+  if (!hrt) return false;
+  eng::Vec2 v[4], h[4];
+  vrt->GetCanvasCorners(v);
+  hrt->GetCanvasCorners(h);
+  auto lo = [](const eng::Vec2* c) { return std::min({c[0].y, c[1].y, c[2].y, c[3].y}); };
+  auto hi = [](const eng::Vec2* c) { return std::max({c[0].y, c[1].y, c[2].y, c[3].y}); };
+  return lo(h) >= lo(v) - 0.5f && hi(h) <= hi(v) + 0.5f;
 }
 
 void ModifyCountryUI::Pick(eng::Node* entry) {
@@ -119,6 +153,7 @@ nlohmann::json ModifyCountryUI::Shown() const {
           {"highlighted", highlighted ? nlohmann::json(highlighted->name()) : nlohmann::json(nullptr)},
           {"highlights", shown},
           {"picked", _picked ? _picked->text() : std::string()},
+          {"highlightInView", HighlightInView()},
           {"entries", _entries.size()}};
 }
 

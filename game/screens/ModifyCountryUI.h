@@ -51,6 +51,11 @@ class ModifyCountryUI : public BaseUI {
  private:
   // The caption under the grid: the picked country's name.
   void ShowPicked();
+  // Scrolls the grid so that the chosen flag's row stands in the middle of the view (as near as
+  // the grid's ends allow).
+  void ScrollToChosen();
+  // Whether the highlighted flag lies wholly inside the grid's view.
+  bool HighlightInView() const;
   std::string _itemPrefabAddress;
   eng::Text* _picked = nullptr;
   std::vector<eng::Node*> _entries;  // flag N at N - 1

@@ -480,7 +480,8 @@ def dialog(name, comp, title, body, height=760):
 def modify_country_ui():
     """The 218 flags in a four-column scrolling grid (entries made by the screen from CountryItem),
     with the picked country's name under it."""
-    grid = node("grid", rt((880, 5 * 160), (0, 10)), image(CLEAR, hit=True),
+    # The picked country's name stands between the grid and the buttons, clear of both.
+    grid = node("grid", rt((880, 5 * 160), (0, 45)), image(CLEAR, hit=True),
                 {"type": "ScrollRect", "horizontal": False, "vertical": True}, children=[
         node("Viewport", stretch(), {"type": "RectMask"}, children=[
             node("Content", rt((0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)))])])
@@ -489,8 +490,8 @@ def modify_country_ui():
                                       "content": "panel/grid/Viewport/Content", "picked": "panel/picked"},
                   "选择国家和地区", [
         grid,
-        label("picked", "", 48, GOLD, (780, 70), (0, -445)),
-    ], height=1300)
+        label("picked", "", 48, GOLD, (780, 64), (0, -428)),
+    ], height=1380)
 
 
 def country_item():
