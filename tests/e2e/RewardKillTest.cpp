@@ -10,7 +10,8 @@
 //   the spin it cost, the gold without the claim, the day's win or the item, nor the reverse.
 //   When nothing was paid, playing the flow again pays it once.
 // - given ENOSPC on the payment's first write and EIO on its first flush: nothing changes, the
-//   player is told, and a restart finds it unpaid.
+//   player is told, and a restart finds it unpaid; and given a failure at any one of its saving
+//   calls: the player is told exactly when the payment was not kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -322,6 +323,26 @@ TEST_P(PaymentFlow, AFullDiskOrAnIoErrorChangesNothingAndSaysSo) {
     // The next start finds it unpaid (or, after a flush that failed late, whole).
     nlohmann::json owned = Owned(data);
     EXPECT_EQ(owned, before_) << owned.dump();
+  }
+}
+
+TEST_P(PaymentFlow, AFailedWriteAnywhereLeavesItPaidWholeOrNotAtAll) {
+  if (IsSkipped()) return;
+  const Flow& f = GetParam();
+  for (const Call& c : WritesAfterMarker(trace_)) {
+    bool flush = c.name == "fsync" || c.name == "fdatasync" || c.name == "unlink";
+    std::string error = flush ? "EIO" : "ENOSPC";
+    SCOPED_TRACE(error + " on " + c.name + " #" + std::to_string(c.index));
+    std::string data = Fresh("fault");
+    std::vector<std::string> args = FlowArgs(f, data, script_);
+    args.insert(args.end(), {"--dump-state", "-"});
+    auto run = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + c.name, "-e",
+                                  "inject=" + c.name + ":error=" + error + ":when=" + std::to_string(c.index)},
+                                 args));
+    bool told = false;
+    for (const nlohmann::json& shot : Snapshots(run.out)) told = told || shot["notice"] == "保存失败，请检查存储空间";
+    // The player was told exactly when the payment was not kept; what was kept, a restart finds.
+    EXPECT_EQ(Owned(data), told ? before_ : after_) << (told ? "told" : "not told") << "\n" << run.err;
   }
 }
 
