@@ -181,10 +181,16 @@ bool PrefStore::Save() {
   ++saves_;
   std::string error;
   SerializeInto(values_, text_);
+  const bool failedBefore = unsaved_;
   unsaved_ = !WriteFileDurably(path_, tmpPath_, folder_, text_, &error);
   if (!unsaved_) return true;
-  Log("preference store not saved: ", error);
-  if (onSaveFailure_) onSaveFailure_("the preference store " + path_ + " cannot be written (" + error + ")");
+  // Told once for a run of failed saves (a full disk stays full): to the handler when there is
+  // one, which says it for the whole game, else in the log.
+  if (failedBefore) return false;
+  if (onSaveFailure_)
+    onSaveFailure_("the preference store " + path_ + " cannot be written (" + error + ")");
+  else
+    Log("preference store not saved: ", error);
   return false;
 }
 

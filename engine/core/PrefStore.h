@@ -41,9 +41,10 @@ class PrefStore {
 
   // Each write replaces the key's value and saves the store. A value of another type than the
   // one the key holds is kept in a copy of the file set aside before it is replaced. Returns
-  // false when the value could not be saved (one line is logged, the save-failure handler is
-  // told; the value then lives in memory for this run only). A text that is not valid UTF-8 and
-  // a float that is not finite are refused and change nothing.
+  // false when the value could not be saved (the save-failure handler is told, or without one a
+  // line is logged, once for a run of failed saves; the value then lives in memory for this run
+  // only). A text that is not valid UTF-8 and a float that is not finite are refused and change
+  // nothing.
   bool SetInt(const std::string& key, int32_t value);
   bool SetFloat(const std::string& key, float value);
   bool SetString(const std::string& key, const std::string& value);

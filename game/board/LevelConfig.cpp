@@ -21,7 +21,7 @@ struct BlockNameSlot {
 void ReadMatrix(const nlohmann::json& j, const char* key, std::vector<std::vector<int>>& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return;
-  out = it->get<std::vector<std::vector<int>>>();
+  out = ReadValue<std::vector<std::vector<int>>>(*it, std::string("field ") + key);
   for (size_t r = 1; r < out.size(); ++r)
     if (out[r].size() != out[0].size())
       throw std::invalid_argument(std::string("rows of ") + key + " must all have the same length");
@@ -32,10 +32,16 @@ LevelMain& LevelConfig::_levelConfig() { return eng::World::Current().Single<Lev
 
 void LevelConfig::updateConfig(const std::string& jsonPath) {
   auto root = LoadConfigFile<LevelMain>(jsonPath + "LevelInfo", [](const nlohmann::json& j, LevelMain& m) {
-    ReadList(j, "levels", m.levels, [](const nlohmann::json& e, LevelSub& s) {
-      ReadMatrix(e, "blocks", s.blocks);
-      ReadMatrix(e, "points", s.points);
-      ReadField(e, "tools", s.tools);
+    int n = 0;
+    ReadList(j, "levels", m.levels, [&n](const nlohmann::json& e, LevelSub& s) {
+      ++n;  // a value the reader refuses is reported with the level it belongs to
+      try {
+        ReadMatrix(e, "blocks", s.blocks);
+        ReadMatrix(e, "points", s.points);
+        ReadField(e, "tools", s.tools);
+      } catch (const std::exception& ex) {
+        throw std::invalid_argument("level " + std::to_string(n) + ": " + ex.what());
+      }
     });
     // Checked here, before play: a level the board cannot build would otherwise fail (or show a
     // negative flag count) only when it is reached.

@@ -33,9 +33,7 @@ void GameStart::Awake() {
   auto& db = DbMgr::Instance();
   eng::PrefStore::Batch prefs(world().prefs());
   db.CheckTables();  // may set the file aside and open a fresh one: before the transaction
-  {
-    std::optional<SqlTransaction> t;
-    if (SqliteHelper* h = SqliteHelper::Instance(); h && h->IsOpen()) t.emplace(*h);
+  auto steps = [&db] {
     db.CreateRoleTable();
     db.CreateRobotTable();
     db.CreateMissionTable();
@@ -46,7 +44,21 @@ void GameStart::Awake() {
     db.ReconcileLevel();
     Ledger::Reconcile();
     StoredValues::Repair();  // after the ledger has its rows and their mirrors
+  };
+  SqliteHelper* h = SqliteHelper::Instance();
+  std::optional<SqlTransaction> t;
+  if (h && h->IsOpen()) t.emplace(*h);
+  try {
+    steps();
     if (t) t->Commit();
+  } catch (const SqlError&) {
+    // A disk that takes no write (full, read-only) leaves a first start without its tables, and
+    // the next statement fails on a missing table. The failed write has been reported once; the
+    // game plays on without its database, as when the file cannot be opened at all.
+    if (!h || !world().saveFailed()) throw;
+    t.reset();
+    h->CloseSqlConnection();
+    steps();
   }
   StrUtils::LoadSentiWords();
   Initialize();

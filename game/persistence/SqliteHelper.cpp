@@ -367,7 +367,8 @@ void SqliteHelper::RunAndClose(const std::string& sql, const std::vector<std::st
     // A file that cannot take the write: the game plays on unsaved and says so once. Any other
     // error is a fault of the statement and goes to the caller.
     if (!IsSaveError(e.code())) throw;
-    eng::Log("sql write failed: ", e.what(), " in: ", sql);
+    // The first failure is the one line that says saves are off; later ones name their statement.
+    if (world().saveFailed()) eng::Log("sql write failed: ", e.what(), " in: ", sql);
     CountSaveError(e.what());
   }
 }

@@ -204,6 +204,28 @@ TEST(RunnerTest, ALevelTableWithANegativeFlagCountStopsStartUp) {
       << r.err;
 }
 
+// Numbers of a level table beyond what the game can hold (reachable through --assets) stop the
+// start in one line naming the file and the level, never undefined behaviour in the reader.
+TEST(RunnerTest, ALevelTableNumberBeyondItsRangeStopsStartUpNamingTheLevel) {
+  const std::string good = R"({"blocks": [[0, 0]], "points": [[1, 1]], "tools": 1})";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"blocks": [[0, 0]], "points": [[1, 1]], "tools": 1e20})", "level 2: field tools: 1e+20 is beyond"},
+      {R"({"blocks": [[0, 0]], "points": [[1, 1]], "tools": 99999999999})", "level 2: field tools: 99999999999"},
+      {R"({"blocks": [[0, 0]], "points": [[1, 1e300]], "tools": 1})", "level 2: field points[0][1]: 1e+300"},
+      {R"({"blocks": [[-99999999999, 0]], "points": [[1, 1]], "tools": 1})", "level 2: field blocks[0][0]"},
+      {R"({"blocks": [[0, 0]], "points": [[1, 1]], "tools": 18446744073709551615})", "level 2: field tools"},
+  };
+  for (const auto& [level, says] : cases) {
+    SCOPED_TRACE(level);
+    TempDir data, content;
+    content.Write("builtin/Json/LevelInfo.json", "{\"levels\": [" + good + ", " + level + "]}");
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("start-up failed: Json/LevelInfo: " + says), std::string::npos) << r.err;
+  }
+}
+
 // A broken copy of a shipped screen or table stops the start before any play, in one line naming
 // the file and what is wrong (instead of ending the game when a level ends or a shop tab opens).
 TEST(RunnerTest, BrokenScreensAndTablesStopStartUpNamingTheFile) {

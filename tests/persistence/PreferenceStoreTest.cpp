@@ -113,6 +113,29 @@ TEST(PrefStore, AFailedSaveIsLoggedAndTheValueLivesOnInMemory) {
   EXPECT_TRUE(log.Contains("preference store not saved"));
 }
 
+// With a failure handler (the game's), a run of failed saves is told once, through it alone: a
+// full disk does not fill the log with a line per save. A save that works ends the run.
+TEST(PrefStore, ARunOfFailedSavesIsToldOnce) {
+  TempDir dir;
+  std::string folder = dir.path() + "/gone";
+  fs::create_directories(folder);
+  eng::PrefStore s(folder + "/prefs.json");
+  int told = 0;
+  s.SetSaveFailureHandler([&told](const std::string&) { ++told; });
+  fs::remove_all(folder);
+  LogCapture log;
+  EXPECT_FALSE(s.SetInt("a", 1));
+  EXPECT_FALSE(s.SetInt("b", 2));
+  EXPECT_FALSE(s.SetInt("c", 3));
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(log.lines().empty());
+  fs::create_directories(folder);
+  EXPECT_TRUE(s.SetInt("d", 4));
+  fs::remove_all(folder);
+  EXPECT_FALSE(s.SetInt("e", 5));
+  EXPECT_EQ(told, 2);
+}
+
 // An unreadable store is kept under another name, one line says so, and the game starts with
 // defaults; a stray temporary file from an interrupted write changes nothing.
 TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {

@@ -272,6 +272,24 @@ TEST(StoredContents, SavingNothingIsReportedOnceAndByTheExitCode) {
   EXPECT_TRUE(nlohmann::json::parse(r.out.substr(0, r.out.find('\n')))["mapReady"].get<bool>());
 }
 
+// A first start on a full disk (every database write refused with ENOSPC): one line says the
+// disk is full, the game still reaches the board and plays, and the exit code says nothing was
+// kept.
+TEST(StoredContents, AFirstStartOnAFullDiskSaysSoOnceAndPlays) {
+  TempDir data;
+  auto r = testing_support::RunCommand(
+      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+       "inject=pwrite64:error=ENOSPC", FERNLOCK_BINARY, "--headless", "--data-dir", data.path(), "--seed", "3",
+       "--script", "-", "--dump-state", "-"},
+      "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe up\nwait 1\n");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+  EXPECT_NE(r.err.find("database or disk is full"), std::string::npos) << r.err;
+  ASSERT_FALSE(r.out.empty()) << r.err;
+  auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+  EXPECT_EQ(s["role"]["pos"], nlohmann::json::parse("[1, 0]"));
+}
+
 TEST(StoredContents, TextGoesIntoTheDatabaseAsValidUtf8AndTheSnapshotNeverFailsOnStoredText) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
