@@ -31,6 +31,20 @@ void ShowPlace(eng::Text* t, eng::Image* medal, int place) {
   t->SetText(std::to_string(place));
   t->color = hasMedal ? eng::Color{0.1f, 0.1f, 0.1f, 1} : eng::Color{1, 1, 1, 1};
 }
+// What a place text shows as a number (null when it shows no whole number): the snapshot
+// reports what the player sees, not what the screen meant to write.
+nlohmann::json ShownPlace(const eng::Text* t) {
+  if (!t) return nullptr;
+  const std::string& s = t->text();
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+  return std::stoi(s);
+}
+
+// The medal's picture while it shows, else null.
+nlohmann::json ShownMedal(const eng::Image* medal) {
+  if (!medal || !medal->node()->activeInHierarchy() || !medal->sprite()) return nullptr;
+  return medal->sprite()->name;
+}
 }  // namespace
 
 void ShowSprite(eng::Image* img, const std::string& name) {
@@ -63,12 +77,14 @@ void ItemRank::Init(int position) {
 }
 
 nlohmann::json ItemRank::Shown() const {
-  return {{"rank", _position + 1},
+  return {{"rank", ShownPlace(rank)},
+          {"position", _position},
           {"id", _rankInfo.ID},
           {"name", _rankInfo.NAME},
           {"level", _rankInfo.LEVELS},
           {"country", _rankInfo.COUNTRY},
           {"medal", rankImg && rankImg->node()->activeSelf()},
+          {"medalPicture", ShownMedal(rankImg)},
           {"mine", bg && bg->sprite() && bg->sprite()->name == "sl_hdk2"}};
 }
 
@@ -127,8 +143,9 @@ nlohmann::json RankUI::Shown() const {
   std::sort(bound.begin(), bound.end(), [](const ItemRank* a, const ItemRank* b) { return a->_position < b->_position; });
   for (const ItemRank* item : bound) rows.push_back(item->Shown());
   auto textOf = [](const eng::Text* t) { return t ? t->text() : std::string(); };
-  return {{"place", _rankInfo.RANK},
+  return {{"place", ShownPlace(rank)},
           {"medal", rankImg && rankImg->node()->activeSelf()},
+          {"medalPicture", ShownMedal(rankImg)},
           {"id", textOf(id)},
           {"name", textOf(myName)},
           {"level", textOf(levels)},

@@ -240,6 +240,61 @@ void TieThePlayerWithFourRobots(const std::string& dbFile) {
   sqlite3_close(db);
 }
 
+// `count` robots at `level`, every other robot at 0 (the player, on level 1, is left alone).
+void PutRobotsAbove(const std::string& dbFile, int count, int level) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+  std::string sql = "UPDATE Robot SET LEVELS = CASE WHEN ID IN (SELECT ID FROM Robot WHERE ID != '10000100' ORDER BY ID "
+                    "LIMIT " + std::to_string(count) + ") THEN " + std::to_string(level) +
+                    " ELSE 0 END WHERE ID != '10000100';";
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// The place and medal as the panel and the rows show them, for known places: ties count ahead
+// of the player, the first three places wear their own medals and the fourth none.
+TEST(Leaderboard, ThePanelAndTheRowsShowThePlaceAndItsMedal) {
+  struct Case {
+    const char* name;
+    int robots, level;  // robots put at that level, the rest at 0; the player is on level 1
+    int place;
+    nlohmann::json medal;
+  } cases[] = {
+      {"alone at the top", 0, 1, 1, "rank1"},
+      {"tied with one", 1, 1, 2, "rank2"},
+      {"tied with two", 2, 1, 3, "rank3"},
+      {"behind three", 3, 5, 4, nullptr},
+      {"tied with four", 4, 1, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    ASSERT_EQ(RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1"}).exitCode, 0);
+    PutRobotsAbove(data.path() + "/Fernlock.db", c.robots, c.level);
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-", "--dump-state", "-"},
+                     "wait 5.5\ntap PreviewUI/btnRank\nwait 0.5\ndump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rank = Snapshots(r.out).front()["rank"];
+    EXPECT_EQ(rank["place"], c.place);
+    EXPECT_EQ(rank["medal"], !c.medal.is_null());
+    EXPECT_EQ(rank["medalPicture"], c.medal);
+    const auto& rows = rank["rows"];
+    ASSERT_GE(rows.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(rows[i]["rank"], i + 1) << i;
+      EXPECT_EQ(rows[i]["medalPicture"], i < 3 ? nlohmann::json("rank" + std::to_string(i + 1)) : nlohmann::json()) << i;
+    }
+    // The player's row lies within its tie group, at the bottom of the places ahead of it.
+    int mine = -1;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+      if (rows[i]["mine"] == true) mine = i;
+    EXPECT_GE(mine, 0);
+    EXPECT_LT(mine, c.place);
+  }
+}
+
 TEST(Leaderboard, TiesCountAheadThePlayersRowIsMarkedAndTheListScrollsToItsEnd) {
   TempDir data;
   auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1"});

@@ -195,6 +195,31 @@ TEST(TimeMgr, StampsAndTheMidnightRolloverThatOutlivesGoingHome) {
   EXPECT_EQ(Pref(prefName::crossDay), 3);
 }
 
+// A game left running for days, nothing pressed: every midnight rolls the day over, at the
+// midnight itself (the daily repeat, not only the first one-off wait).
+TEST(TimeMgr, AGameLeftRunningRollsOverAtEveryMidnight) {
+  Started s;
+  auto& clock = s.world->clock();
+  clock.Set(*eng::DateTime::Parse("2026-03-01 23:59:50"));
+  const int firstDay = TimeMgr::GetCurStamp(true);
+  TimeMgr::Schedule(firstDay);
+  const int before = Pref(prefName::crossDay);
+  RunSeconds(*s.world, 11);
+  EXPECT_EQ(Pref(prefName::crossDay), before + 1);
+  for (int day = 2; day <= 3; ++day) {
+    SCOPED_TRACE(day);
+    // To a second before the next midnight, then past it.
+    for (int h = 0; h < 23; ++h) s.world->Frame(3600.0f);
+    s.world->Frame(3598.0f);
+    EXPECT_EQ(Pref(prefName::crossDay), before + day - 1);
+    SimpleStorage::Instance().SetInt(prefName::drawTimes, 0);
+    RunSeconds(*s.world, 2);
+    EXPECT_EQ(Pref(prefName::crossDay), before + day);
+    EXPECT_EQ(Pref(prefName::drawTimes), 3);
+    EXPECT_EQ(Pref(prefName::loginTime), firstDay + 86400 * day);
+  }
+}
+
 TEST(Missions, AStartTheMorningAfterARunAcrossMidnightRollsOverOnce) {
   Started s;
   s.Restart(8, "2026-05-01 23:59:50");  // the same day as the first start
