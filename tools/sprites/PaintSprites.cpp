@@ -524,6 +524,67 @@ void Digit(Canvas& c, int d) {
   c.Strokes(lines, stroke, outline, DigitFill(d), kDigitOutline);
 }
 
+// ---- the help and loading pictures, in the toy-board look of the game ----
+
+bool InEllipse(float x, float y, float cx, float cy, float rx, float ry) {
+  float dx = (x - cx) / rx, dy = (y - cy) / ry;
+  return dx * dx + dy * dy <= 1;
+}
+
+void Ellipse(Canvas& c, float cx, float cy, float rx, float ry, RGBA col) {
+  c.Fill([=](float x, float y) { return InEllipse(x, y, cx, cy, rx, ry); }, col);
+}
+
+// A board tile seen from a little above: a thick rounded block whose front lip is darker than its
+// top, with a soft light along the top's far edge. White, so the layout tints it grass or sand.
+void PicTile(Canvas& c) {
+  c.RoundRect(0.03f, 0.0f, 0.97f, 0.9f, 18, {0.66f, 0.66f, 0.66f, 1});
+  c.RoundRect(0.03f, 0.12f, 0.97f, 0.97f, 18, {0.93f, 0.93f, 0.93f, 1});
+  c.RoundRect(0.08f, 0.74f, 0.92f, 0.93f, 12, {1, 1, 1, 1});
+}
+
+// A rock on its tile: a grey boulder with lighter facets and a soft shadow.
+void PicRock(Canvas& c) {
+  Ellipse(c, 0.5f, 0.2f, 0.36f, 0.08f, {0, 0, 0, 0.22f});
+  Ellipse(c, 0.5f, 0.42f, 0.36f, 0.28f, Hex(0x6E6E76));
+  Ellipse(c, 0.47f, 0.47f, 0.31f, 0.24f, Hex(0x8C8C94));
+  Ellipse(c, 0.4f, 0.56f, 0.15f, 0.1f, Hex(0xA9A9B1));
+  Ellipse(c, 0.36f, 0.6f, 0.06f, 0.04f, Hex(0xC8C8CE));
+}
+
+// The dog as the game shows it, from the front: a round tan head with floppy darker ears, a
+// cream muzzle, a black nose, eyes with highlights, and its body and feet below, on a soft shadow.
+void PicDog(Canvas& c) {
+  const RGBA tan = Hex(0xD98C4D), ear = Hex(0x9A5A2C), cream = Hex(0xFBE9CF), ink = Hex(0x1E1A18);
+  Ellipse(c, 0.5f, 0.07f, 0.26f, 0.05f, {0, 0, 0, 0.22f});
+  Ellipse(c, 0.36f, 0.1f, 0.09f, 0.05f, tan);  // feet
+  Ellipse(c, 0.64f, 0.1f, 0.09f, 0.05f, tan);
+  Ellipse(c, 0.5f, 0.27f, 0.21f, 0.19f, tan);  // body
+  Ellipse(c, 0.5f, 0.25f, 0.12f, 0.13f, cream);
+  Ellipse(c, 0.22f, 0.56f, 0.1f, 0.2f, ear);  // ears behind the head
+  Ellipse(c, 0.78f, 0.56f, 0.1f, 0.2f, ear);
+  Ellipse(c, 0.5f, 0.62f, 0.28f, 0.26f, tan);  // head
+  Ellipse(c, 0.5f, 0.5f, 0.16f, 0.11f, cream);  // muzzle
+  Ellipse(c, 0.5f, 0.55f, 0.06f, 0.04f, ink);   // nose
+  c.Strokes({{{0.44f, 0.46f}, {0.5f, 0.44f}, {0.56f, 0.46f}}}, 0.01f, 0, ink, ink);  // smile
+  for (float x : {0.39f, 0.61f}) {
+    Ellipse(c, x, 0.67f, 0.045f, 0.055f, ink);
+    c.Circle(x + 0.015f, 0.685f, 0.017f, {1, 1, 1, 1});
+  }
+  Ellipse(c, 0.42f, 0.8f, 0.09f, 0.04f, {1, 1, 1, 0.18f});  // light on the crown
+}
+
+// The sky behind the loading picture: the palette's gradient from top to bottom.
+void PicSky(Canvas& c) {
+  const RGBA top = Hex(0x7EC8F2), bottom = Hex(0xCDEBFA);
+  const int bands = 64;
+  for (int i = 0; i < bands; ++i) {
+    float t = static_cast<float>(i) / (bands - 1);  // 0 at the bottom
+    RGBA col{bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t, bottom.b + (top.b - bottom.b) * t, 1};
+    c.Rect(0, static_cast<float>(i) / bands, 1, static_cast<float>(i + 1) / bands, col);
+  }
+}
+
 // ---- surface textures of the tiles: near-white, multiplied by the tile's colour ----
 
 void GrassSurface(Canvas& c) {
@@ -628,6 +689,10 @@ int main(int argc, char** argv) {
       {"icon_check", Check},
       {"icon_play", Play},
       {"icon_pointer", Pointer},
+      {"pic_tile", PicTile},
+      {"pic_rock", PicRock},
+      {"pic_dog", PicDog, 256, 256},
+      {"pic_sky", PicSky, 16, 64},
   };
   bool ok = true;
   for (auto& it : items) {
