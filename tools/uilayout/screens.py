@@ -145,24 +145,44 @@ def screen(name, comp, children, canvas=None):
 
 
 def load_ui():
-    bar_w = 750
+    """The first screen: the title on its plate against the sky, a small board in the game's look
+    (thick tiles on the wooden base, the board's digits, the dog on its walked tile) and a rounded
+    progress bar whose gold fill grows with the travelling marker, the fill's round leading end.
+    app/web/index.html draws the same picture while the browser downloads the game."""
+    travel = 750  # LoadUI::kMarkerTravel: the marker's way along the bar
+    track = [0.14, 0.2, 0.28, 1]
+    tiles = []
+    for r in range(3):
+        for c in range(3):
+            n = [[1, 0, 1], [2, 0, 1], [1, 1, 0]][r][c]
+            walked = (r, c) == (1, 1)
+            colour = hexc("FFFDF4") if walked else (GRASS if (r + c) % 2 else GRASS_ALT)
+            kids = [icon("role", "pic_dog", (124, 124), (0, 14))] if walked else (
+                [icon("n", f"digit_{n}", (128, 128))] if n else [])
+            tiles.append(node(f"t{r}{c}", rt((128, 128), ((c - 1) * 140, (1 - r) * 140)),
+                              {"type": "Image", "color": colour, "raycastTarget": False, "sprite": "pic_tile"},
+                              children=kids))
     return screen("LoadUI", {"type": "LoadUI", "_progress": "bar/cover", "_nodeEff": "bar/marker"}, [
-        node("bg", stretch(), image([0.13, 0.32, 0.27, 1], hit=True)),
-        node("board", rt((420, 420), (0, 260)), children=[
-            node(f"t{r}{c}", rt((128, 128), ((c - 1) * 140, (r - 1) * 140)),
-                 image(GRASS if (r + c) % 2 else GRASS_ALT),
-                 children=[icon("n", f"digit_{n}", (128, 128))]
-                 if n else [])
-            for r in range(3) for c in range(3) for n in [[1, 0, 1], [2, 0, 1], [1, 1, 0]][r][c:c + 1]]),
-        label("title", "Fernlock", 140, GOLD, (1000, 180), (0, -260), anchor=(0.5, 1)),
-        label("subtitle", "翻开草地  避开炸弹", 56, WHITE, (1000, 100), (0, -400), anchor=(0.5, 1)),
-        node("bar", rt((bar_w, 44), (0, -560)), image([0.06, 0.1, 0.1, 1]), children=[
-            node("fill", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)), image(GOLD)),
-            node("cover", rt((-8, -8), anchor=(0, 0), anchor_max=(1, 1)),
-                 image([0.06, 0.1, 0.1, 1], imageType="Filled", fillMethod="Horizontal", fillOrigin=1, fillAmount=1)),
-            node("marker", rt((90, 90), (-bar_w / 2, 0)), children=[ball("dot", 76, WHITE)]),
+        # The sky's gradient, sampled inside its first and last rows: the picture repeats, and at
+        # its very edges the other end would bleed in.
+        node("bg", stretch(), {"type": "RawImage", "texture": "pic_sky", "color": WHITE, "raycastTarget": True,
+                               "uvRect": [0, 0.992, 1, -0.984]}),
+        node("titlePlate", rt((760, 300), (0, -170), (0.5, 1), pivot=(0.5, 1)), panel_image(), children=[
+            label("title", "Fernlock", 140, GOLD, (740, 170), (0, 50)),
+            label("subtitle", "翻开草地  避开炸弹", 56, WHITE, (740, 90), (0, -80)),
         ]),
-        label("hint", "加载中…", 44, [0.85, 0.92, 0.88, 1], (600, 80), (0, -650)),
+        node("board", rt((440, 440), (0, 200)), well_image([0.36, 0.25, 0.16, 1], hit=False), children=tiles),
+        node("bar", rt((travel + 56, 56), (0, -560)), {"type": "Image", "color": track, "raycastTarget": False,
+                                                        "sprite": "ui_track", "imageType": "Sliced"}, children=[
+            node("fill", rt((travel, 40)), {"type": "Image", "color": GOLD, "raycastTarget": False,
+                                            "sprite": "ui_track", "imageType": "Sliced"}),
+            node("cover", rt((travel, 40)),
+                 image(track, imageType="Filled", fillMethod="Horizontal", fillOrigin=1, fillAmount=1)),
+            node("marker", rt((44, 44), (-travel / 2, 0)), children=[disc("dot", 40, GOLD, children=[
+                disc("shine", 14, [1, 0.93, 0.65, 1], (-7, 7))])]),
+        ]),
+        node("hintPlate", rt((360, 76), (0, -650)), panel_image(), children=[
+            label("hint", "加载中…", 44, WHITE, (340, 70))]),
     ])
 
 
