@@ -54,6 +54,7 @@ EM_JS(void, WebStorageMount, (const char* folder), {
       });
     }
   });
+  var mount = function() {
   var idb = null;
   try {
     idb = window.indexedDB || window.webkitIndexedDB;
@@ -83,6 +84,37 @@ EM_JS(void, WebStorageMount, (const char* folder), {
       });
     }
     _fernlock_storage_ready();
+  });
+  };
+  /* One tab at a time on these saves: a second would copy its own older folder over the first
+     one's. The first holds a lock for its life (the browser lets it go when the tab closes,
+     however it closes); a second says so through the page's fernlockAlreadyOpen, writes
+     nothing, and starts once the lock is its own. */
+  var locks = null;
+  try {
+    locks = navigator.locks;
+  } catch (e) {
+  }
+  if (!locks || typeof locks.request !== "function") {
+    mount();
+    return;
+  }
+  var name = "fernlock-saves:" + dir;
+  var told = function(waiting) {
+    if (typeof window.fernlockAlreadyOpen === "function") window.fernlockAlreadyOpen(waiting);
+  };
+  locks.request(name, {ifAvailable : true}, function(lock) {
+    if (lock) {
+      mount();
+      return new Promise(function() {});
+    }
+    console.error("Fernlock is already running with this data folder (in another tab)");
+    told(true);
+    return locks.request(name, function() {
+      told(false);
+      mount();
+      return new Promise(function() {});
+    });
   });
 });
 

@@ -87,6 +87,32 @@ try {
           `${c.what}: play goes on (a step taken: ${!!moved}, a copy hanging: ${t.storagePending}${errors.map((e) => " | " + e).join("")})`);
     await context.close();
   }
+  // Two tabs on the same saves: the second says the game runs in the other, keeps its hands off
+  // the saves, and starts by itself once the first is closed.
+  {
+    const context = await browser.newContext(phone);
+    const first = await context.newPage();
+    await first.goto(url);
+    await waitFor(first, "the game in the first tab", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
+    const second = await context.newPage();
+    const told = [];
+    second.on("console", (m) => { if (/already running/.test(m.text())) told.push(m.text()); });
+    await second.goto(url);
+    const waiting = await waitFor(second, "the second tab to say so",
+                                  () => document.querySelector("#loading .what").textContent.includes("另一个标签页"), null, 30)
+      .catch(() => false);
+    await new Promise((r) => setTimeout(r, 2000));
+    const startedMeanwhile = await second.evaluate(() => {
+      try { return !!window.fernlock.where("AdPrivacy/panel/agree"); } catch (e) { return false; }
+    });
+    check(!!waiting && told.length === 1 && !startedMeanwhile,
+          `a second tab waits, saying so (${told.join(" | ")}; started meanwhile: ${startedMeanwhile})`);
+    await first.close();
+    const started = await waitFor(second, "the second tab to start once the first is closed",
+                                  () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60).catch(() => false);
+    check(!!started, "the second tab starts once the first is closed");
+    await context.close();
+  }
 } finally {
   await browser.close();
   server.close();
