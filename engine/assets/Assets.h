@@ -30,6 +30,9 @@ struct Sprite {
   int width = 0, height = 0;
   Vec2 pivot{0.5f, 0.5f};
   float border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+  // Whether every pixel inside the borders (the whole picture when it has none) is opaque: a
+  // panel of it hides what lies under its middle. -1 until the renderer's UI walk first asks.
+  mutable signed char opaqueInside = -1;
 };
 
 // A sound: the audio back end decodes a WAV file whole when first played and streams an Ogg

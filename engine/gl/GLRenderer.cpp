@@ -476,10 +476,37 @@ void GLRenderer::ReleaseIdleTextures(World& world, const RenderFrame& frame) {
     glDeleteTextures(static_cast<GLsizei>(expiredTextures_.size()), expiredTextures_.data());
 }
 
+void GLRenderer::MeasureTargets(const RenderFrame& frame, const PictureRect& picture) {
+  for (auto& [rt, t] : targets_) t.shownW = t.shownH = 0;
+  for (const CanvasView& c : frame.canvases)
+    for (const UiDraw& d : c.draws) {
+      if (d.kind != UiTexture::RenderTarget || !d.target || d.vertexCount == 0) continue;
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (uint32_t i = d.firstVertex; i < d.firstVertex + d.vertexCount && i < c.vertices.size(); ++i) {
+        const Vec3 p = c.proj.MultiplyPoint({c.vertices[i].x, c.vertices[i].y, 0});
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      if (x1 < x0) continue;
+      Target& t = targets_[d.target];
+      t.shownW = std::max(t.shownW, static_cast<int>(std::ceil((x1 - x0) * 0.5f * static_cast<float>(picture.width))));
+      t.shownH = std::max(t.shownH, static_cast<int>(std::ceil((y1 - y0) * 0.5f * static_cast<float>(picture.height))));
+    }
+}
+
 GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
   Target& t = targets_[rt];
   int w = std::max(1, rt->width), h = std::max(1, rt->height);
+  if (t.shownW > 0 && t.shownH > 0) {
+    // Its own shape, scaled to cover the shown size: a texel a pixel where every pixel costs CPU
+    // time, two a pixel elsewhere.
+    const float over = sceneDivisor_ > 1 ? 1.0f : 2.0f;
+    const float k = std::min(1.0f, over * std::max(static_cast<float>(t.shownW) / static_cast<float>(w),
+                                                   static_cast<float>(t.shownH) / static_cast<float>(h)));
+    w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(w) * k)));
+    h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) * k)));
+  }
   if (t.fbo && t.width == w && t.height == h) return t;
+  t.drawn = false;
   if (!t.fbo) {
     glGenFramebuffers(1, &t.fbo);
     glGenTextures(1, &t.color);
@@ -503,7 +530,7 @@ GLRenderer::Target& GLRenderer::TargetFor(const RenderTexture* rt) {
 
 unsigned GLRenderer::TargetTexture(const RenderTexture* rt) { return rt ? TargetFor(rt).color : magenta_; }
 
-void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& damage) {
+void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& damage, bool occlude) {
   instanceData_.swap(uploadedData_);  // the last upload stays to compare against
   instanceData_.clear();
   auto pack = [&](const RenderInstance& i) {
@@ -527,13 +554,14 @@ void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& dama
   // that a character idling on a large board costs the few tiles around it.
   const bool part = !damage.empty() && (damage.x0 > 0 || damage.y0 > 0 || damage.x1 < layerW_ || damage.y1 < layerH_);
   damageViews_.clear();
-  bool renderTargets = false;
+  screenViewProj_.clear();
+  occluders_.clear();
+  if (occlude) OccluderPixels(frame, layerW_, layerH_, occluders_);
+  for (const auto& v : frame.views)
+    if (!v.target) screenViewProj_.push_back(v.proj * v.view);
   if (part)
     for (const auto& v : frame.views) {
-      if (v.target) {
-        renderTargets = true;
-        continue;
-      }
+      if (v.target) continue;
       // The view's clip space, stretched so that the damaged rectangle fills it.
       Mat4 cut = v.proj * v.view;
       const float nx0 = 2.0f * damage.x0 / layerW_ - 1, nx1 = 2.0f * damage.x1 / layerW_ - 1;
@@ -545,16 +573,28 @@ void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& dama
       }
       damageViews_.push_back(Frustum::Of(cut));
     }
-  if (part && !renderTargets) {
+  // Hidden wholly under an occluder through every screen view.
+  auto hidden = [&](const Aabb& box) {
+    if (occluders_.empty()) return false;
+    for (const Mat4& vp : screenViewProj_) {
+      PixelRect r;
+      if (!ScreenRect(vp, box, layerW_, layerH_, r) || !Occluded(r, occluders_)) return false;
+    }
+    return true;
+  };
+  if (part || !occluders_.empty()) {
     auto cutTo = [&](const eng::DrawBatch& b) {
       if (b.bounds.size() != b.instances.size()) return;
       b.drawFirst = instanceData_.size() / kInstanceFloats;
-      for (size_t i = 0; i < b.instances.size(); ++i)
+      for (size_t i = 0; i < b.instances.size(); ++i) {
+        bool seen = !part;
         for (const Frustum& f : damageViews_)
           if (f.Intersects(b.bounds[i])) {
-            pack(b.instances[i]);
+            seen = true;
             break;
           }
+        if (seen && !hidden(b.bounds[i])) pack(b.instances[i]);
+      }
       b.drawCount = instanceData_.size() / kInstanceFloats - b.drawFirst;
     };
     for (const auto& b : frame.batches) cutTo(b);
@@ -582,7 +622,9 @@ void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& dama
 }
 
 void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b) {
-  if (b.drawCount == 0) return;
+  const size_t first = wholeRuns_ ? b.firstInstance : b.drawFirst;
+  const size_t count = wholeRuns_ ? b.instances.size() : b.drawCount;
+  if (count == 0) return;
   const GpuMesh& g = MeshFor(b.key.mesh);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -594,10 +636,10 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
     // Opaque textured surfaces cut out their transparent pixels (digits and marks on tiles).
     glUniform1f(p.cutoff, b.key.transparent ? 0.002f : (textured ? 0.5f : -1.0f));
   }
-  DrawInstances(g, b.drawFirst, b.drawCount);
+  DrawInstances(g, first, count);
   ++stats_.drawCalls;
-  stats_.instances += static_cast<int>(b.drawCount);
-  stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(b.drawCount);
+  stats_.instances += static_cast<int>(count);
+  stats_.triangles += static_cast<int64_t>(g.indexCount / 3) * static_cast<int64_t>(count);
 }
 
 void GLRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
@@ -949,9 +991,11 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   const PictureRect layer{inWindow_ ? picture.x : 0, inWindow_ ? picture.y : 0, layerW_, layerH_};
   PixelRect both = damage.scene;
   both.Grow(damage.ui);
+  MeasureTargets(frame, picture);
 
   if (damage.any()) {
-    UploadInstances(frame, damage.scene);
+    // (A picture drawn whole because the layers are new has nothing kept under the occluders.)
+    UploadInstances(frame, damage.scene, !whole || damageIn.scene == damage.scene);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -964,12 +1008,23 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   // again when the canvas goes, and the shadow map too, since its casters were not followed.
   const bool hidden = frame.cover >= 0;
   if (hidden) shadowMapValid_ = false;
-  if (!damage.scene.empty()) {
+  // Cameras that draw into textures: again when what they see changed, and only those the UI
+  // shows (at the size it shows them).
+  bool targets = false;
+  for (const auto& v : frame.views)
+    if (v.target) {
+      const Target& t = TargetFor(v.target);
+      targets = targets || (t.shownW > 0 && (damage.targets || whole || !t.drawn));
+    }
+  if (!damage.scene.empty() || targets) {
     if (!hidden) ShadowPass(frame, damage.shadow);
     for (const auto& v : frame.views) {
-      if (hidden && !v.target) continue;
+      if ((hidden || damage.scene.empty()) && !v.target) continue;
+      wholeRuns_ = v.target != nullptr;
       if (v.target) {
         Target& t = TargetFor(v.target);
+        if (t.shownW == 0 || !(damage.targets || whole || !t.drawn)) continue;
+        t.drawn = true;
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.width, t.height);
         glDisable(GL_SCISSOR_TEST);
@@ -996,6 +1051,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);
       DrawBatches(world, v.transparent, vp, true);
     }
+    wholeRuns_ = false;
   }
 
   if (bars) {

@@ -81,6 +81,10 @@ class GLRenderer {
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    // The size the UI shows it at this frame (0: not shown, then it is not drawn) and whether it
+    // holds a picture of the scene at its present size.
+    int shownW = 0, shownH = 0;
+    bool drawn = false;
   };
   struct Program {
     unsigned id = 0;
@@ -96,10 +100,16 @@ class GLRenderer {
   // Before a frame is drawn: deletes the textures no frame has named for a while (TextureCache).
   void ReleaseIdleTextures(World& world, const RenderFrame& frame);
   unsigned TargetTexture(const RenderTexture* rt);
+  // A render texture's target, made or remade at the size it is drawn at: the size the UI
+  // shows it at (twice that where pixels are cheap, for smoothing), never above its own.
   Target& TargetFor(const RenderTexture* rt);
+  // How large each render texture shows in the picture this frame.
+  void MeasureTargets(const RenderFrame& frame, const PictureRect& picture);
   // Packs every instance (the shadow pass draws them all) and, when only part of the scene is
   // drawn again, after them the instances inside that part: the views draw those alone.
-  void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage);
+  // Instances that the frame's occluders hide wholly are left out of the screen's views
+  // (`occlude`), whatever part is drawn.
+  void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage, bool occlude);
   void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
   // Draws `count` instances of the mesh from instance `first` of the instance buffer. A software
   // rasterizer keeps every triangle drawn since it last rasterised in memory, binned per screen
@@ -142,6 +152,9 @@ class GLRenderer {
   std::vector<float> instanceData_;
   std::vector<float> uploadedData_;  // what the instance buffer holds
   std::vector<Frustum> damageViews_;  // each screen view's frustum cut to the damaged part
+  std::vector<PixelRect> occluders_;  // the frame's occluders in the layer's pixels
+  std::vector<Mat4> screenViewProj_;
+  bool wholeRuns_ = false;  // draw every instance of a batch (views into textures, canvases)
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = kShadowMapSize;
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;

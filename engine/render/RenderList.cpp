@@ -147,9 +147,11 @@ void RenderListBuilder::Recycle(RenderFrame& out) {
     c.clips.clear();
     c.vertices.clear();
     c.draws.clear();
+    c.opaque.clear();
     spareCanvases_.push_back(std::move(c));
   }
   out.canvases.clear();
+  out.occluders.clear();
 }
 
 bool BatchKey::operator==(const BatchKey& o) const {
@@ -678,6 +680,7 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
       auto& batches = r->sortingOrder < 0 ? cv.meshesUnder : cv.meshes;
       if (r->sharedMaterial()->transparent) {
         AppendMerged(batches, *r, clip);  // blended: kept in order
+        batches.back().bounds.push_back(WorldBox(*r->mesh(), batches.back().instances.back().model));
         continue;
       }
       // Opaque models are depth-tested, so their order does not matter: the parts of the
@@ -686,16 +689,19 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
       k.clip = clip;
       uint64_t h = HashKey(k) ^ (static_cast<uint64_t>(clip + 1) * 0xC2B2AE3D27D4EB4Full) ^ (r->sortingOrder < 0 ? 1 : 0);
       RenderInstance inst = InstanceOf(*r, r->node()->localToWorldMatrix());
+      const Aabb box = WorldBox(*r->mesh(), inst.model);  // what a change of it touches
       for (;; ++h) {
         const uint32_t* at = canvasIndex_.find(h);
         if (!at) {
           canvasIndex_.emplace(h, static_cast<uint32_t>(batches.size()));
           batches.push_back(MakeBatch(k));
           batches.back().instances.push_back(inst);
+          batches.back().bounds.push_back(box);
           break;
         }
         if (*at < batches.size() && batches[*at].key == k) {
           batches[*at].instances.push_back(inst);
+          batches[*at].bounds.push_back(box);
           break;
         }
       }
@@ -706,6 +712,12 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
     if (FillsPicture(out.canvases[i])) {
       out.cover = static_cast<int>(i);
       break;
+    }
+  // Every canvas draws over the scene: the opaque rectangles of all of them hide it.
+  for (const CanvasView& c : out.canvases)
+    for (const Rect& r : c.opaque) {
+      const Vec3 a = c.proj.MultiplyPoint({r.x, r.y, 0}), b = c.proj.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+      out.occluders.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
     }
   frame_ = nullptr;
 }
@@ -730,13 +742,6 @@ template <class T>
 bool SameItems(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
-bool SameBatches(const std::vector<DrawBatch>& a, const std::vector<DrawBatch>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameKeyNoDeref(a[i].key, b[i].key) || !SameItems(a[i].instances, b[i].instances))
-      return false;
-  return true;
-}
 PixelRect Clipped(PixelRect r, int w, int h) {
   r.x0 = std::clamp(r.x0, 0, w), r.x1 = std::clamp(r.x1, 0, w);
   r.y0 = std::clamp(r.y0, 0, h), r.y1 = std::clamp(r.y1, 0, h);
@@ -744,6 +749,58 @@ PixelRect Clipped(PixelRect r, int w, int h) {
 }
 constexpr int kMarginPx = 3;  // smoothed edges and filtering reach a little past a shape
 }  // namespace
+
+void OccluderPixels(const RenderFrame& f, int w, int h, std::vector<PixelRect>& out) {
+  constexpr int kInset = 4;  // two scene pixels where the scene is drawn at half the resolution
+  out.clear();
+  for (const Rect& r : f.occluders) {
+    PixelRect p{static_cast<int>(std::ceil((r.x * 0.5f + 0.5f) * w)) + kInset,
+                static_cast<int>(std::ceil((r.y * 0.5f + 0.5f) * h)) + kInset,
+                static_cast<int>(std::floor(((r.x + r.width) * 0.5f + 0.5f) * w)) - kInset,
+                static_cast<int>(std::floor(((r.y + r.height) * 0.5f + 0.5f) * h)) - kInset};
+    if (!p.empty()) out.push_back(p);
+  }
+}
+
+bool ScreenRect(const Mat4& vp, const Aabb& box, int w, int h, PixelRect& out) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    const float p[3] = {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z};
+    float clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = vp.at(r, 0) * p[0] + vp.at(r, 1) * p[1] + vp.at(r, 2) * p[2] + vp.at(r, 3);
+    if (clip[3] <= 1e-4f) return false;
+    x0 = std::min(x0, clip[0] / clip[3]), x1 = std::max(x1, clip[0] / clip[3]);
+    y0 = std::min(y0, clip[1] / clip[3]), y1 = std::max(y1, clip[1] / clip[3]);
+  }
+  out = {static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * w)), static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * h)),
+         static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * w)), static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * h))};
+  return true;
+}
+
+bool Occluded(const PixelRect& r, const std::vector<PixelRect>& occluders) {
+  for (const PixelRect& o : occluders)
+    if (o.x0 <= r.x0 && o.y0 <= r.y0 && o.x1 >= r.x1 && o.y1 >= r.y1) return true;
+  return false;
+}
+
+PixelRect Uncovered(PixelRect r, const std::vector<PixelRect>& occluders) {
+  // A cut can make another occluder reach across the rest: go round until nothing changes.
+  for (bool cut = true; cut && !r.empty();) {
+    cut = false;
+    for (const PixelRect& o : occluders) {
+      if (o.x0 <= r.x0 && o.x1 >= r.x1) {
+        if (o.y0 <= r.y0 && o.y1 > r.y0) r.y0 = o.y1, cut = true;
+        else if (o.y1 >= r.y1 && o.y0 < r.y1) r.y1 = o.y0, cut = true;
+      }
+      if (o.y0 <= r.y0 && o.y1 >= r.y1) {
+        if (o.x0 <= r.x0 && o.x1 > r.x0) r.x0 = o.x1, cut = true;
+        else if (o.x1 >= r.x1 && o.x0 < r.x1) r.x1 = o.x0, cut = true;
+      }
+      if (r.empty()) return {};
+    }
+  }
+  return r.empty() ? PixelRect{} : r;
+}
 
 bool DamageTracker::LightAlike(const RenderFrame& f) const {
   const RenderFrame& l = last_;
@@ -774,8 +831,7 @@ bool DamageTracker::CanvasesAlike(const RenderFrame& f, size_t from) const {
   for (size_t i = from; i < f.canvases.size(); ++i) {
     const CanvasView &x = f.canvases[i], &y = l.canvases[i];
     if (x.sortingOrder != y.sortingOrder || !SameBytes(x.proj, y.proj) || !SameBytes(x.view, y.view) ||
-        !SameItems(x.clips, y.clips) ||
-        !SameBatches(x.meshes, y.meshes) || !SameBatches(x.meshesUnder, y.meshesUnder))
+        !SameItems(x.clips, y.clips))
       return false;
   }
   return true;
@@ -809,6 +865,7 @@ PixelRect ShadowTexels(const Mat4& lightViewProj, const Aabb& box) {
 
 void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
   changed_ = true;
+  if (!inCanvas_) sceneChanged_ = true;
   Aabb box = worldBox;
   if (caster && now_->hasCasters) {
     // Where it lies in the shadow map (the light's camera is the same in both frames), with the
@@ -821,7 +878,7 @@ void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
     box.min = box.min - Vec3{pad, pad, pad};
     box.max = box.max + Vec3{pad, pad, pad};
   }
-  for (const Mat4& vp : screenViewProj_) {
+  for (const Mat4& vp : inCanvas_ ? canvasViewProj_ : screenViewProj_) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 8; ++i) {
       const float p[3] = {i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z};
@@ -836,17 +893,26 @@ void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
     }
     x0 = std::max(x0, -2.0f), y0 = std::max(y0, -2.0f), x1 = std::min(x1, 2.0f), y1 = std::min(y1, 2.0f);
     if (x1 < -1 || y1 < -1 || x0 > 1 || y0 > 1) continue;
-    out.Grow({static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * width_)) - kMarginPx,
-              static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * height_)) - kMarginPx,
-              static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * width_)) + kMarginPx,
-              static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * height_)) + kMarginPx});
+    const PixelRect r{static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * width_)) - kMarginPx,
+                      static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * height_)) - kMarginPx,
+                      static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * width_)) + kMarginPx,
+                      static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * height_)) + kMarginPx};
+    if (inCanvas_) {
+      out.Grow(r);
+      continue;
+    }
+    // What a panel hides is not drawn now; it is drawn once the panel goes or moves.
+    const PixelRect seen = Uncovered(r, occluders_);
+    if (!(seen == r)) stale_.Grow(r);
+    out.Grow(seen);
   }
 }
 
-void DamageTracker::DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool) {
-  const bool shadows = now_->hasCasters;
+void DamageTracker::DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool scene) {
+  inCanvas_ = !scene;
+  const bool shadows = scene && now_->hasCasters;
   auto addAll = [&](const DrawBatch& b) {
-    for (const Aabb& box : b.bounds) AddBox(box, shadows && b.key.castShadows && !b.key.transparent, scene_);
+    for (const Aabb& box : b.bounds) AddBox(box, shadows && b.key.castShadows && !b.key.transparent, scene ? scene_ : ui_);
     if (b.bounds.size() != b.instances.size()) full_ = true;
   };
   const size_t n = std::max(was.size(), now.size());
@@ -861,15 +927,17 @@ void DamageTracker::DiffBatches(const std::vector<DrawBatch>& was, const std::ve
     if (a) addAll(*a);
     if (b) addAll(*b);
   }
+  inCanvas_ = false;
 }
 
 void DamageTracker::DiffInstances(const DrawBatch& a, const DrawBatch& b, bool caster) {
+  PixelRect& into = inCanvas_ ? ui_ : scene_;
   const size_t na = a.instances.size(), nb = b.instances.size();
   if (na == nb) {
     for (size_t j = 0; j < nb; ++j)
       if (!SameBytes(a.instances[j], b.instances[j])) {
-        AddBox(a.bounds[j], caster, scene_);
-        AddBox(b.bounds[j], caster, scene_);
+        AddBox(a.bounds[j], caster, into);
+        AddBox(b.bounds[j], caster, into);
       }
     return;
   }
@@ -889,36 +957,42 @@ void DamageTracker::DiffInstances(const DrawBatch& a, const DrawBatch& b, bool c
       continue;
     }
     if (const size_t k = find(a, i + 1, na, b.instances[j]); k < na) {
-      for (; i < k; ++i) AddBox(a.bounds[i], caster, scene_);  // these left
+      for (; i < k; ++i) AddBox(a.bounds[i], caster, into);  // these left
       continue;
     }
     if (const size_t k = find(b, j + 1, nb, a.instances[i]); k < nb) {
-      for (; j < k; ++j) AddBox(b.bounds[j], caster, scene_);  // these came
+      for (; j < k; ++j) AddBox(b.bounds[j], caster, into);  // these came
       continue;
     }
-    AddBox(a.bounds[i++], caster, scene_);  // this one changed
-    AddBox(b.bounds[j++], caster, scene_);
+    AddBox(a.bounds[i++], caster, into);  // this one changed
+    AddBox(b.bounds[j++], caster, into);
   }
-  for (; i < na; ++i) AddBox(a.bounds[i], caster, scene_);
-  for (; j < nb; ++j) AddBox(b.bounds[j], caster, scene_);
+  for (; i < na; ++i) AddBox(a.bounds[i], caster, into);
+  for (; j < nb; ++j) AddBox(b.bounds[j], caster, into);
+}
+
+void DamageTracker::AddVertices(const CanvasView& c, size_t from, size_t to) {
+  if (from >= to) return;
+  changed_ = true;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = from; i < to && i < c.vertices.size(); ++i) {
+    x0 = std::min(x0, c.vertices[i].x), x1 = std::max(x1, c.vertices[i].x);
+    y0 = std::min(y0, c.vertices[i].y), y1 = std::max(y1, c.vertices[i].y);
+  }
+  if (x1 < x0) return;
+  const Vec3 lo = c.proj.MultiplyPoint({x0, y0, 0}), hi = c.proj.MultiplyPoint({x1, y1, 0});
+  ui_.Grow({static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * width_)) - kMarginPx,
+            static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * height_)) - kMarginPx,
+            static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * width_)) + kMarginPx,
+            static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * height_)) + kMarginPx});
 }
 
 void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
-  auto addVertices = [&](const CanvasView& c, size_t from, size_t to) {
-    if (from >= to) return;
-    changed_ = true;
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (size_t i = from; i < to && i < c.vertices.size(); ++i) {
-      x0 = std::min(x0, c.vertices[i].x), x1 = std::max(x1, c.vertices[i].x);
-      y0 = std::min(y0, c.vertices[i].y), y1 = std::max(y1, c.vertices[i].y);
-    }
-    if (x1 < x0) return;
-    const Vec3 lo = c.proj.MultiplyPoint({x0, y0, 0}), hi = c.proj.MultiplyPoint({x1, y1, 0});
-    ui_.Grow({static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * width_)) - kMarginPx,
-              static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * height_)) - kMarginPx,
-              static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * width_)) + kMarginPx,
-              static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * height_)) + kMarginPx});
-  };
+  auto addVertices = [this](const CanvasView& c, size_t from, size_t to) { AddVertices(c, from, to); };
+  // The canvas's models: where those that moved, came or left were and are.
+  canvasViewProj_.assign(1, now.proj * now.view);
+  DiffBatches(was.meshesUnder, now.meshesUnder, false);
+  if (!full_) DiffBatches(was.meshes, now.meshes, false);
   // The vertices that differ: all but the common run at the front and at the back.
   const size_t na = was.vertices.size(), nb = now.vertices.size();
   size_t front = 0;
@@ -988,13 +1062,15 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   full_ = !sized;
   width_ = width, height_ = height;
   scene_ = ui_ = shadow_ = {};
-  changed_ = false;
+  changed_ = sceneChanged_ = false;
   bool renderTargets = false;
   screenViewProj_.clear();
   for (const RenderView& v : f.views) {
     if (v.target) renderTargets = true;
     else screenViewProj_.push_back(v.proj * v.view);
   }
+  occluders_.swap(lastOccluders_);
+  OccluderPixels(f, width, height, occluders_);
   // Under the same covering canvas as before, the scene and the canvases below do not show:
   // what changes there changes nothing on screen.
   const bool covered = f.cover >= 0 && f.cover == last_.cover && !renderTargets;
@@ -1009,18 +1085,37 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
         DiffBatches(last_.views[i].transparent, f.views[i].transparent, true);
     }
     for (size_t i = firstCanvas; i < f.canvases.size() && !full_; ++i) DiffCanvas(last_.canvases[i], f.canvases[i]);
-    // A picture drawn into a texture shows wherever the UI shows that texture: all of it again.
-    if (renderTargets && changed_) full_ = true;
+    // A picture drawn into a texture shows wherever the UI shows that texture: there again.
+    if (renderTargets && sceneChanged_)
+      for (size_t i = firstCanvas; i < f.canvases.size(); ++i)
+        for (const UiDraw& d : f.canvases[i].draws)
+          if (d.kind == UiTexture::RenderTarget) AddVertices(f.canvases[i], d.firstVertex, d.firstVertex + d.vertexCount);
   }
   Damage d;
   if (full_) {
     d.scene = d.ui = {0, 0, width, height};
     d.shadow = ShadowAfterViewMoved(f, sized);
+    d.targets = true;
+    stale_ = {};
   } else {
     d.scene = Clipped(scene_, width, height);
     d.ui = Clipped(ui_, width, height);
     d.shadow = Clipped(shadow_, kShadowMapSize, kShadowMapSize);
+    d.targets = renderTargets && sceneChanged_;
+    // Panels that moved, came or went may show scene that was left undrawn under them.
+    if (!stale_.empty() && occluders_ != lastOccluders_) {
+      d.scene.Grow(Clipped(stale_, width, height));
+      d.ui.Grow(Clipped(stale_, width, height));
+      stale_ = {};
+    }
   }
+  // The renderer leaves out what the occluders hide wholly: that part waits under them.
+  if (!d.scene.empty())
+    for (const PixelRect& o : occluders_) {
+      const PixelRect in{std::max(o.x0, d.scene.x0), std::max(o.y0, d.scene.y0), std::min(o.x1, d.scene.x1),
+                         std::min(o.y1, d.scene.y1)};
+      if (!in.empty()) stale_.Grow(in);
+    }
   Keep(f);
   valid_ = true;
   now_ = nullptr;

@@ -112,6 +112,8 @@ struct CanvasView {
   std::vector<Rect> clips;             // clip rectangles of the meshes, canvas units
   std::vector<UiVertex> vertices;
   std::vector<UiDraw> draws;
+  // Rectangles (canvas units) that its opaque images fill wholly: what lies under them is hidden.
+  std::vector<Rect> opaque;
 };
 
 struct LightInfo {
@@ -145,6 +147,9 @@ struct RenderFrame {
   // The topmost canvas with an opaque quad that fills the picture (a loading screen), or -1:
   // the screen's scene views and the canvases under it are hidden and need not be drawn.
   int cover = -1;
+  // The rectangles, in normalised device coordinates, that the canvases' opaque images fill: the
+  // scene under them does not show (a panel over the board), and is neither drawn nor followed.
+  std::vector<Rect> occluders;
   // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
   // pass's casters), one per UI draw.
   FrameStats Stats() const;
@@ -237,6 +242,19 @@ struct PixelRect {
 // (rounded outwards, not cut to the map).
 PixelRect ShadowTexels(const Mat4& lightViewProj, const Aabb& box);
 
+// The frame's occluders in the pixels of a width x height picture, rounded inwards and shrunk by a
+// few pixels more: the scene just inside a panel's edge stays drawn, since smoothing the scaled-up
+// scene and the edge of the panel's picture reach a little way in.
+void OccluderPixels(const RenderFrame& frame, int width, int height, std::vector<PixelRect>& out);
+// `r` less the occluders that cover it across one whole side (what is left is a rectangle); empty
+// when one covers it wholly.
+PixelRect Uncovered(PixelRect r, const std::vector<PixelRect>& occluders);
+// The pixels of a width x height picture that a world box covers through a view, rounded
+// outwards; false when part of the box lies behind the eye (its projection is unbounded).
+bool ScreenRect(const Mat4& viewProj, const Aabb& box, int width, int height, PixelRect& out);
+// True when one occluder holds all of `r`.
+bool Occluded(const PixelRect& r, const std::vector<PixelRect>& occluders);
+
 // What changed on screen between two frames: the part of the picture whose 3D scene must be
 // drawn again, and the part whose UI must be; everything outside stays as it was. Keeps a copy
 // of the last frame it saw (its storage kept, so a warm comparison allocates nothing).
@@ -244,6 +262,8 @@ struct Damage {
   PixelRect scene, ui;
   // The texels of the shadow map whose casters moved (all of it when the light's camera moved).
   PixelRect shadow;
+  // The pictures that cameras draw into textures changed (the UI that shows them is in `ui`).
+  bool targets = false;
   bool any() const { return !scene.empty() || !ui.empty(); }
 };
 class DamageTracker {
@@ -260,7 +280,10 @@ class DamageTracker {
   // The part of the shadow map to draw again when the whole picture is drawn again.
   PixelRect ShadowAfterViewMoved(const RenderFrame& f, bool sized);
   void AddBox(const Aabb& box, bool caster, PixelRect& out);
+  // `scene`: batches of the scene's views, else of a canvas (projected by canvasViewProj_ into
+  // the UI's damage, casting no shadow).
   void DiffBatches(const std::vector<DrawBatch>& was, const std::vector<DrawBatch>& now, bool scene);
+  void AddVertices(const CanvasView& c, size_t from, size_t to);
   // The instances of one batch in two frames: what moved, came or left.
   void DiffInstances(const DrawBatch& was, const DrawBatch& now, bool caster);
   void DiffCanvas(const CanvasView& was, const CanvasView& now);
@@ -275,8 +298,14 @@ class DamageTracker {
   // While comparing: the screen views' matrices, the light, and what is found.
   const RenderFrame* now_ = nullptr;
   bool full_ = false, changed_ = false;
+  bool sceneChanged_ = false;  // anything of the scene's views (what render textures may show)
+  bool inCanvas_ = false;      // diffing a canvas's models
   PixelRect scene_, ui_, shadow_;
-  std::vector<Mat4> screenViewProj_;
+  std::vector<Mat4> screenViewProj_, canvasViewProj_;
+  // The occluders of this frame and the last, in pixels; and the part of the scene under them
+  // that was left undrawn, drawn again once they change.
+  std::vector<PixelRect> occluders_, lastOccluders_;
+  PixelRect stale_;
 };
 
 // How canvases map to the picture: canvas units with the origin at the centre, the reference

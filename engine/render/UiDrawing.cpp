@@ -1,9 +1,12 @@
 #include "engine/render/UiDrawing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/core/World.h"
+#include "engine/image/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
@@ -23,6 +26,28 @@ struct UiMeshScratch {
   UiMesh mesh;
   TextLayoutResult laid;
 };
+
+// Whether the sprite's middle (inside its borders) is wholly opaque, read from its picture once.
+// A cell of a sheet is not read (a sheet is large and holds no panels): it counts as see-through.
+bool OpaqueInside(const Sprite& s) {
+  if (s.opaqueInside >= 0) return s.opaqueInside == 1;
+  s.opaqueInside = 0;
+  if (s.texture != s.name || s.file.empty()) return false;
+  Bitmap img;
+  std::string error;
+  if (!LoadImage(s.file, img, error) || img.width <= 0 || img.height <= 0) return false;
+  // Borders count in sprite pixels from the left, bottom, right and top; rows run from the top.
+  const int x0 = std::clamp(static_cast<int>(std::ceil(s.border[0])), 0, img.width);
+  const int x1 = std::clamp(img.width - static_cast<int>(std::ceil(s.border[2])), 0, img.width);
+  const int y0 = std::clamp(static_cast<int>(std::ceil(s.border[3])), 0, img.height);
+  const int y1 = std::clamp(img.height - static_cast<int>(std::ceil(s.border[1])), 0, img.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (img.pixels[(static_cast<size_t>(y) * img.width + x) * 4 + 3] != 255) return false;
+  s.opaqueInside = 1;
+  return true;
+}
 
 struct Builder {
   CanvasView& out;
@@ -137,14 +162,27 @@ struct Builder {
     Triangle(m, ll, tll, ur, tur, lr, tlr, c);
   }
 
+  // An opaque rectangle (local units) under the transform `m`: kept in canvas units when `m`
+  // neither turns nor shears it, cut to the clip rectangle.
+  void Opaque(const Mat4& m, Vec2 lo, Vec2 hi) {
+    constexpr float kStraight = 1e-5f;
+    if (std::fabs(m.at(0, 1)) > kStraight || std::fabs(m.at(1, 0)) > kStraight || hi.x <= lo.x || hi.y <= lo.y) return;
+    const Vec3 a = m.MultiplyPoint({lo.x, lo.y, 0}), b = m.MultiplyPoint({hi.x, hi.y, 0});
+    Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    if (clipping) r = Intersect(r, clip);
+    if (r.width > 0 && r.height > 0) out.opaque.push_back(r);
+  }
+
   void DrawImage(const Image& img, const Mat4& m, const Rect& r) {
     BeginSprite(img.sprite().get());
     const Sprite* s = img.sprite().get();
+    const bool solid = img.color.a >= 1.0f && (!s || OpaqueInside(*s));
     if (img.type == ImageType::Sliced && s && s->width > 0 && s->height > 0 &&
         (s->border[0] > 0 || s->border[1] > 0 || s->border[2] > 0 || s->border[3] > 0)) {
-      DrawSliced(img, *s, m, r);
+      DrawSliced(img, *s, m, r, solid);
       return;
     }
+    if (solid && img.type == ImageType::Simple) Opaque(m, r.min(), r.max());
     Vec2 lo = r.min(), hi = r.max(), uvLo{0, 0}, uvHi{1, 1};
     if (img.type == ImageType::Filled) {
       float f = img.fillAmount();
@@ -170,7 +208,7 @@ struct Builder {
   // Nine-slice: the corners keep their size in canvas units (one sprite pixel each), the edges
   // stretch along and the middle both ways. A rectangle smaller than two borders shrinks them
   // evenly so that the corners still meet.
-  void DrawSliced(const Image& img, const Sprite& s, const Mat4& m, const Rect& r) {
+  void DrawSliced(const Image& img, const Sprite& s, const Mat4& m, const Rect& r, bool solid) {
     float l = s.border[0], b = s.border[1], rt = s.border[2], t = s.border[3];
     float kx = l + rt > r.width && l + rt > 0 ? r.width / (l + rt) : 1.0f;
     float ky = b + t > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
@@ -186,6 +224,7 @@ struct Builder {
         if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
         Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j]}, img.color);
       }
+    if (solid) Opaque(m, {xs[1], ys[1]}, {xs[2], ys[2]});
   }
 
   // A pie of `f` of a full turn around the centre, from the origin side, as a fan of thin slices.
