@@ -433,4 +433,60 @@ TEST(RenderList, DamageIsWhatChanged) {
   EXPECT_EQ(t.Compare(f, 270, 480).ui, (PixelRect{0, 0, 270, 480}));
 }
 
+// A panel of an opaque picture hides the scene under its middle: what moves there is not drawn,
+// and is drawn once the panel goes. The same panel half see-through hides nothing.
+TEST(RenderList, AnOpaquePanelHidesTheSceneUnderItUntilItGoes) {
+  TestWorld w;
+  AddCamera(*w, {0, 2, -10});
+  MeshRenderer* mover = AddMesh(*w, nullptr, "sphere", {0, 1, 0}, {1, 0, 0});
+  Node* root = w->CreateNode("Shop");
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  root->AddComponent<RectTransform>();
+  Node* panel = w->CreateNode("panel", root);
+  auto* rt = panel->AddComponent<RectTransform>();
+  rt->SetSizeDelta({900, 1200});  // in the middle, the edges of the picture left free
+  auto* image = panel->AddComponent<Image>();
+
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  ASSERT_EQ(f.occluders.size(), 1u);
+  EXPECT_EQ(f.cover, -1);
+  t.Compare(f, 540, 960);
+  mover->node()->SetLocalPosition({0, 1.2f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_FALSE(t.Compare(f, 540, 960).any());
+
+  panel->SetActive(false);
+  b.Build(*w, 9.0f / 16, f);
+  const Damage shown = t.Compare(f, 540, 960);
+  EXPECT_FALSE(shown.scene.empty()) << "the scene that moved under the panel is drawn when it goes";
+  // What lay under it, no more (a panel 450 x 600 pixels in the middle of the picture).
+  EXPECT_GE(shown.scene.x0, 45);
+  EXPECT_LE(shown.scene.x1, 495);
+  EXPECT_GE(shown.scene.y0, 180);
+  EXPECT_LE(shown.scene.y1, 780);
+
+  panel->SetActive(true);
+  image->color.a = 0.5f;
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_TRUE(f.occluders.empty());
+  t.Compare(f, 540, 960);
+  mover->node()->SetLocalPosition({0, 1.4f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_FALSE(t.Compare(f, 540, 960).scene.empty());
+}
+
+// Rectangles less the occluders that cross them whole.
+TEST(RenderList, UncoveredCutsOnlyWhatLeavesARectangle) {
+  const std::vector<PixelRect> occ{{0, 0, 100, 50}, {60, 0, 100, 100}};
+  EXPECT_EQ(Uncovered({10, 10, 40, 40}, occ), PixelRect{});                  // inside one
+  EXPECT_EQ(Uncovered({10, 40, 40, 80}, occ), (PixelRect{10, 50, 40, 80}));  // its top left free
+  EXPECT_EQ(Uncovered({10, 40, 80, 80}, occ), (PixelRect{10, 50, 60, 80}));  // cut by both in turn
+  EXPECT_EQ(Uncovered({-10, 10, 40, 40}, occ), (PixelRect{-10, 10, 0, 40}));  // what sticks out aside
+  EXPECT_EQ(Uncovered({-10, 10, 40, 60}, occ), (PixelRect{-10, 10, 40, 60}));  // crossed by none whole
+}
+
 }  // namespace
