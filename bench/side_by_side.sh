@@ -4,11 +4,14 @@
 # (gnome-mines, kmines), in interleaved runs inside one virtual X display:
 #   mapped_ms   launch until the window is mapped
 #   load_cpu    CPU (% of one core) during the loading screen (Fernlock only: its first 5 s)
-#   idle_cpu    CPU at rest on the home screen (Fernlock: its character idling, the first start's
-#               help page closed first)
+#   idle_cpu    CPU at rest on the home screen (Fernlock: its character idling, the player on
+#               the largest level)
+#   shop_cpu    Fernlock only: CPU with the outfit shop open at rest
+#   spin_cpu    Fernlock only: CPU while the lucky wheel spins
 #   play_cpu    CPU while playing (a swipe or a click every half second)
 #   peak_mb     peak resident memory
-# It prints one line per program and run, then the medians and the ratios to Fernlock.
+# It prints one line per program and run, then the medians, the ratios to Fernlock and
+# Fernlock's figures as ratios to the bare window's.
 #
 #   bench/side_by_side.sh [BUILD_DIR] [RUNS]       (defaults: build, 3)
 # Needs Xvfb (xvfb-run) and xdotool; runs itself inside `xvfb-run -a` when no display is set.
@@ -31,6 +34,8 @@ command -v xdotool >/dev/null || { echo "side_by_side: xdotool is missing (apt-g
 load_s=5      # Fernlock's loading screen
 settle_s=2    # after it, until the home screen rests
 idle_s=8
+shop_s=6
+spin_s=4      # of the wheel's five-second spin
 play_s=8
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
@@ -54,11 +59,27 @@ cpu_over() {
 }
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1; }
 
-# Closes the help page the first start shows over the home screen, with a tap in the middle.
-fern_close_help() {
+# The level with the most tiles, from the shipped level table: the player stands on it.
+level=$(python3 -c "
+import json, sys
+levels = json.load(open(sys.argv[1]))['levels']
+print(max(range(len(levels)), key=lambda i: len(levels[i]['blocks']) * len(levels[i]['blocks'][0])) + 1)
+" "$here/assets/builtin/Json/LevelInfo.json")
+# A data folder on that level, privacy and verification answered (no help page then).
+seed_data() {
+  mkdir -p "$1"
+  printf '{"format": "fernlock-prefs", "version": 1, "values": {"curLevel": {"text": "%s"}, "adPrivacyConsent": {"int": 1}, "verifyID": {"int": 1}}}\n' "$level" >"$1/prefs.json"
+}
+# A click at a place of the 540 x 960 picture.
+fern_click() {
   local w
   w=$(window_of "$1") || return 0
-  [ -n "$w" ] && xdotool mousemove --window "$w" 270 480 click 1
+  [ -n "$w" ] && xdotool mousemove --window "$w" "$2" "$3" click 1
+}
+fern_key() {
+  local w
+  w=$(window_of "$1") || return 0
+  [ -n "$w" ] && xdotool key --window "$w" "$2"
 }
 # Fernlock's play: tap the middle (the home screen's preview starts the level), then swipe with
 # the arrow keys, round and round.
@@ -94,10 +115,10 @@ tracked_pid() {
   echo "${p:-$launched}"
 }
 
-# One measured run: prints "name mapped_ms load_cpu idle_cpu play_cpu peak_mb".
+# One measured run: prints "name mapped_ms load_cpu idle_cpu play_cpu peak_mb shop_cpu spin_cpu".
 measure() {
   local name=$1; shift
-  local t0 launched pid mapped load idle play peak
+  local t0 launched pid mapped load idle play peak shop="-" spin="-"
   t0=$(now_ms)
   "$@" >"$work/$name.log" 2>&1 &
   launched=$!
@@ -118,10 +139,25 @@ measure() {
   fi
   if [ "$name" = fernlock ]; then
     load=$(cpu_over "$pid" "$load_s")
-    sleep 1  # the help page opens as the loading screen closes
-    fern_close_help "$pid" >/dev/null 2>&1 || true
     sleep "$settle_s"
     idle=$(cpu_over "$pid" "$idle_s")
+    # The shop (the home screen's 商店 button) at rest, then closed with its X.
+    fern_click "$pid" 477 340 >/dev/null 2>&1 || true
+    sleep "$settle_s"
+    shop=$(cpu_over "$pid" "$shop_s")
+    fern_click "$pid" 52 62 >/dev/null 2>&1 || true
+    sleep "$settle_s"
+    # The lucky wheel (转盘) spinning from its 开始 button, closed with the back key once it stops.
+    fern_click "$pid" 477 240 >/dev/null 2>&1 || true
+    sleep "$settle_s"
+    fern_click "$pid" 270 445 >/dev/null 2>&1 || true
+    sleep 0.3
+    spin=$(cpu_over "$pid" "$spin_s")
+    sleep 3
+    fern_key "$pid" Escape >/dev/null 2>&1 || true
+    sleep 1
+    fern_key "$pid" Escape >/dev/null 2>&1 || true
+    sleep "$settle_s"
     fern_step=0
     play=$(cpu_over "$pid" "$play_s" fern_play)
   else
@@ -135,7 +171,7 @@ measure() {
   kill "$pid" 2>/dev/null || true
   [ "$pid" = "$launched" ] || kill "$launched" 2>/dev/null || true
   wait "$launched" 2>/dev/null || true
-  echo "$name $mapped $load $idle $play $peak"
+  echo "$name $mapped $load $idle $play $peak $shop $spin"
 }
 
 programs=(fernlock bare_gl bare_draw)
@@ -145,12 +181,14 @@ echo "programs: ${programs[*]}; $runs interleaved runs"
 
 results="$work/results"
 : >"$results"
-printf '%-12s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
+header() { printf '%-12s %9s %9s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% shop_cpu% spin_cpu% play_cpu% peak_mb; }
+header
 for run in $(seq 1 "$runs"); do
   for p in "${programs[@]}"; do
     case $p in
       fernlock)
         data="$work/data.$run"
+        seed_data "$data"
         line=$(measure fernlock "$build/fernlock" --data-dir "$data" --seed "$run" --consent yes) || continue ;;
       bare_gl)
         line=$(measure bare_gl "$build/bench/bare_gl" $((load_s + settle_s + idle_s + play_s + 10))) || continue ;;
@@ -167,20 +205,21 @@ for run in $(seq 1 "$runs"); do
     esac
     echo "$line" >>"$results"
     set -- $line
-    printf '%-12s %9s %9s %9s %9s %8s\n' "$1" "$2" "$3" "$4" "$5" "$6"
+    printf '%-12s %9s %9s %9s %9s %9s %9s %8s\n' "$1" "$2" "$3" "$4" "$7" "$8" "$5" "$6"
   done
 done
 
 echo
 echo "medians"
-printf '%-12s %9s %9s %9s %9s %8s\n' program mapped_ms load_cpu% idle_cpu% play_cpu% peak_mb
+header
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 declare -A med
 for p in "${programs[@]}"; do
-  for col in 2 3 4 5 6; do
+  for col in 2 3 4 5 6 7 8; do
     med[$p.$col]=$(awk -v p="$p" -v c="$col" '$1 == p && $c != "-" {print $c}' "$results" | median)
   done
-  printf '%-12s %9s %9s %9s %9s %8s\n' "$p" "${med[$p.2]}" "${med[$p.3]}" "${med[$p.4]}" "${med[$p.5]}" "${med[$p.6]}"
+  printf '%-12s %9s %9s %9s %9s %9s %9s %8s\n' "$p" "${med[$p.2]}" "${med[$p.3]}" "${med[$p.4]}" "${med[$p.7]}" \
+    "${med[$p.8]}" "${med[$p.5]}" "${med[$p.6]}"
 done
 
 echo
@@ -193,5 +232,17 @@ for p in "${programs[@]}"; do
     BEGIN {
       printf "%-12s mapped %s  idle %s  play %s  peak %s (%+d MB)\n", p, ratio(m1, m2), ratio(i1, i2),
              ratio(c1, c2), ratio(r1, r2), r1 - r2
+    }'
+done
+
+echo
+echo "Fernlock's states against the bare window's CPU at rest (ratio = Fernlock / bare; peak as the difference)"
+for p in bare_gl bare_draw; do
+  awk -v p="$p" -v b="${med[$p.4]}" -v i="${med[fernlock.4]}" -v s="${med[fernlock.7]}" -v w="${med[fernlock.8]}" \
+      -v c="${med[fernlock.5]}" -v r1="${med[fernlock.6]}" -v r2="${med[$p.6]}" '
+    function ratio(a, b) { return (a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
+    BEGIN {
+      printf "%-12s home %s  shop %s  spin %s  play %s  peak %+d MB\n", p, ratio(i, b), ratio(s, b), ratio(w, b),
+             ratio(c, b), r1 - r2
     }'
 done

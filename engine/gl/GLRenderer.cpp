@@ -248,6 +248,11 @@ void ClearToSky(const RenderFrame& frame) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+bool BoxesMeet(const Aabb& a, const Aabb& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+         a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
 }  // namespace
 
 PictureRect Letterbox(int fbW, int fbH, float aspect) {
@@ -294,6 +299,12 @@ GLRenderer::~GLRenderer() {
   glDeleteFramebuffers(2, fbos);
   glDeleteRenderbuffers(3, rbs);
   if (composeColor_) glDeleteTextures(1, &composeColor_);
+  if (binnedFence_) glDeleteSync(static_cast<GLsync>(binnedFence_));
+  if (kept_.fbo) {
+    glDeleteFramebuffers(1, &kept_.fbo);
+    unsigned keptRbs[] = {kept_.color, kept_.depth};
+    glDeleteRenderbuffers(2, keptRbs);
+  }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
@@ -582,25 +593,59 @@ void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& dama
     }
     return true;
   };
+  targetRuns_.resize(frame.views.size());
+  for (size_t vi = 0; vi < frame.views.size(); ++vi) {
+    const RenderView& v = frame.views[vi];
+    if (!v.target) continue;
+    const Frustum seen = Frustum::Of(v.proj * v.view);
+    std::vector<Run>& runs = targetRuns_[vi];
+    runs.assign(frame.batches.size(), Run{});
+    for (uint32_t bi : v.opaque) {
+      const eng::DrawBatch& b = frame.batches[bi];
+      runs[bi].first = instanceData_.size() / kInstanceFloats;
+      for (size_t i = 0; i < b.instances.size(); ++i)
+        if (b.bounds.size() != b.instances.size() || seen.Intersects(b.bounds[i])) pack(b.instances[i]);
+      runs[bi].count = instanceData_.size() / kInstanceFloats - runs[bi].first;
+    }
+  }
+  PlanKept(frame, damage, part);
+  if (buildKept_) {
+    // Every still instance that shows, for the kept scene.
+    keptRuns_.assign(frame.batches.size(), Run{});
+    size_t k = 0;
+    for (size_t bi = 0; bi < frame.batches.size(); ++bi) {
+      const eng::DrawBatch& b = frame.batches[bi];
+      keptRuns_[bi].first = instanceData_.size() / kInstanceFloats;
+      for (size_t i = 0; i < b.instances.size(); ++i, ++k)
+        if (!kept_.moving[k] && !hidden(b.bounds[i])) pack(b.instances[i]);
+      keptRuns_[bi].count = instanceData_.size() / kInstanceFloats - keptRuns_[bi].first;
+    }
+  }
   if (part || !occluders_.empty()) {
-    auto cutTo = [&](const eng::DrawBatch& b) {
+    size_t k = 0;  // the instance's place among all of the frame's batches
+    auto cutTo = [&](const eng::DrawBatch& b, bool scene) {
       if (b.bounds.size() != b.instances.size()) return;
       b.drawFirst = instanceData_.size() / kInstanceFloats;
       for (size_t i = 0; i < b.instances.size(); ++i) {
+        // Over the kept scene: only the movers and the still instances their shadows reach.
+        const bool over = scene && keptPath_;
+        const bool needed = !over || kept_.moving[k + i] ||
+                            (shadedNow_ && BoxesMeet(shadeNow_, b.bounds[i]));
         bool seen = !part;
         for (const Frustum& f : damageViews_)
           if (f.Intersects(b.bounds[i])) {
             seen = true;
             break;
           }
-        if (seen && !hidden(b.bounds[i])) pack(b.instances[i]);
+        if (needed && seen && !hidden(b.bounds[i])) pack(b.instances[i]);
       }
+      if (scene) k += b.instances.size();
       b.drawCount = instanceData_.size() / kInstanceFloats - b.drawFirst;
     };
-    for (const auto& b : frame.batches) cutTo(b);
+    for (const auto& b : frame.batches) cutTo(b, true);
     for (const auto& v : frame.views)
       if (!v.target)
-        for (const auto& b : v.transparent) cutTo(b);
+        for (const auto& b : v.transparent) cutTo(b, false);
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t bytes = instanceData_.size() * sizeof(float);
@@ -621,9 +666,131 @@ void GLRenderer::UploadInstances(const RenderFrame& frame, const PixelRect& dama
                     static_cast<GLsizeiptr>((to - from) * sizeof(float)), instanceData_.data() + from);
 }
 
+namespace {
+bool SameLayoutKey(const BatchKey& a, const BatchKey& b) {
+  return a.mesh == b.mesh && a.texture == b.texture && a.clip == b.clip && a.lit == b.lit && a.soft == b.soft &&
+         a.transparent == b.transparent && a.castShadows == b.castShadows;
+}
+}  // namespace
+
+void GLRenderer::PlanKept(const RenderFrame& frame, const PixelRect& damage, bool part) {
+  keptPath_ = buildKept_ = false;
+  KeptScene& k = kept_;
+  size_t total = 0;
+  bool sameLayout = k.keys.size() == frame.batches.size();
+  for (size_t i = 0; i < frame.batches.size(); ++i) {
+    const eng::DrawBatch& b = frame.batches[i];
+    total += b.instances.size();
+    sameLayout = sameLayout && SameLayoutKey(k.keys[i], b.key) && k.counts[i] == b.instances.size();
+  }
+  if (!sameLayout || uploadedData_.size() < total * kInstanceFloats) {
+    k.keys.clear();
+    k.counts.clear();
+    for (const auto& b : frame.batches) {
+      k.keys.push_back(b.key);
+      k.counts.push_back(b.instances.size());
+    }
+    k.moving.assign(total, 0);
+    k.movingCount = 0;
+    k.valid = false;
+    return;
+  }
+  // The instances that moved since the last frame drawn: the kept scene holds none of them.
+  bool newcomer = false;
+  for (size_t i = 0; i < total; ++i)
+    if (std::memcmp(&instanceData_[i * kInstanceFloats], &uploadedData_[i * kInstanceFloats],
+                    kInstanceFloats * sizeof(float)) != 0 &&
+        !k.moving[i]) {
+      k.moving[i] = 1;
+      ++k.movingCount;
+      newcomer = true;
+    }
+  if (newcomer) k.valid = false;
+  if (damage.empty()) return;  // nothing of the scene is drawn
+  // Only one sample a pixel can be copied with its depth; and only while the view, the light
+  // and the layer stay as they are (the part drawn again is part of the picture).
+  int sceneViews = 0;
+  bool plain = samples_ == 0 && frame.cover < 0;
+  for (const auto& v : frame.views) {
+    if (v.target) continue;
+    if (!v.opaque.empty()) ++sceneViews;
+    else plain = plain && v.transparent.empty() && !v.clearColorBuffer;
+  }
+  if (!part || !plain || sceneViews != 1) {
+    std::fill(k.moving.begin(), k.moving.end(), 0);
+    k.movingCount = 0;
+    k.valid = false;
+    return;
+  }
+  // The movers settle first (no newcomer this frame), and are few.
+  if (newcomer || k.movingCount == 0 || k.movingCount * 4 > total) return;
+  if (k.valid && k.occluders != occluders_) k.valid = false;
+  // Where the movers' shadows can fall: down the light from each casting mover, with the reach
+  // of the shadow map's filter around it.
+  shadedNow_ = false;
+  const bool shadows = shadowFbo_ && frame.light.present && frame.light.shadowStrength > 0 && frame.hasCasters;
+  if (shadows) {
+    size_t at = 0;
+    for (const auto& b : frame.batches) {
+      for (size_t i = 0; i < b.instances.size(); ++i, ++at) {
+        if (!k.moving[at] || !b.key.castShadows || b.key.transparent) continue;
+        const Aabb box = ShadowSweep(b.bounds[i], frame.light.toLight, frame.shadowFloor);
+        if (!shadedNow_) shadeNow_ = box;
+        shadeNow_.Grow(box);
+        shadedNow_ = true;
+      }
+    }
+    constexpr float kReach = 0.3f;
+    if (shadedNow_) shadeNow_ = {shadeNow_.min - Vec3{kReach, kReach, kReach}, shadeNow_.max + Vec3{kReach, kReach, kReach}};
+  }
+  buildKept_ = !k.valid;
+  // The shadows cast when the kept scene was drawn are drawn over as well.
+  if (!buildKept_ && k.shaded) {
+    if (!shadedNow_) shadeNow_ = k.shade;
+    shadeNow_.Grow(k.shade);
+    shadedNow_ = true;
+  }
+  keptPath_ = true;
+}
+
+void GLRenderer::DrawKept(World& world, const RenderFrame& frame, const RenderView& v) {
+  KeptScene& k = kept_;
+  if (!k.fbo) {
+    glGenFramebuffers(1, &k.fbo);
+    glGenRenderbuffers(1, &k.color);
+    glGenRenderbuffers(1, &k.depth);
+  }
+  if (k.width != sceneW_ || k.height != sceneH_) {
+    k.width = sceneW_, k.height = sceneH_;
+    glBindRenderbuffer(GL_RENDERBUFFER, k.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW_, sceneH_);
+    glBindRenderbuffer(GL_RENDERBUFFER, k.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW_, sceneH_);
+    glBindFramebuffer(GL_FRAMEBUFFER, k.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, k.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, k.depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, k.fbo);
+  glViewport(0, 0, sceneW_, sceneH_);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  eye_ = v.eye;
+  SetLitUniforms(lit_, v.proj * v.view);
+  for (uint32_t i : v.opaque) DrawRun(world, lit_, frame.batches[i], keptRuns_[i].first, keptRuns_[i].count);
+  if (v.skyTop.a > 0) DrawSky(v);
+  k.valid = true;
+  k.shade = shadeNow_;
+  k.shaded = shadedNow_;
+  k.occluders = occluders_;
+}
+
 void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch& b) {
-  const size_t first = wholeRuns_ ? b.firstInstance : b.drawFirst;
-  const size_t count = wholeRuns_ ? b.instances.size() : b.drawCount;
+  if (wholeRuns_) DrawRun(world, p, b, b.firstInstance, b.instances.size());
+  else DrawRun(world, p, b, b.drawFirst, b.drawCount);
+}
+
+void GLRenderer::DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count) {
   if (count == 0) return;
   const GpuMesh& g = MeshFor(b.key.mesh);
   glBindVertexArray(g.vao);
@@ -653,7 +820,14 @@ void GLRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
       glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
     if (software_ && (binned_ += n * triangles) >= kBinnedTriangles) {
-      glFinish();
+      // The part binned so far goes to the rasterizer behind a fence; the part before it must
+      // be done by now: at most two parts are held, and binning this one overlapped drawing it.
+      if (binnedFence_) {
+        glClientWaitSync(static_cast<GLsync>(binnedFence_), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWait);
+        glDeleteSync(static_cast<GLsync>(binnedFence_));
+      }
+      binnedFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      glFlush();
       binned_ = 0;
     }
   }
@@ -1028,6 +1202,25 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.width, t.height);
         glDisable(GL_SCISSOR_TEST);
+      } else if (keptPath_ && !v.opaque.empty()) {
+        // The still scene copied back under the part that changed, with its depth; the movers
+        // and what their shadows reach are drawn over it.
+        if (buildKept_) DrawKept(world, frame, v);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
+        glViewport(0, 0, sceneW_, sceneH_);
+        redraw_ = ToScene(damage.scene);
+        Scissor(0, 0, sceneW_, sceneH_);
+        glEnable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(redraw_.x0, redraw_.y0, redraw_.x1, redraw_.y1, redraw_.x0, redraw_.y0, redraw_.x1,
+                          redraw_.y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        Mat4 vp = v.proj * v.view;
+        eye_ = v.eye;
+        SetLitUniforms(lit_, vp);
+        for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i]);
+        DrawBatches(world, v.transparent, vp, true);
+        continue;
       } else {
         // The screen's views draw only over the part of the scene that changed.
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
@@ -1045,7 +1238,11 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       Mat4 vp = v.proj * v.view;
       eye_ = v.eye;
       SetLitUniforms(lit_, vp);
-      for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i]);
+      const size_t vi = static_cast<size_t>(&v - frame.views.data());
+      for (uint32_t i : v.opaque) {
+        if (v.target) DrawRun(world, lit_, frame.batches[i], targetRuns_[vi][i].first, targetRuns_[vi][i].count);
+        else DrawBatch(world, lit_, frame.batches[i]);
+      }
       // The sky after the opaque models, at the far plane: only the pixels they leave uncovered
       // are shaded, where a sky drawn first would be shaded under every model as well.
       if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);

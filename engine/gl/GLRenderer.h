@@ -111,11 +111,13 @@ class GLRenderer {
   // (`occlude`), whatever part is drawn.
   void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage, bool occlude);
   void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
+  void DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count);
   // Draws `count` instances of the mesh from instance `first` of the instance buffer. A software
   // rasterizer keeps every triangle drawn since it last rasterised in memory, binned per screen
   // tile (about half a kilobyte each: tens of megabytes for a frame of the largest board), so
-  // there the instances go in parts of at most kBinnedTriangles, and the renderer waits for the
-  // rasterizer whenever that many are binned.
+  // there the instances go in parts of at most kBinnedTriangles, each handed to the rasterizer
+  // behind a fence once that many are binned; the renderer waits only for the part before it
+  // (never for the whole pipeline, as glFinish would), so at most two parts are held.
   void DrawInstances(const GpuMesh& g, size_t first, size_t count);
   void DrawBatches(World& world, const std::vector<eng::DrawBatch>& batches, const Mat4& viewProj, bool blend);
   // Draws the shadow map again where casters moved (`moved`, in texels), all of it when the
@@ -153,6 +155,40 @@ class GLRenderer {
   std::vector<float> uploadedData_;  // what the instance buffer holds
   std::vector<Frustum> damageViews_;  // each screen view's frustum cut to the damaged part
   std::vector<PixelRect> occluders_;  // the frame's occluders in the layer's pixels
+  // The scene's still part, kept apart (one sample a pixel, the scene layer's size): every
+  // instance but those that moved lately, drawn once. A frame in which only those moved (a
+  // character idling on a large board) copies it back under the damaged part and draws over it
+  // only the movers and what their shadows fall on, not every tile behind them.
+  struct KeptScene {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool valid = false;
+    // The layout of the frame's batches it follows (keys and instance counts), and which of
+    // their instances moved since it was last laid out.
+    std::vector<BatchKey> keys;
+    std::vector<size_t> counts;
+    std::vector<uint8_t> moving;
+    size_t movingCount = 0;
+    // Where the movers' shadows could fall when it was drawn, and the occluders it was drawn under.
+    Aabb shade{};
+    bool shaded = false;
+    std::vector<PixelRect> occluders;
+  } kept_;
+  struct Run {
+    size_t first = 0, count = 0;
+  };
+  std::vector<Run> keptRuns_;  // per batch of the frame: its still instances, to draw the kept scene
+  // Per view into a texture, per batch: the instances inside its camera's view (a preview
+  // camera sees one character, not every tile of a batch that reaches into its view).
+  std::vector<std::vector<Run>> targetRuns_;
+  bool keptPath_ = false;      // this frame draws the screen's scene over the kept one
+  bool buildKept_ = false;     // and draws the kept one first
+  Aabb shadeNow_{};            // where the movers' shadows can fall now
+  bool shadedNow_ = false;
+  // Decides, once the frame's instances are packed, whether the frame takes the kept scene.
+  void PlanKept(const RenderFrame& frame, const PixelRect& damage, bool part);
+  // Draws the still instances into the kept scene, all of it.
+  void DrawKept(World& world, const RenderFrame& frame, const RenderView& v);
   std::vector<Mat4> screenViewProj_;
   bool wholeRuns_ = false;  // draw every instance of a batch (views into textures, canvases)
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
@@ -167,7 +203,9 @@ class GLRenderer {
   // (the home screen's and the play frame's), which held 2 MB more while playing the largest level.
   static constexpr size_t kBinnedTriangles = 4000;
   bool software_ = false;  // llvmpipe, softpipe or SwiftShader
-  size_t binned_ = 0;      // triangles drawn since the software rasterizer last finished
+  size_t binned_ = 0;      // triangles drawn since the last fence
+  void* binnedFence_ = nullptr;  // the fence behind the last part handed to the rasterizer
+  static constexpr uint64_t kFenceWait = 1000000000;  // ns: a second, then go on regardless
   // The scene layer has the picture's size divided by this (2 for moving pictures on a software
   // rasterizer, where every pixel shaded costs CPU time: a quarter of the pixels, scaled up
   // smoothly under the full-resolution UI).
