@@ -1264,11 +1264,26 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     Scissor(layer.x, layer.y, layer.width, layer.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo);
+    // Wholly under a canvas's opaque rectangle (a wheel turning on its panel), the part shows
+    // neither the scene nor the canvases below that one.
+    size_t firstCanvas = hidden ? static_cast<size_t>(frame.cover) : 0;
+    bool sceneShows = !hidden;
+    if (!whole) {
+      OccluderPixels(frame, layerW_, layerH_, composeOccluders_, &composeOccluderCanvas_);
+      for (size_t i = 0; i < composeOccluders_.size(); ++i) {
+        const PixelRect& o = composeOccluders_[i];
+        const bool holds = o.x0 <= both.x0 && o.y0 <= both.y0 && o.x1 >= both.x1 && o.y1 >= both.y1;
+        if (holds && static_cast<size_t>(composeOccluderCanvas_[i]) >= firstCanvas) {
+          firstCanvas = static_cast<size_t>(composeOccluderCanvas_[i]);
+          sceneShows = false;
+        }
+      }
+    }
     // (Under a covering canvas the scene is not copied: the canvas paints over all of it.)
-    if (!hidden && sceneDivisor_ == 1) {
+    if (sceneShows && sceneDivisor_ == 1) {
       glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0 + ox, both.y0 + oy, both.x1 + ox, both.y1 + oy,
                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else if (!hidden) {
+    } else if (sceneShows) {
       // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
       // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
       // keeps only the changed part: its edge pixels are smoothed from their real neighbours, as
@@ -1282,8 +1297,7 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     }
     glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
     glViewport(layer.x, layer.y, layer.width, layer.height);
-    for (size_t i = hidden ? static_cast<size_t>(frame.cover) : 0; i < frame.canvases.size(); ++i)
-      DrawCanvas(world, frame.canvases[i], layer);
+    for (size_t i = firstCanvas; i < frame.canvases.size(); ++i) DrawCanvas(world, frame.canvases[i], layer);
   }
 
   if (inWindow_) {

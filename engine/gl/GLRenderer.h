@@ -155,6 +155,8 @@ class GLRenderer {
   std::vector<float> uploadedData_;  // what the instance buffer holds
   std::vector<Frustum> damageViews_;  // each screen view's frustum cut to the damaged part
   std::vector<PixelRect> occluders_;  // the frame's occluders in the layer's pixels
+  std::vector<PixelRect> composeOccluders_;  // the same, with the canvas that draws each
+  std::vector<int> composeOccluderCanvas_;
   // The scene's still part, kept apart (one sample a pixel, the scene layer's size): every
   // instance but those that moved lately, drawn once. A frame in which only those moved (a
   // character idling on a large board) copies it back under the damaged part and draws over it

@@ -714,11 +714,14 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
       break;
     }
   // Every canvas draws over the scene: the opaque rectangles of all of them hide it.
-  for (const CanvasView& c : out.canvases)
+  for (size_t i = 0; i < out.canvases.size(); ++i) {
+    const CanvasView& c = out.canvases[i];
     for (const Rect& r : c.opaque) {
       const Vec3 a = c.proj.MultiplyPoint({r.x, r.y, 0}), b = c.proj.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
-      out.occluders.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+      out.occluders.push_back(
+          {{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, static_cast<int>(i)});
     }
+  }
   frame_ = nullptr;
 }
 
@@ -750,15 +753,19 @@ PixelRect Clipped(PixelRect r, int w, int h) {
 constexpr int kMarginPx = 3;  // smoothed edges and filtering reach a little past a shape
 }  // namespace
 
-void OccluderPixels(const RenderFrame& f, int w, int h, std::vector<PixelRect>& out) {
+void OccluderPixels(const RenderFrame& f, int w, int h, std::vector<PixelRect>& out, std::vector<int>* canvases) {
   constexpr int kInset = 4;  // two scene pixels where the scene is drawn at half the resolution
   out.clear();
-  for (const Rect& r : f.occluders) {
+  if (canvases) canvases->clear();
+  for (const RenderFrame::Occluder& o : f.occluders) {
+    const Rect& r = o.rect;
     PixelRect p{static_cast<int>(std::ceil((r.x * 0.5f + 0.5f) * w)) + kInset,
                 static_cast<int>(std::ceil((r.y * 0.5f + 0.5f) * h)) + kInset,
                 static_cast<int>(std::floor(((r.x + r.width) * 0.5f + 0.5f) * w)) - kInset,
                 static_cast<int>(std::floor(((r.y + r.height) * 0.5f + 0.5f) * h)) - kInset};
-    if (!p.empty()) out.push_back(p);
+    if (p.empty()) continue;
+    out.push_back(p);
+    if (canvases) canvases->push_back(o.canvas);
   }
 }
 

@@ -148,8 +148,13 @@ struct RenderFrame {
   // the screen's scene views and the canvases under it are hidden and need not be drawn.
   int cover = -1;
   // The rectangles, in normalised device coordinates, that the canvases' opaque images fill: the
-  // scene under them does not show (a panel over the board), and is neither drawn nor followed.
-  std::vector<Rect> occluders;
+  // scene under them does not show (a panel over the board), and is neither drawn nor followed;
+  // nor do the canvases below the one that draws the rectangle.
+  struct Occluder {
+    Rect rect;
+    int canvas = 0;
+  };
+  std::vector<Occluder> occluders;
   // Draw calls and triangles the frame will cost: one call per batch and view (plus the shadow
   // pass's casters), one per UI draw.
   FrameStats Stats() const;
@@ -245,7 +250,9 @@ PixelRect ShadowTexels(const Mat4& lightViewProj, const Aabb& box);
 // The frame's occluders in the pixels of a width x height picture, rounded inwards and shrunk by a
 // few pixels more: the scene just inside a panel's edge stays drawn, since smoothing the scaled-up
 // scene and the edge of the panel's picture reach a little way in.
-void OccluderPixels(const RenderFrame& frame, int width, int height, std::vector<PixelRect>& out);
+// With `canvases`, the index of the canvas that draws each.
+void OccluderPixels(const RenderFrame& frame, int width, int height, std::vector<PixelRect>& out,
+                    std::vector<int>* canvases = nullptr);
 // `r` less the occluders that cover it across one whole side (what is left is a rectangle); empty
 // when one covers it wholly.
 PixelRect Uncovered(PixelRect r, const std::vector<PixelRect>& occluders);
