@@ -44,6 +44,9 @@ bool WriteFileDurably(const std::string& path, std::string_view bytes, std::stri
 
 bool WriteFileDurably(const std::string& path, const std::string& tmp, const std::string& folder,
                       std::string_view bytes, std::string* error) {
+  // The temporary name is this writer's own: whatever lies there is a leftover, and a FIFO or a
+  // link left there would have the write wait for a reader or land somewhere else.
+  ::unlink(tmp.c_str());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create " + tmp);
   size_t done = 0;

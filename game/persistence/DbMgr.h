@@ -11,9 +11,10 @@
 // Stored contents the game cannot use are mended at start-up: a missing player row is made
 // again with defaults; a table with other columns than the game's (a file of another build) keeps
 // its rows, missing columns taking their first values; the whole file is set aside, as an
-// unreadable database is, only when its rows cannot be kept. A stored gold that is not a whole number of
-// the game's range is never overwritten: it reads as 0 (or the nearest whole number in range)
-// and rewards are not added to it.
+// unreadable database is, only when its rows cannot be kept. A stored gold that is no whole
+// number of the game's range is replaced at start-up (StoredValues, its old value logged); one
+// that becomes unreadable during play reads as 0 (or the nearest whole number in range) and is
+// not added to until the next start.
 #pragma once
 #include <map>
 #include <optional>

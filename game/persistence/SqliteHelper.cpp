@@ -1,5 +1,7 @@
 #include "game/persistence/SqliteHelper.h"
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,8 +38,13 @@ struct Statement {
 };
 
 // An SQLite database file is empty or starts with this text (its terminating zero included).
+// A FIFO or a device in the file's place (a link to /dev/zero) is none: reading it would wait or
+// go on for ever. (A folder there is left to the open, which cannot use it.)
 bool HasDatabaseHeader(const std::string& path) {
   static const char kMagic[] = "SQLite format 3";
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 &&
+                         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // nothing to look at: the open reports what is wrong
   char head[sizeof kMagic] = {};

@@ -195,6 +195,16 @@ TEST(PrefStore, AFileTooLargeOrNoRegularFileIsSetAsideUnread) {
     EXPECT_TRUE(s.SetInt("drawTimes", 3));
     EXPECT_EQ(eng::PrefStore(file).GetInt("drawTimes"), 3);
   }
+  // Whatever lies at the temporary name (a FIFO would make the write wait for a reader) is the
+  // store's own leftover: a save goes through.
+  {
+    TempDir dir;
+    std::string file = dir.path() + "/prefs.json";
+    ASSERT_EQ(::mkfifo((file + ".tmp").c_str(), 0644), 0);
+    eng::PrefStore s(file);
+    EXPECT_TRUE(s.SetInt("drawTimes", 2));
+    EXPECT_EQ(eng::PrefStore(file).GetInt("drawTimes"), 2);
+  }
   // A store padded to well past its usual size but within the limit is read.
   TempDir dir;
   std::string file = dir.Write("prefs.json", R"({"format": "fernlock-prefs", "version": 1, "values": {"a": {"int": 1}}})" +

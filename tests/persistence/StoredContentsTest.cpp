@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -258,6 +259,27 @@ TEST(StoredContents, TablesOfAnotherBuildKeepTheirRows) {
   for (auto& e : fs::directory_iterator(data.path()))
     kept += e.path().filename().string().rfind("Fernlock.db.corrupt-", 0) == 0;
   EXPECT_EQ(kept, 1) << run.err;
+}
+
+// A FIFO or a device in the database's place is set aside unread, as a broken file is, and the
+// game starts on a fresh one: reading it would wait, or read zeros, for ever.
+TEST(StoredContents, ADatabaseThatIsNoFileIsSetAsideUnread) {
+  for (const char* kind : {"a FIFO", "a link to /dev/zero"}) {
+    SCOPED_TRACE(kind);
+    TempDir data;
+    std::string db = data.path() + "/Fernlock.db";
+    if (std::string(kind) == "a FIFO")
+      ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", db);
+    auto s = Start(data.path());
+    EXPECT_EQ(s["mapReady"], true);
+    EXPECT_TRUE(fs::is_regular_file(db));
+    int kept = 0;
+    for (auto& e : fs::directory_iterator(data.path()))
+      kept += e.path().filename().string().rfind("Fernlock.db.corrupt-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+  }
 }
 
 // A data folder where nothing can be written (even for root: the files' places are taken by
