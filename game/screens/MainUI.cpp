@@ -44,6 +44,7 @@ void MainUI::OnInit() {
     _bombText = btnShowBomb->node()->GetComponentInChildren<eng::Text>(true);
     if (_bombText) _bombText->node()->SetActive(false);
     _btnImg = btnShowBomb->node()->GetComponentInChildren<eng::Image>(true);
+    _videoIcon = btnShowBomb->node()->Find("video");  // where the countdown shows while it runs
     if (_btnImg) _btnColor = _btnImg->color;
   }
 }
@@ -141,6 +142,7 @@ void MainUI::RewardShowBomb() {
   if (_bombText) {
     _bombText->SetText(std::to_string(Consts::showBombTime));
     _bombText->node()->SetActive(true);
+    if (_videoIcon) _videoIcon->SetActive(false);
   }
   _task = Scheduler::Instance()->Schedule(
       [this] {
@@ -160,6 +162,7 @@ void MainUI::EndShowBomb() {
   SetBtnGray(false);
   BlockMgr::Instance().isShowBomb = false;
   if (_bombText) _bombText->node()->SetActive(false);
+  if (_videoIcon) _videoIcon->SetActive(true);
 }
 
 int MainUI::PlayedMinutes() const {

@@ -60,6 +60,7 @@ class MainUI : public BaseUI {
   eng::Text* _bombText = nullptr;
   eng::Node* _lastLevelShow = nullptr;
   eng::Image* _btnImg = nullptr;
+  eng::Node* _videoIcon = nullptr;  // the show-bombs button's video icon, hidden while it counts
   eng::Color _btnColor{1, 1, 1, 1};
   TaskHandle _task;
   int _bombShown = 0;  // the countdown's runs so far

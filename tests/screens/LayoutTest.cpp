@@ -1,5 +1,5 @@
-// Every screen a player meets, in a started game, laid out at three phone shapes (9:16, a tall
-// 9:19.5 and a 3:4 tablet) and read with the real font:
+// Every screen a player meets, in a started game, laid out at three screen shapes (9:16, a tall
+// 9:21 phone and a 3:4 tablet) and read with the real font:
 // - each text's ink (the glyphs the font draws, where the layout puts them) lies inside the
 //   button or panel it belongs to: the nearest ancestor that is a control or a surface (a panel,
 //   a button face, a card), or an earlier sibling surface that fills its parent;
@@ -284,7 +284,8 @@ void Judge(eng::Font& font, eng::Node* screen, const std::string& where, float s
     }
 }
 
-const eng::Vec2 kShapes[] = {{1080, 1920}, {1080, 2340}, {1440, 1920}};
+// 9:16, a tall 9:21 phone and a 3:4 tablet.
+const eng::Vec2 kShapes[] = {{1080, 1920}, {1080, 2520}, {1440, 1920}};
 
 class Layout : public ::testing::Test {
  protected:

@@ -279,6 +279,7 @@ def main_ui():
         node("btnShowBomb", rt((300, 220), (-40, 190), BR, pivot=(1, 0)), face_image(RED), {"type": "Button"},
              children=[
                  label("countdown", "10", 84, WHITE, (300, 100), (0, 50)),
+                 icon("video", "dil_vedio", (90, 90), (0, 50)),
                  label("label", "看视频\n显示炸弹", 38, WHITE, (300, 100), (0, -40)),
              ]),
     ])
@@ -899,12 +900,12 @@ def item_mission():
 def mission_ui():
     return screen("MissionUI", {"type": "MissionUI", "bg": "bg", "btnClose": "panel/btnClose", "list": "panel/list"}, [
         node("bg", stretch(), image([0, 0, 0, 0.6], hit=True), {"type": "Button"}),
-        # Its lower edge below the home screen's endless button's caption, which would otherwise
-        # peek out under it as a clipped line.
-        node("panel", rt((980, 1560), (0, 20)), image(PANEL, hit=True), children=[
+        # As tall as the band and the five rows with a margin; its lower edge stays above the
+        # home screen's endless button, which a longer panel cut through.
+        node("panel", rt((980, 1320), (0, 20)), image(PANEL, hit=True), children=[
             node("band", rt((980, 170), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(GREEN)),
             label("title", "每日任务", 84, WHITE, (980, 170), (0, -85), anchor=(0.5, 1)),
-            scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -40),
+            scroll_view("list", (MISSION_W, 5 * MISSION_H), (0, -75),
                         comps=[{"type": "VirtualList", "ListItemPrefab": "ItemMission"}]),
             close_face(),
         ]),
