@@ -489,4 +489,38 @@ TEST(RenderList, UncoveredCutsOnlyWhatLeavesARectangle) {
   EXPECT_EQ(Uncovered({-10, 10, 40, 60}, occ), (PixelRect{-10, 10, 40, 60}));  // crossed by none whole
 }
 
+// What only a camera drawing into a texture sees changes the picture where the UI shows that
+// texture: the texture is drawn again and that rectangle composed, not the whole picture.
+TEST(RenderList, AChangeOnlyAPreviewCameraSeesDamagesItsPictureAlone) {
+  TestWorld w;
+  AddCamera(*w, {0, 2, -10});
+  AddMesh(*w, nullptr, "box", {0, 0, 0}, {0, 1, 0});
+  Camera* eye = AddCamera(*w, {100, 1, -5});  // far off, on the preview stand
+  eye->targetTexture = std::make_shared<RenderTexture>();
+  MeshRenderer* model = AddMesh(*w, nullptr, "sphere", {100, 1, 0}, {1, 0, 0});
+  Node* root = w->CreateNode("Shop");
+  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  root->AddComponent<RectTransform>();
+  Node* picture = w->CreateNode("picture", root);
+  picture->AddComponent<RectTransform>()->SetSizeDelta({200, 200});  // 100 x 100 pixels, in the middle
+  picture->AddComponent<RawImage>()->renderTexture = eye->targetTexture;
+
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_TRUE(t.Compare(f, 540, 960).targets);
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_FALSE(t.Compare(f, 540, 960).targets);
+  model->node()->SetLocalPosition({100, 1.2f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  const Damage d = t.Compare(f, 540, 960);
+  EXPECT_TRUE(d.targets);
+  EXPECT_TRUE(d.scene.empty());
+  EXPECT_GE(d.ui.x0, 210);
+  EXPECT_LE(d.ui.x1, 330);
+  EXPECT_GE(d.ui.y0, 420);
+  EXPECT_LE(d.ui.y1, 540);
+}
+
 }  // namespace
