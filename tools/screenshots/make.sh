@@ -14,11 +14,13 @@ shift $(( $# < 2 ? $# : 2 ))
 only=" $* "
 mkdir -p "$out" "$out/1080x1920"
 
+# The home screen, past the loading screen and the help page a first start shows.
+home='wait 6
+tap HelpUI/bg'
 # Level 1: three columns, five rows, bombs at row 0 column 2 and row 3 column 2.
-start='wait 6
-tap HelpUI/bg
+start="$home
 tap PreviewUI/bg
-wait 1'
+wait 1"
 # Up the middle to the goal line, a flag on the bomb beside the start.
 won="$start
 drag-flag 0 2
@@ -35,9 +37,8 @@ wait 1
 swipe up"
 declare -A scripts=(
   [help]='wait 6.5'
-  [home]='wait 6
-tap HelpUI/bg
-wait 0.5'
+  [home]="$home
+wait 0.5"
   [start]="$start"
   [level]="$start
 swipe up
@@ -63,59 +64,50 @@ wait 2.5"
 wait 2.5
 tap SummaryUI/victory/reward
 wait 0.5"
-  [settings]='wait 6
-tap HelpUI/bg
+  [settings]="$home
 tap PreviewUI/btnSetting
-wait 0.8'
-  [shop]='wait 6
-tap HelpUI/bg
+wait 0.8"
+  [shop]="$home
 tap PreviewUI/btnDress
-wait 1.2'
-  [shopprice]='wait 6
-tap HelpUI/bg
+wait 1.2"
+  [shopprice]="$home
 tap PreviewUI/btnDress
 wait 1.2
 tap DressMain/list/Viewport/Content/2
-wait 0.6'
-  [wheel]='wait 6
-tap HelpUI/bg
+wait 0.6"
+  [wheel]="$home
 tap PreviewUI/btnRoulette
-wait 1'
-  [rank]='wait 6
-tap HelpUI/bg
+wait 1"
+  [rank]="$home
 tap PreviewUI/btnRank
-wait 1'
-  [missions]='wait 6
-tap HelpUI/bg
+wait 1"
+  [missions]="$home
 tap PreviewUI/btnMission
-wait 1'
+wait 1"
   [pause]="$start
 tap MainUI/btnPause
 wait 0.8"
-  [name]='wait 6
-tap HelpUI/bg
+  [name]="$home
 tap PreviewUI/btnSetting
 wait 0.8
 tap SettingMain/bg/nameGroup/name/btnModifyName
 wait 0.6
 tap ModifyNameUI/panel/inputField
-wait 0.3'
-  [country]='wait 6
-tap HelpUI/bg
+wait 0.3"
+  [country]="$home
 tap PreviewUI/btnSetting
 wait 0.8
 tap SettingMain/bg/nameGroup/country/btnModifyCountry
-wait 0.8'
+wait 0.8"
   [defeat]="$start
 drag-flag 0 0
 swipe right
 wait 1
 swipe up
 wait 2.5"
-  [endless]='wait 6
-tap HelpUI/bg
+  [endless]="$home
 tap PreviewUI/btnInfinite
-wait 2'
+wait 2"
 )
 order=(help home start level drag death defeat victory summary levelchange pause settings name country shop shopprice wheel rank missions endless)
 
