@@ -822,12 +822,18 @@ void GLRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
     if (software_ && (binned_ += n * triangles) >= kBinnedTriangles) {
       // The part binned so far goes to the rasterizer behind a fence; the part before it must
       // be done by now: at most two parts are held, and binning this one overlapped drawing it.
+#ifdef __EMSCRIPTEN__
+      // A browser rasterizes in its own process, and WebGL refuses a client wait longer than
+      // its own small limit: the part is only handed on.
+      glFlush();
+#else
       if (binnedFence_) {
         glClientWaitSync(static_cast<GLsync>(binnedFence_), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWait);
         glDeleteSync(static_cast<GLsync>(binnedFence_));
       }
       binnedFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       glFlush();
+#endif
       binned_ = 0;
     }
   }
