@@ -182,6 +182,7 @@ const std::vector<OptionHelp>& OptionHelpRows() {
       {"--seconds", "S", "run S seconds of game time (with a script, at least until it ends)"},
       {"--assets", "DIR", "an extra content folder, searched first"},
       {"--ads", "none|reward|cancel", "what the stand-in advertising service does"},
+      {"--share", "share|copy|cancel|fail", "headless: what becomes of a text offered for sharing (default share)"},
       {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
       {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
       {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
@@ -325,6 +326,12 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.ads)) return std::nullopt;
       if (!eng::ParseAdsMode(o.ads)) {
         error = "option --ads needs none, reward or cancel, not \"" + o.ads + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--share") {
+      if (!value(o.share)) return std::nullopt;
+      if (!eng::ParseShareOutcome(o.share)) {
+        error = "option --share needs share, copy, cancel or fail, not \"" + o.share + "\"";
         return std::nullopt;
       }
     } else if (a == "--holiday-service") {
@@ -605,6 +612,7 @@ int Runner::Run() {
     if (!opt_.fontPath.empty()) world_->Single<eng::Fonts>().SetPath(opt_.fontPath);
     TimeMgr::SetHolidayService(*world_, opt_.holidayService);
     if (desktop_) desktop_->Attach(*world_);
+    world_->device().headlessShare = *eng::ParseShareOutcome(opt_.share);
     auto& ads = eng::AdService::Of(*world_);
     ads.SetMode(*eng::ParseAdsMode(opt_.ads));
     // "ask" leaves the answer to the player (and to what an earlier run stored).

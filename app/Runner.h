@@ -40,6 +40,7 @@ struct RunnerOptions {
   std::string fontPath;        // --font FILE: the font file instead of the default
   std::string holidayService;  // --holiday-service URL: the holiday lookup's base address
   std::string ads = "reward";  // --ads none|reward|cancel: what the stand-in ad service does
+  std::string share = "share";  // --share share|copy|cancel|fail: what becomes of a share headless
   // --consent yes|no|ask: the answer to the ad service's privacy dialog for this run; "" picks
   // the default (yes headless, so scripts need not answer it; ask in a window).
   std::string consent;

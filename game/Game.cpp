@@ -356,6 +356,8 @@ nlohmann::json StateSnapshot(eng::World& world) {
               {"consentInForce", eng::ToString(ads.consent())},
               {"privacyDialog", ads.privacyDialogShowing()},
               {"ready", ads.initialized()}};
+  // Every text offered for sharing this run, in order (what a friend would have received).
+  s["share"] = world.device().sharedTexts;
   return s;
 }
 

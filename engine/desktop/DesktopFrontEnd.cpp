@@ -68,6 +68,20 @@ void DesktopDevice::OpenURL(const std::string& url) {
   waitpid(pid, &status, WNOHANG);
 }
 
+void DesktopDevice::Share(const std::string& text, ShareDone done) {
+  sharedTexts.push_back(text);
+  ShareOutcome outcome = ShareOutcome::failed;
+  if (window_) {
+    glfwSetClipboardString(window_, text.c_str());
+    // The clipboard read back: a display without one (or another program refusing it) leaves
+    // something else there, and the player must not be told it was copied.
+    const char* now = glfwGetClipboardString(window_);
+    if (now && text == now) outcome = ShareOutcome::copied;
+  }
+  if (outcome == ShareOutcome::failed) Log("cannot copy the text to share to the clipboard");
+  if (done) done(outcome);
+}
+
 struct DesktopFrontEnd::Impl {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GLRenderer> renderer = std::make_unique<GLRenderer>();
@@ -334,7 +348,7 @@ bool DesktopFrontEnd::Open(const DesktopOptions& o, std::string& error) {
 void DesktopFrontEnd::Attach(World& world) {
   Impl* s = impl_.get();
   s->world = &world;
-  world.SetDevice(std::make_unique<DesktopDevice>());
+  world.SetDevice(std::make_unique<DesktopDevice>(s->window));
   std::string audioError;
   if (auto audio = MakeOpenALBackend(audioError))
     world.Single<Audio>().SetBackend(std::move(audio));

@@ -10,6 +10,8 @@
 #include "engine/platform/Input.h"
 #include "engine/render/RenderList.h"
 
+struct GLFWwindow;
+
 namespace eng {
 
 class World;
@@ -30,11 +32,17 @@ struct DesktopOptions {
 };
 
 // Vibration logs one line; web pages open with the desktop's usual opener (xdg-open), the
-// address passed as its own argument and never through a shell.
+// address passed as its own argument and never through a shell; a shared text goes to the
+// clipboard (the desktop has no share sheet), for the player to paste where they like.
 class DesktopDevice : public Device {
  public:
+  explicit DesktopDevice(GLFWwindow* window = nullptr) : window_(window) {}
   void Vibrate() override;
   void OpenURL(const std::string& url) override;
+  void Share(const std::string& text, ShareDone done) override;
+
+ private:
+  GLFWwindow* window_;
 };
 
 class DesktopFrontEnd {

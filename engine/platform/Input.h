@@ -1,7 +1,10 @@
 // Touch input as the game reads it: the number of touches and each touch's phase and position
 // (pixels, origin bottom left, y up). Front ends feed it once per frame; the mouse is one touch.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -71,13 +74,27 @@ class Input {
   Insets safe_;
 };
 
-// Vibration, web pages, quitting and the on-screen keyboard. The headless device writes one log
-// line for each vibration and web page.
+// What became of a text offered for sharing: passed on by the system's share sheet, copied to
+// the clipboard for the player to paste, given up by the player, or impossible here.
+enum class ShareOutcome { shared, copied, cancelled, failed };
+// "share", "copy", "cancel" or "fail" (what the headless device answers); nothing for another word.
+std::optional<ShareOutcome> ParseShareOutcome(std::string_view word);
+std::string_view ToString(ShareOutcome outcome);
+
+// Vibration, web pages, sharing, quitting and the on-screen keyboard. The headless device writes
+// one log line for each vibration, web page and share.
 class Device {
  public:
+  using ShareDone = std::function<void(ShareOutcome)>;
   virtual ~Device() = default;
   virtual void Vibrate();
   virtual void OpenURL(const std::string& url);
+  // Offers `text` for sharing: the system's share sheet where there is one, else the clipboard.
+  // `done` hears the outcome once, on the frame loop's thread (in a later frame when the system
+  // answers later). The headless device keeps the text and answers `headlessShare` at once.
+  virtual void Share(const std::string& text, ShareDone done);
+  // The address of the page the game runs in; empty outside a browser.
+  virtual std::string PageAddress() const { return {}; }
   // A text input asks for the keyboard while it has the focus and lets it go after. A phone's
   // browser shows its keyboard; the desktop has a real one and meanwhile stops turning letter and
   // arrow keys into swipes.
@@ -85,6 +102,8 @@ class Device {
   bool keyboardVisible() const { return keyboardVisible_; }
   int vibrations = 0;
   std::vector<std::string> openedUrls;
+  std::vector<std::string> sharedTexts;  // every text offered, in order
+  ShareOutcome headlessShare = ShareOutcome::shared;
 
  private:
   bool keyboardVisible_ = false;

@@ -39,6 +39,44 @@ EM_JS(int, WebVibrate, (int ms), {
   return 0;
 });
 
+// A share: the browser's share sheet where it has one, else the clipboard. The answer waits in
+// window.fernlockShares[id] for the game's frame to read it (WebShareAnswer): 0 shared, 1 copied,
+// 2 cancelled by the player, 3 impossible; -1 while the browser has not answered.
+EM_JS(void, WebShare, (int id, const char* text), {
+  var t = UTF8ToString(text);
+  var box = window.fernlockShares || (window.fernlockShares = {});
+  box[id] = -1;
+  function copy() {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) { box[id] = 3; return; }
+    navigator.clipboard.writeText(t).then(function() { box[id] = 1; }, function() { box[id] = 3; });
+  }
+  if (typeof navigator.share !== "function") { copy(); return; }
+  navigator.share({ text: t }).then(function() { box[id] = 0; }, function(e) {
+    // Closed by the player: nothing was shared. Refused for another reason (no share target,
+    // not allowed here): the clipboard still serves.
+    if (e && e.name === "AbortError") box[id] = 2; else copy();
+  });
+});
+EM_JS(int, WebShareAnswer, (int id), {
+  var box = window.fernlockShares;
+  if (!box || !(id in box) || box[id] < 0) return -1;
+  var answer = box[id];
+  delete box[id];
+  return answer;
+});
+EM_JS(int, WebSharePending, (), {
+  var box = window.fernlockShares;
+  if (!box) return 0;
+  for (var k in box) if (box[k] >= 0) return 1;
+  return 0;
+});
+// The page's own address, without its query or fragment; empty for a page not on the web.
+EM_JS(char*, WebPageAddress, (), {
+  var l = window.location;
+  var a = (l.protocol === "https:" || l.protocol === "http:") ? l.origin + l.pathname : "";
+  return stringToNewUTF8(a);
+});
+
 // The name of the rasterizer behind the browser's WebGL, which WebGL itself calls only "WebKit
 // WebGL": the unmasked renderer of WEBGL_debug_renderer_info, asked of a small context of its
 // own that is let go at once (the game's context takes attributes that depend on the answer).
@@ -85,6 +123,43 @@ void WebDevice::OpenURL(const std::string& url) {
   WebOpenPage(url.c_str());
 }
 
+void WebDevice::Share(const std::string& text, ShareDone done) {
+  sharedTexts.push_back(text);
+  int id = nextShare_++;
+  pending_.push_back({id, std::move(done)});
+  WebShare(id, text.c_str());
+}
+
+std::string WebDevice::PageAddress() const {
+  char* a = WebPageAddress();
+  std::string address = a ? a : "";
+  std::free(a);
+  return address;
+}
+
+bool WebDevice::ShareAnswered() const { return !pending_.empty() && WebSharePending(); }
+
+void WebDevice::DeliverShares() {
+  if (pending_.empty()) return;
+  constexpr ShareOutcome kOutcomes[] = {ShareOutcome::shared, ShareOutcome::copied, ShareOutcome::cancelled,
+                                        ShareOutcome::failed};
+  // Answers taken out first: a listener may share again.
+  std::vector<std::pair<ShareDone, ShareOutcome>> answered;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    int a = WebShareAnswer(it->id);
+    if (a < 0) {
+      ++it;
+      continue;
+    }
+    answered.emplace_back(std::move(it->done), kOutcomes[std::clamp(a, 0, 3)]);
+    it = pending_.erase(it);
+  }
+  for (auto& [done, outcome] : answered) {
+    if (outcome == ShareOutcome::failed) Log("the browser could neither share nor copy the text");
+    if (done) done(outcome);
+  }
+}
+
 void WebDevice::SetKeyboardVisible(bool visible) {
   if (visible != keyboardVisible()) WebShowKeyboard(visible ? 1 : 0);
   Device::SetKeyboardVisible(visible);
@@ -97,6 +172,7 @@ struct WebFrontEnd::Impl {
   RenderFrame frame;
   DamageTracker damage;
   World* world = nullptr;
+  WebDevice* device = nullptr;  // the world's device, which the front end made
   PictureRect picture;
   int fbW = 0, fbH = 0;
   double ratio = 1;  // device pixels per CSS pixel
@@ -346,7 +422,9 @@ bool WebFrontEnd::Open(std::string& error) {
 void WebFrontEnd::Attach(World& world) {
   Impl* s = impl_.get();
   s->world = &world;
-  world.SetDevice(std::make_unique<WebDevice>());
+  auto device = std::make_unique<WebDevice>();
+  s->device = device.get();
+  world.SetDevice(std::move(device));
   world.Single<Fonts>().SetFallback(MakeBrowserGlyphs());
   std::string audioError;
   if (auto audio = MakeOpenALBackend(audioError))
@@ -354,6 +432,7 @@ void WebFrontEnd::Attach(World& world) {
   else
     Log(audioError, ": the game goes on without sound");
   world.AddSystem(Phase::Input, [s](float) {
+    if (s->device) s->device->DeliverShares();
     s->UpdateSize();
     Input& in = s->world->input();
     in.SetScreenSize({static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)});
@@ -383,6 +462,8 @@ bool WebFrontEnd::hidden() const { return impl_->hidden; }
 void WebFrontEnd::Frame(World& world, double now) {
   Impl* s = impl_.get();
   if (s->hidden) return;
+  // The browser's answer to a share is passed on in the next frame, even at rest.
+  if (s->device && s->device->ShareAnswered()) s->gotEvent = true;
   // At rest the world is not run on every animation frame: only when input arrives, the next
   // timed job falls due, or a looping animation's lower rate asks for a picture.
   if (now + kSlack < s->nextFrameAt && !s->gotEvent && !s->forceDraw) return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/platform/Input.h"
@@ -22,12 +23,28 @@ class GlyphFallback;
 std::unique_ptr<GlyphFallback> MakeBrowserGlyphs();
 
 // Vibration through the page's vibration call where the browser has one; web pages open in a
-// new tab; the keyboard is the hidden input of the page, focused while a text input edits.
+// new tab; the keyboard is the hidden input of the page, focused while a text input edits. A text
+// is shared through the browser's share sheet (the Web Share API) where it has one, else copied
+// to the clipboard; the browser answers later, and the answer is passed on in a frame's Input
+// phase (DeliverShares).
 class WebDevice : public Device {
  public:
   void Vibrate() override;
   void OpenURL(const std::string& url) override;
   void SetKeyboardVisible(bool visible) override;
+  void Share(const std::string& text, ShareDone done) override;
+  std::string PageAddress() const override;
+  // Whether the browser has answered a share not yet passed on, and passing those answers on.
+  bool ShareAnswered() const;
+  void DeliverShares();
+
+ private:
+  struct PendingShare {
+    int id;
+    ShareDone done;
+  };
+  std::vector<PendingShare> pending_;
+  int nextShare_ = 1;
 };
 
 class WebFrontEnd {

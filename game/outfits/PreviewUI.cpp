@@ -16,6 +16,7 @@
 #include "game/outfits/SkinConfig.h"
 #include "game/progression/MissionMgr.h"
 #include "game/progression/MissionUI.h"
+#include "game/progression/ShareMgr.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"
 
@@ -29,6 +30,7 @@ void PreviewUI::Fields(eng::FieldVisitor& v) {
   v.Ref("btnSetting", btnSetting);
   v.Ref("btnDress", btnDress);
   v.Ref("btnInfinite", btnInfinite);
+  v.Ref("btnShare", btnShare);
   v.Ref("bg", bg);
   v.Ref("numGold", numGold);
 }
@@ -67,6 +69,7 @@ void PreviewUI::InitEvent() {
                                                 eng::Value(_cameraDegree)});
   });
   on(btnInfinite, [this] { ClickInfinite(); });
+  on(btnShare, [] { ShareMgr::Instance().Share(); });
   on(bg, [this] { ClickBg(); });
   EventMgr::Instance().AddListener(EventDefines::UpdateMission, _uiname,
                                    [this](const eng::Params&) { RefreshMissionDot(); });

@@ -32,7 +32,7 @@ class PreviewUI : public BaseUI {
   nlohmann::json Shown() const;
 
   eng::Button *btnHelp = nullptr, *btnMission = nullptr, *btnRoulette = nullptr, *btnRank = nullptr,
-              *btnSetting = nullptr, *btnDress = nullptr, *btnInfinite = nullptr, *bg = nullptr;
+              *btnSetting = nullptr, *btnDress = nullptr, *btnInfinite = nullptr, *btnShare = nullptr, *bg = nullptr;
   eng::Text* numGold = nullptr;
   bool isInfinite = false;
 

@@ -17,6 +17,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/progression/MissionMgr.h"
+#include "game/progression/ShareMgr.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/UIMgr.h"
 
@@ -29,6 +30,7 @@ void SummaryUI::Fields(eng::FieldVisitor& v) {
   v.Ref("reward", reward);
   v.Ref("jump", jump);
   v.Ref("restart", restart);
+  v.Ref("btnShare", btnShare);
   v.Ref("goldImg", goldImg);
 }
 
@@ -42,6 +44,7 @@ void SummaryUI::InitEvent() {
   if (extraReward) extraReward->onClick.AddListener([this] { ClickExtraReward(); });
   if (jump) jump->onClick.AddListener([this] { ClickJump(); });
   if (restart) restart->onClick.AddListener([this] { ClickRestart(); });
+  if (btnShare) btnShare->onClick.AddListener([] { ShareMgr::Instance().Share(); });
 }
 
 void SummaryUI::OnOpen(const eng::Params& param) {

@@ -1,5 +1,5 @@
 // The level summary: a victory or a defeat layout when a level or an endless run ends. Its
-// buttons pay gold (twice as much after a rewarded video), skip a failed level or revive in the
+// buttons share the level reached, pay gold (twice as much after a rewarded video), skip a failed level or revive in the
 // endless challenge after a video, or restart; closing it moves the game on. Now and then it
 // shows an interstitial.
 #pragma once
@@ -34,6 +34,7 @@ class SummaryUI : public BaseUI {
   eng::Button* reward = nullptr;
   eng::Button* jump = nullptr;
   eng::Button* restart = nullptr;
+  eng::Button* btnShare = nullptr;  // the won level's share button
   eng::Image* goldImg = nullptr;
   bool isPass = false;
   bool isRestartInfinite = false;

@@ -1,10 +1,11 @@
 // The lucky wheel and the missions screen played from launch through the runner: the day's three
 // spins, the angle of a spin at several moments, a given-up video that spends nothing, and a
-// mission claimed.
+// mission claimed, and the game shared for the day's share mission.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,3 +82,52 @@ TEST(WheelTest, AVideoGivenUpSpendsNothing) {
 }
 
 }  // namespace
+
+TEST(ShareTest, AShareFromTheSummaryFinishesTheDaysShareMission) {
+  TempDir data;
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 09:00:00",
+                    "--script", (std::filesystem::path(__FILE__).parent_path() / "missions" / "share.script").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// What becomes of the share decides what counts: a share or a copy counts once and is kept, a copy
+// and a failure say so, a share given up counts nothing and says nothing.
+TEST(ShareTest, OnlyASharePassedOnCountsAndTheCopySaysSo) {
+  struct Case {
+    const char* answer;
+    int counted;
+    nlohmann::json notice;
+  } cases[] = {
+      {"share", 1, nullptr},
+      {"copy", 1, "已复制，快去分享吧"},
+      {"cancel", 0, nullptr},
+      {"fail", 0, "暂时无法分享，请稍后再试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir data;
+    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--share", c.answer, "--clock",
+                      "2026-03-04 09:00:00", "--script", "-"},
+                     "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnShare\n"
+                     "expect /share [\"我在 Fernlock 闯到了第 1 关！ https://www.fernlock.games\"]\n"
+                     "expect /missions/2/progress " + std::to_string(c.counted) + "\n"
+                     "expect /notice " + c.notice.dump() + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The count is in the database: the next start of the same day finds it.
+    auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 10:00:00",
+                          "--script", "-"},
+                         "wait 6\nexpect /missions/2/progress " + std::to_string(c.counted) + "\n");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+  }
+}
+
+TEST(ShareTest, TheSharedAddressIsASetting) {
+  TempDir data, content;
+  std::filesystem::create_directories(std::filesystem::path(content.path()) / "builtin" / "Json");
+  std::ofstream(std::filesystem::path(content.path()) / "builtin" / "Json" / "Share.json")
+      << R"({ "address": "https://play.example.org/fernlock" })";
+  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--assets", content.path(), "--script", "-"},
+                   "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnShare\n"
+                   "expect /share/0 \"我在 Fernlock 闯到了第 1 关！ https://play.example.org/fernlock\"\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}

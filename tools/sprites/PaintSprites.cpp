@@ -399,6 +399,14 @@ void Bag(Canvas& c) {
   c.Strokes({Arc(0.5f, 0.66f, 0.17f, 0.2f, 180, 0)}, 0.045f, 0, kWhite, kWhite);
 }
 
+// Sharing: three round nodes joined by two strokes, the middle one on the left.
+void ShareNodes(Canvas& c) {
+  c.Strokes({{{0.7f, 0.76f}, {0.3f, 0.5f}, {0.7f, 0.24f}}}, 0.045f, 0, kWhite, kWhite);
+  c.Circle(0.7f, 0.76f, 0.14f, kWhite);
+  c.Circle(0.3f, 0.5f, 0.14f, kWhite);
+  c.Circle(0.7f, 0.24f, 0.14f, kWhite);
+}
+
 void Close(Canvas& c) {  // a cross of two rounded bars
   c.Strokes({{{0.24f, 0.24f}, {0.76f, 0.76f}}, {{0.24f, 0.76f}, {0.76f, 0.24f}}}, 0.075f, 0, kWhite, kWhite);
 }
@@ -682,6 +690,7 @@ int main(int argc, char** argv) {
       {"icon_wheel", Wheel},
       {"icon_bag", Bag},
       {"icon_pause", Pause},
+      {"icon_share", ShareNodes},
       {"ui_ball", Ball},
       {"icon_close", Close},
       {"icon_arrow", Arrow},

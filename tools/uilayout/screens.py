@@ -10,7 +10,7 @@ The UI skin, painted by tools/sprites (fernlock_sprites), is what every screen i
 - buttons: button(...) draws the rounded "ui_button" face tinted with PRIMARY, SECONDARY, DANGER,
   BLUE or GOLD_BUTTON (white bold captions, or INK_TEXT on GOLD_BUTTON);
 - icons: icon(name, "icon_gear" ...) for the drawn icons (gear, help, trophy, missions, wheel,
-  bag, pause; coins "dil_jb 1", video "dil_vedio", flags "tool_flag_red");
+  bag, pause, share; coins "dil_jb 1", video "dil_vedio", flags "tool_flag_red");
 - switches: switch(...) (a pill track "ui_track" and the round knob);
 - close buttons: cross(...) (the round face "ui_round" with the drawn cross "icon_close");
 - text colours: WHITE or TEXT_MUTED on panels, INK_TEXT on light faces. tests/screens/ContrastTest
@@ -206,7 +206,8 @@ def preview_ui():
     return screen("PreviewUI", {
         "type": "PreviewUI", "bg": "bg", "numGold": "gold/numGold", "btnHelp": "btnHelp",
         "btnMission": "btnMission", "btnRoulette": "btnRoulette", "btnRank": "btnRank",
-        "btnSetting": "btnSetting", "btnDress": "btnDress", "btnInfinite": "btnInfinite"}, [
+        "btnSetting": "btnSetting", "btnDress": "btnDress", "btnInfinite": "btnInfinite",
+        "btnShare": "btnShare"}, [
         node("bg", stretch(), image(CLEAR, hit=True), {"type": "Button"}),
         node("gold", rt((340, 110), (-40, -60), R, pivot=(1, 1)), image(INK), children=[
             coin("coin", 80, (-115, 0)),
@@ -215,6 +216,7 @@ def preview_ui():
         corner_button("btnSetting", "设置", "icon_gear", BLUE, (40, -60), L),
         corner_button("btnHelp", "帮助", "icon_help", BLUE, (40, -260), L),
         corner_button("btnRank", "排行", "icon_trophy", ORANGE, (40, -460), L),
+        corner_button("btnShare", "分享", "icon_share", GREEN, (40, -660), L),
         missions,
         corner_button("btnRoulette", "转盘", "icon_wheel", ORANGE, (-40, -400), R),
         corner_button("btnDress", "商店", "icon_bag", RED, (-40, -600), R),
@@ -287,20 +289,24 @@ def main_ui():
 
 def summary_ui():
     # The panel fits what it holds: the title band, the prize and two buttons, with a margin as
-    # wide under the last button as above the first.
-    def panel(name, title, title_color, body, buttons):
-        return node(name, rt((900, 900), (0, 40)), image(PANEL), children=[
+    # wide under the last button as above the first. The victory's is taller by its share button;
+    # `lift` raises the prize and the buttons above it with the band.
+    def panel(name, title, title_color, body, buttons, height=900):
+        return node(name, rt((900, height), (0, 40)), image(PANEL), children=[
             node("band", rt((900, 200), (0, 0), (0.5, 1), pivot=(0.5, 1)), band_image(title_color)),
             label("title", title, 96, WHITE, (900, 200), (0, -100), anchor=(0.5, 1)),
             *body, *buttons])
+    lift = 90
     victory = panel("victory", "过关啦！", GREEN, [
-        coin("goldImg", 160, (-110, 120)),
-        label("amount", "+50", 96, GOLD, (300, 160), (130, 120), align="MiddleLeft"),
+        coin("goldImg", 160, (-110, 120 + lift)),
+        label("amount", "+50", 96, GOLD, (300, 160), (130, 120 + lift), align="MiddleLeft"),
     ], [
-        button("extraReward", "看视频  金币 x2", ORANGE, (700, 160), (0, -100), size=54,
+        button("extraReward", "看视频  金币 x2", ORANGE, (700, 160), (0, -100 + lift), size=54,
                extra=[icon("video", "dil_vedio", (96, 96), (-250, 6))]),
-        button("reward", "领取 50 金币", GREEN, (700, 140), (0, -300), size=52),
-    ])
+        button("reward", "领取 50 金币", GREEN, (700, 140), (0, -300 + lift), size=52),
+        button("btnShare", "分享给好友", BLUE, (700, 140), (0, -400), size=52,
+               extra=[icon("icon", "icon_share", (84, 84), (-210, 6))]),
+    ], height=900 + 2 * lift)
     defeat = panel("defeat", "踩到炸弹了", RED, [
         label("tip", "看一段视频就能跳过这一关", 48, [0.85, 0.9, 0.95, 1], (800, 120), (0, 120)),
     ], [
@@ -310,7 +316,8 @@ def summary_ui():
     ])
     return screen("SummaryUI", {
         "type": "SummaryUI", "victory": "victory", "defeat": "defeat", "extraReward": "victory/extraReward",
-        "reward": "victory/reward", "jump": "defeat/jump", "restart": "defeat/restart", "goldImg": "victory/goldImg"}, [
+        "reward": "victory/reward", "jump": "defeat/jump", "restart": "defeat/restart", "goldImg": "victory/goldImg",
+        "btnShare": "victory/btnShare"}, [
         node("dim", stretch(), image([0, 0, 0, 0.55], hit=True)),
         victory, defeat,
     ])
