@@ -18,6 +18,7 @@ std::string ShareMgr::Address() {
   if (!_loaded) {
     _loaded = true;
     auto text = eng::World::Current().resources().LoadText("Json/Share");
+    if (!text) eng::Log("no share settings at Json/Share: the default address is shared");
     try {
       if (text) _address = nlohmann::json::parse(*text).value("address", "");
     } catch (const nlohmann::json::exception& e) {
