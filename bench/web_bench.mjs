@@ -1,31 +1,51 @@
-// Figures of the game in a browser (headless Chromium, WebGL2 on SwiftShader):
+// Figures of the game in a browser (headless Chromium, WebGL2 on SwiftShader, a phone's viewport):
 //   - what the page transfers, as tools/web/serve.mjs sends it to a browser that takes brotli and
 //     to one that takes only gzip: page, script, module, packed content; and what the content's
 //     kinds (music, pictures, sound effects, meshes, JSON, the font subset) weigh in it;
-//   - load event -> the game's first frame, the first control that takes a tap, and the level's
-//     screens after the game's own loading screen, over fresh visits;
-//   - the frame cost on the endless board, from the page's own timer (the world's frame, from
-//     input to the draw calls), while the character walks.
-// node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]
+//   - navigation -> the game's first frame and -> the first control that takes a tap, over fresh
+//     visits; and what a first and a second visit transfer (every byte the server writes,
+//     headers included);
+//   - CPU time of all the browser's processes (the browser, its renderer, GPU and utility
+//     processes, from /proc), in % of one core, against a page that only clears a WebGL2 canvas
+//     of the same size at every animation frame, measured the same way in the same run,
+//     interleaved: the home screen at rest at device pixel ratio 2, and playing the endless board
+//     (a step every 0.5 s) at ratio 1 with its world frames a second;
+//   - the frame cost on the endless board, from the page's own timer, while the character walks.
+// The targets: at rest at most half the clearing page; playing at least 30 frames a second and
+// no more CPU than the clearing page; first control within 1.2 s; a second visit under 20 kB;
+// everything under 1.8 MB with brotli.
+// node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [RUNS]
 // (PACKAGES_FOLDER: where tests/web/run.sh installed playwright-core, e.g. build-web/test-packages)
-import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { get } from "node:http";
+import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { brotli } from "../tools/web/precompress.mjs";
 import { serveFolder } from "../tools/web/serve.mjs";
-import { chromiumArgs, findChromium, loadPlaywright, phone, sleep } from "../tests/web/page.mjs";
+import { browserPid, chromiumArgs, findChromium, loadPlaywright, phone, sleep } from "../tests/web/page.mjs";
 
-const [site, packages, visitsArg = "3"] = process.argv.slice(2);
+const [site, packages, runsArg = "3"] = process.argv.slice(2);
 if (!site || !packages) {
-  console.error("usage: node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [VISITS]");
+  console.error("usage: node bench/web_bench.mjs SITE_FOLDER PACKAGES_FOLDER [RUNS]");
   process.exit(2);
 }
+const runs = Number(runsArg);
 const { chromium } = loadPlaywright(packages);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const line = (xs, unit, digits = 0) =>
+  `median ${median(xs).toFixed(digits)}${unit} (${xs.map((x) => x.toFixed(digits)).join(", ")})`;
 
 // ---- transfer size: what the server sends, asked as a browser with brotli and one without ----
 const { server, url } = await serveFolder(site, 0);
+const sockets = new Set();
+let closedBytes = 0;
+server.on("connection", (s) => {
+  sockets.add(s);
+  s.on("close", () => { closedBytes += s.bytesWritten; sockets.delete(s); });
+});
+const bytesSent = () => closedBytes + [...sockets].reduce((n, s) => n + s.bytesWritten, 0);
+
 function sent(file, encoding) {
   return new Promise((ok, fail) => {
     get(new URL(file, url), { headers: { "Accept-Encoding": encoding } }, (res) => {
@@ -35,18 +55,29 @@ function sent(file, encoding) {
     }).on("error", fail);
   });
 }
-const files = [["page", "index.html"], ["script", "fernlock.js"], ["module", "fernlock.wasm"], ["content", "fernlock.data"]];
+// The site's files by kind (their names carry their content's hash).
+const siteFiles = readdirSync(site).filter((f) => !/\.(br|gz)$/.test(f));
+const named = (re) => siteFiles.find((f) => re.test(f));
+const files = [["page", "index.html"], ["worker", "sw.js"], ["script", named(/^fernlock\..*\.js$/)],
+               ["module", named(/^fernlock\..*\.wasm$/)], ["content", named(/^fernlock\..*\.data$/)],
+               ["manifest and icons", siteFiles.filter((f) => /^(manifest|icon-).*\.(webmanifest|png)$/.test(f))],
+               ["loader's pictures", siteFiles.filter((f) => /^digit_.*\.png$/.test(f))]];
 for (const encoding of ["br, gzip", "gzip"]) {
   let total = 0;
   const rows = [], codings = new Set();
   for (const [what, file] of files) {
-    const { bytes, coding } = await sent(file, encoding);
+    let bytes = 0, raw = 0;
+    for (const f of [file].flat()) {
+      const r = await sent(f, encoding);
+      bytes += r.bytes;
+      raw += statSync(join(site, f)).size;
+      if (!/\.png$/.test(f)) codings.add(r.coding);
+    }
     total += bytes;
-    codings.add(coding);
-    rows.push(`${what} ${kib(bytes)} (${kib(statSync(join(site, file)).size)} raw)`);
+    rows.push(`${what} ${kib(bytes)} (${kib(raw)} raw)`);
   }
   console.log(`transfer, Accept-Encoding "${encoding}" (sent as ${[...codings].join(", ")}): ` +
-              `${kib(total)} = ${(total / 1e6).toFixed(2)} MB in all: ${rows.join("; ")}`);
+              `${kib(total)} = ${(total / 1e6).toFixed(2)} MB in all (target with brotli: 1.80 MB): ${rows.join("; ")}`);
 }
 // Of the content, by kind: each kind's files compressed together with brotli (the packed file
 // compresses them all at once, so these add up to a little more than the content's figure).
@@ -75,8 +106,52 @@ if (existsSync(content)) {
 }
 
 // ---- the browser ----
-const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs });
-const device = phone;
+
+// CPU ticks (user + system) of a process and everything under it.
+function treeTicks(root) {
+  const parent = new Map(), ticks = new Map();
+  for (const p of readdirSync("/proc")) {
+    if (!/^\d+$/.test(p)) continue;
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(p), Number(f[1]));
+      ticks.set(Number(p), Number(f[11]) + Number(f[12]));
+    } catch {}
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    for (let q = pid; q > 0; q = parent.get(q) ?? 0) {
+      if (q === root) { sum += t; break; }
+    }
+  }
+  return sum;
+}
+const TICKS = 100;  // clock ticks a second (USER_HZ)
+
+// A browser of its own for each measure, so that its processes are only the measured page's.
+async function withBrowser(device, body) {
+  const profile = mkdtempSync(join(tmpdir(), "fernlock-bench-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(), headless: true, args: chromiumArgs, ...device,
+  });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    return await body(page, context, browserPid(profile));
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+// % of one core that the browser's processes used over `seconds`, while `during(end)` works
+// until the time `end` (Date.now()) if given.
+async function cpuOver(pid, seconds, during = null) {
+  const t0 = treeTicks(pid), w0 = Date.now();
+  const work = during ? during(w0 + seconds * 1000) : sleep(seconds * 1000);
+  await Promise.all([work, sleep(seconds * 1000)]);
+  return ((treeTicks(pid) - t0) / TICKS) / ((Date.now() - w0) / 1000) * 100;
+}
+
 async function waitFor(page, probe, arg, seconds = 60) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
@@ -86,36 +161,7 @@ async function waitFor(page, probe, arg, seconds = 60) {
     await sleep(20);
   }
 }
-try {
-  // ---- load event -> the game's first frame, the first control taking taps, the level's screens ----
-  const started = [], interactive = [], level = [];
-  for (let i = 0; i < Number(visitsArg); i++) {
-    const context = await browser.newContext(device);
-    const page = await context.newPage();
-    await page.goto(url, { waitUntil: "load" });
-    const loadAt = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventStart);
-    // The privacy dialog over the game's loading screen is the first thing a player can tap.
-    const tappableAt = await waitFor(page, () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree") ? performance.now() : 0);
-    // The level's screens once the game's own loading screen has closed.
-    const levelAt = await waitFor(page, () => {
-      const s = window.fernlock && window.fernlock.state();
-      if (!s || !s.screens || s.screens.some((e) => e.name === "LoadUI")) return 0;
-      return s.screens.some((e) => e.name === "PreviewUI") ? performance.now() : 0;
-    });
-    started.push((await page.evaluate(() => window.fernlockStartedAt)) - loadAt);
-    interactive.push(tappableAt - loadAt);
-    level.push(levelAt - loadAt);
-    await context.close();
-  }
-  const line = (xs) => `median ${median(xs).toFixed(0)} ms (${xs.map((x) => x.toFixed(0)).join(", ")})`;
-  console.log(`load event -> the game's first frame: ${line(started)}`);
-  console.log(`load event -> the first control taking taps (the privacy dialog): ${line(interactive)}`);
-  console.log(`load event -> the level's screens after the game's loading screen: ${line(level)}`);
-
-  // ---- the endless board ----
-  const context = await browser.newContext(device);
-  const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
+function touchPlayer(page, cdp) {
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
   const frames = () => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
   const stroke = async (from, to, steps) => {
@@ -133,27 +179,112 @@ try {
     await sleep(600);
     await stroke(at, at, 0);
   };
+  return { stroke, tap };
+}
+// Past the privacy dialog, the loading screen and the help, onto the home screen.
+async function toHome(page, player) {
   await page.goto(url);
-  await tap("AdPrivacy/panel/agree");
+  await player.tap("AdPrivacy/panel/agree");
   await waitFor(page, () => !window.fernlock.state().screens.some((e) => e.name === "LoadUI"));
-  await tap("HelpUI/bg");
-  await tap("PreviewUI/btnInfinite");
-  await waitFor(page, () => window.fernlock.state().board.endless, null, 20);
-  await sleep(2000);
-  const samples = [];
-  for (let i = 0; i < 8; i++) {
-    await stroke([195, 422], [i % 2 ? 255 : 135, 422], 4);  // steps left and right
-    for (let k = 0; k < 10; k++) {
-      await sleep(50);
-      samples.push((await page.evaluate(() => window.fernlock.timing())).lastFrameMs);
-    }
+  await player.tap("HelpUI/bg");
+  await waitFor(page, () => window.fernlock.where("PreviewUI/btnInfinite"));
+}
+
+// A page that clears a WebGL2 canvas filling the viewport, at the device's pixel ratio, at every
+// animation frame: the least a WebGL page that draws all the time costs.
+const CLEAR_PAGE = `<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%;overflow:hidden}canvas{position:fixed;inset:0;width:100%;height:100%}</style>
+<canvas></canvas><script>
+const c = document.querySelector("canvas");
+c.width = Math.round(innerWidth * devicePixelRatio);
+c.height = Math.round(innerHeight * devicePixelRatio);
+const gl = c.getContext("webgl2", { antialias: false, alpha: false });
+let n = 0;
+(function frame() { gl.clearColor(0.5, 0.7, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT); n++; requestAnimationFrame(frame); })();
+window.frames_ = () => n;
+</script>`;
+async function clearingPage(device, seconds) {
+  return withBrowser(device, async (page, context, pid) => {
+    await context.route("**/clear.html", (r) => r.fulfill({ body: CLEAR_PAGE, contentType: "text/html" }));
+    await page.goto(new URL("clear.html", url).href);
+    await sleep(1500);
+    return cpuOver(pid, seconds);
+  });
+}
+const ratio1 = { ...phone, deviceScaleFactor: 1 };
+const SECONDS = 6;
+
+try {
+  // ---- navigation -> the game's first frame and the first control taking taps ----
+  const started = [], interactive = [];
+  for (let i = 0; i < runs; i++) {
+    await withBrowser(phone, async (page) => {
+      await page.goto(url, { waitUntil: "commit" });
+      // The privacy dialog over the game's loading screen is the first thing a player can tap;
+      // performance.now() counts from the navigation's start.
+      interactive.push(await waitFor(page, () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree") ? performance.now() : 0));
+      started.push(await page.evaluate(() => window.fernlockStartedAt));
+    });
   }
-  const t = await page.evaluate(() => window.fernlock.timing());
-  console.log(`endless board frame on the page's timer: median ${median(samples).toFixed(2)} ms, ` +
-              `slowest ${Math.max(...samples).toFixed(2)} ms, running average ${t.averageFrameMs.toFixed(2)} ms ` +
-              `(${samples.length} samples while walking)`);
-  await context.close();
+  console.log(`navigation -> the game's first frame: ${line(started, " ms")}`);
+  console.log(`navigation -> the first control taking taps (the privacy dialog; target 1200 ms): ${line(interactive, " ms")}`);
+
+  // ---- a first visit (until the service worker keeps the game), and a second ----
+  await withBrowser(phone, async (page) => {
+    const player = touchPlayer(page, await page.context().newCDPSession(page));
+    const first = bytesSent();
+    await toHome(page, player);
+    await waitFor(page, () => navigator.serviceWorker.controller, null, 30);
+    await sleep(1000);
+    console.log(`a first visit transfers ${((bytesSent() - first) / 1e6).toFixed(2)} MB, ` +
+                `headers and the service worker's copies included (target 1.80 MB)`);
+    const before = bytesSent();
+    await page.goto(url);
+    await waitFor(page, () => window.fernlock && window.fernlock.where("PreviewUI/btnInfinite"));
+    console.log(`a second visit transfers ${((bytesSent() - before) / 1024).toFixed(1)} KiB, headers included (target 20 kB)`);
+  });
+
+  // ---- CPU: at rest and playing, each against the clearing page, interleaved ----
+  const clear2 = [], rest = [], clear1 = [], play = [], fps = [], frameMs = [];
+  for (let i = 0; i < runs; i++) {
+    clear2.push(await clearingPage(phone, SECONDS));
+    rest.push(await withBrowser(phone, async (page, context, pid) => {
+      await toHome(page, touchPlayer(page, await context.newCDPSession(page)));
+      await sleep(2000);
+      return cpuOver(pid, SECONDS);
+    }));
+    clear1.push(await clearingPage(ratio1, SECONDS));
+    play.push(await withBrowser(ratio1, async (page, context, pid) => {
+      const player = touchPlayer(page, await context.newCDPSession(page));
+      await toHome(page, player);
+      await player.tap("PreviewUI/btnInfinite");
+      await waitFor(page, () => window.fernlock.state().board.endless, null, 20);
+      await sleep(2000);
+      let k = 0;
+      const f0 = await page.evaluate(() => window.fernlock.timing().frames), t0 = Date.now();
+      const cpu = await cpuOver(pid, SECONDS, async (end) => {
+        while (Date.now() < end - 400) {
+          const at = Date.now();
+          await player.stroke([195, 422], [k++ % 2 ? 255 : 135, 422], 3);  // a step left or right
+          frameMs.push((await page.evaluate(() => window.fernlock.timing())).lastFrameMs);
+          await sleep(Math.max(0, 500 - (Date.now() - at)));
+        }
+      });
+      const f1 = await page.evaluate(() => window.fernlock.timing().frames);
+      fps.push((f1 - f0) / ((Date.now() - t0) / 1000));
+      await sleep(600);
+      return cpu;
+    }));
+  }
+  const ratio = (a, b) => median(a.map((x, i) => x / b[i]));
+  console.log(`CPU, all of the browser's processes, % of one core, ${runs} interleaved runs of ${SECONDS} s:`);
+  console.log(`  clearing page, ratio 2:        ${line(clear2, " %")}`);
+  console.log(`  home screen at rest, ratio 2:  ${line(rest, " %")}; ${ratio(rest, clear2).toFixed(2)} x the clearing page (target 0.5 x)`);
+  console.log(`  clearing page, ratio 1:        ${line(clear1, " %")}`);
+  console.log(`  endless board, a step every 0.5 s, ratio 1: ${line(play, " %")}; ${ratio(play, clear1).toFixed(2)} x the clearing page (target 1 x); ` +
+              `world frames a second ${line(fps, "", 1)} (target 30)`);
+  console.log(`endless board frame on the page's timer: median ${median(frameMs).toFixed(2)} ms, slowest ` +
+              `${Math.max(...frameMs).toFixed(2)} ms (${frameMs.length} samples while walking)`);
 } finally {
-  await browser.close();
   server.close();
 }

@@ -57,6 +57,8 @@ WebGame& Game() {
   return game;
 }
 
+void Loop(double now);
+
 void Start(double t0) {
   WebGame& g = Game();
   std::string error;
@@ -90,12 +92,13 @@ void Start(double t0) {
   Varnok::RegisterComponents(w.registry());
   Varnok::StartGame(w);
   g.startupMs = emscripten_get_now() - t0;
+  g.front->Run([](double now) { Loop(now); });
 }
 
-void Loop() {
+void Loop(double now) {
   WebGame& g = Game();
   if (!g.world || !g.front) return;
-  g.front->Frame(*g.world, emscripten_get_now() / 1000.0);
+  g.front->Frame(*g.world, now);
   // The page takes its own loader away in the same animation frame as the game's first picture,
   // so that the browser never shows both, nor neither.
   if (!g.announced && g.front->framesDrawn() > 0) {
@@ -213,6 +216,6 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
 int main() {
   double t0 = emscripten_get_now();
   eng::WebStorage::Mount(kDataDir, [t0] { Start(t0); });
-  emscripten_set_main_loop(Loop, 0, 1);
+  // The runtime stays: the page's events and animation frames run the game from here on.
   return 0;
 }

@@ -22,8 +22,13 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// A looping animation alone (an idle) is drawn at this rate; half of it on a software rasterizer.
+// A looping animation alone (an idle) is drawn at this rate, and at kSoftwareAmbientFps on a
+// software rasterizer. There every frame the page shows costs the browser's processes some 30 ms
+// of CPU time whatever little changed (the browser composes the whole page again on the CPU):
+// the idle at 15 frames a second cost the tab at rest 0.6 of a page that only clears its canvas
+// at every animation frame, at 10 about 0.45 (bench/web_bench.mjs).
 constexpr double kAmbientFps = 30;
+constexpr double kSoftwareAmbientFps = 10;
 constexpr double kSoftwareFps = 30;  // the most world frames a second on a software rasterizer
 constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
 constexpr double kLongestStep = 0.25;  // a tab that slept does not leap further ahead
@@ -99,6 +104,22 @@ EM_JS(char*, WebRasterizerName, (), {
 EM_JS(double, WebInset, (int side), {
   var i = window.fernlockInsets;
   return i ? Number(i[side]) || 0 : 0;
+});
+
+// The page's side of the frame loop: at most one animation frame asked for at a time; a frame
+// wanted later waits on a timer first, so that a game at rest asks the browser for no animation
+// frames at all, and input that arrives meanwhile (a delay of 0) cancels the timer and asks for
+// the next animation frame at once.
+EM_JS(void, WebAskFrame, (double delayMs), {
+  var s = Module.fernlockFrames || (Module.fernlockFrames = { raf: 0, timer: 0 });
+  if (s.raf) return;
+  if (s.timer) clearTimeout(s.timer);
+  s.timer = 0;
+  var run = function () { s.raf = 0; Module._fernlock_web_frame(); };
+  // A frame within a few display refreshes is asked of the display; one later of a timer that
+  // leaves a refresh or so to spare.
+  if (delayMs < 40) s.raf = requestAnimationFrame(run);
+  else s.timer = setTimeout(function () { s.timer = 0; s.raf = requestAnimationFrame(run); }, delayMs - 12);
 });
 
 bool IsSoftwareRasterizer(const std::string& name) {
@@ -203,8 +224,21 @@ struct WebFrontEnd::Impl {
   bool gotEvent = false;
   double last = -1, nextFrameAt = 0;
   double lastMs = 0, averageMs = 0;
-  uint64_t drawn = 0, skipped = 0;
-  bool hidden = false;  // world frames that drew and that found nothing changed
+  uint64_t drawn = 0, skipped = 0;  // world frames that drew and that found nothing changed
+  bool hidden = false;
+  std::function<void(double)> loop;  // the page's frame, run on its animation frames
+
+  // Something happened that the next frame must see: it is asked for at once.
+  void Wake() {
+    gotEvent = true;
+    if (loop && !hidden) WebAskFrame(0);
+  }
+  // After a frame: when the next is wanted, in milliseconds from `now` (seconds); nothing while
+  // the page is hidden.
+  void AskNext(double now) {
+    if (hidden) return;
+    WebAskFrame(gotEvent || forceDraw ? 0 : std::max(0.0, (nextFrameAt - now) * 1000));
+  }
 
   static Impl* Of(void* user) { return static_cast<Impl*>(user); }
 
@@ -240,7 +274,7 @@ struct WebFrontEnd::Impl {
   }
   static EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
     Of(user)->resized = true;
-    Of(user)->gotEvent = true;
+    Of(user)->Wake();
     return EM_FALSE;
   }
   // A CSS position on the canvas in the picture's pixels, origin bottom left.
@@ -252,7 +286,7 @@ struct WebFrontEnd::Impl {
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     Impl* s = Of(user);
-    s->gotEvent = true;
+    s->Wake();
     for (int i = 0; i < e->numTouches; ++i) {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
@@ -285,7 +319,7 @@ struct WebFrontEnd::Impl {
 
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     Impl* s = Of(user);
-    s->gotEvent = true;
+    s->Wake();
     Vec2 at = s->FromPage(static_cast<double>(e->targetX), static_cast<double>(e->targetY));
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
       s->cursor = at;
@@ -306,7 +340,7 @@ struct WebFrontEnd::Impl {
 
   static EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
     Impl* s = Of(user);
-    s->gotEvent = true;
+    s->Wake();
     // Notches as the desktop counts them: pixels and lines turned into steps, away from the
     // player positive.
     double per = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
@@ -317,7 +351,7 @@ struct WebFrontEnd::Impl {
 
   static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     Impl* s = Of(user);
-    s->gotEvent = true;
+    s->Wake();
     const std::string key = e->key;
     const bool typing = s->world && s->world->device().keyboardVisible();
     Vec2 screen{static_cast<float>(s->picture.width), static_cast<float>(s->picture.height)};
@@ -453,8 +487,14 @@ void WebFrontEnd::SetHidden(bool hidden) {
   s->hidden = hidden;
   if (hidden) return;
   s->last = -1;  // the first frame back takes no time
-  s->gotEvent = s->forceDraw = true;
+  s->forceDraw = true;
   s->damage.Invalidate();
+  s->Wake();
+}
+
+void WebFrontEnd::Run(std::function<void(double now)> frame) {
+  impl_->loop = std::move(frame);
+  WebAskFrame(0);
 }
 
 bool WebFrontEnd::hidden() const { return impl_->hidden; }
@@ -478,12 +518,12 @@ void WebFrontEnd::Frame(World& world, double now) {
   const bool resting = !busy && !s->drewChange;
   // On a software rasterizer moving pictures come at most 30 times a second, as in the desktop's
   // window there: every frame's pixels cost CPU time.
-  const double slower = s->renderer->software() ? 2.0 : 1.0;
-  double wait = s->renderer->software() ? 1.0 / kSoftwareFps : 0;
+  const bool software = s->renderer->software();
+  double wait = software ? 1.0 / kSoftwareFps : 0;
   if (resting)
     wait = std::min(kLongestRest, a.wakeIn());
   else if (!busy)
-    wait = slower / kAmbientFps;
+    wait = 1.0 / (software ? kSoftwareAmbientFps : kAmbientFps);
   s->nextFrameAt = now + wait;
   s->gotEvent = false;
 }
@@ -503,17 +543,24 @@ double WebFrontEnd::averageFrameMs() const { return impl_->averageMs; }
 }  // namespace eng
 
 // The page's hidden text input hands over what the player typed (composed text included), and
-// its back-button watcher the back gesture.
+// its back-button watcher the back gesture; its animation frames run the loop.
 extern "C" {
+EMSCRIPTEN_KEEPALIVE void fernlock_web_frame() {
+  eng::WebFrontEnd::Impl* s = eng::g_active;
+  if (!s || !s->loop) return;
+  const double now = emscripten_get_now() / 1000.0;
+  s->loop(now);
+  s->AskNext(now);
+}
 EMSCRIPTEN_KEEPALIVE void fernlock_web_typed(const char* text) {
   if (!eng::g_active || !text) return;
   eng::g_active->pending.typed += text;
-  eng::g_active->gotEvent = true;
+  eng::g_active->Wake();
 }
 EMSCRIPTEN_KEEPALIVE void fernlock_web_back() {
   if (!eng::g_active) return;
   eng::g_active->pending.keys.push_back("Escape");
   eng::g_active->pending.back = true;
-  eng::g_active->gotEvent = true;
+  eng::g_active->Wake();
 }
 }

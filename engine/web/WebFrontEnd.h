@@ -57,7 +57,12 @@ class WebFrontEnd {
   // Feeds the world's input in its Input phase and draws it in its Render phase; gives it the
   // browser's device and sound.
   void Attach(World& world);
-  // One frame of the browser's loop: `now` is the page's clock in seconds.
+  // Runs `frame` on the page's animation frames from now on, as often as the world wants frames:
+  // on every display refresh while anything moves or a finger is down, at the idle's rate while
+  // only a looping animation plays, and at rest only when input arrives or a timed job falls due
+  // (at least four times a second); between them the page asks the browser for nothing.
+  void Run(std::function<void(double now)> frame);
+  // One frame of the world, for `frame` above to call: `now` is the page's clock in seconds.
   void Frame(World& world, double now);
   // The page hidden (another tab, the phone's home screen) or shown again. While hidden the world
   // is not run at all, so game time stands still; shown again it goes on from where it was, with

@@ -3,7 +3,7 @@
 // signed distance, so edges are anti-aliased at any size without supersampling.
 // Usage: fernlock_icon OUTPUT_FOLDER         (writes OUTPUT_FOLDER/<N>x<N>/apps/fernlock.png)
 //        fernlock_icon --web OUTPUT_FOLDER   (the web app's icons: icon-<N>.png at 192 and 512, and
-//                                             icon-maskable-<N>.png, whose sky fills the square and
+//                                             icon-maskable-512.png, whose sky fills the square and
 //                                             whose picture keeps inside the middle four fifths,
 //                                             which a phone's mask of any shape leaves whole)
 #include <algorithm>
@@ -132,10 +132,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (web) {
     const std::filesystem::path dir = argv[2];
-    for (int size : {192, 512}) {
-      ok = Paint(size, dir / ("icon-" + std::to_string(size) + ".png")) && ok;
-      ok = Paint(size, dir / ("icon-maskable-" + std::to_string(size) + ".png"), true) && ok;
-    }
+    for (int size : {192, 512}) ok = Paint(size, dir / ("icon-" + std::to_string(size) + ".png")) && ok;
+    ok = Paint(512, dir / "icon-maskable-512.png", true) && ok;
     return ok ? 0 : 1;
   }
   for (int size : {16, 32, 48, 64, 128, 256, 512}) {

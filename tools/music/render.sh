@@ -5,8 +5,10 @@
 # The clip is committed (assets/catalogue/audio/bgm.ogg); the build does not need these tools.
 # Run it again after changing the score, listen, and commit the score and the clip together.
 # --web makes the browser build's clip (app/web/assets/catalogue/audio/bgm.ogg, packed in place of
-# the desktop's): the same render folded into one channel at the same quality, a fifth smaller a
-# download and half the decoding; a phone's speaker plays one channel anyway. After changing the score, render both.
+# the desktop's): the same render folded into one channel at a lower quality (about 35 kbit/s),
+# two fifths of the desktop's download and half the decoding; a phone's speaker plays one channel
+# anyway, and the music is the largest part of what the page downloads. After changing the
+# score, render both.
 #
 # Needs the Debian packages abcmidi, fluidsynth, fluid-soundfont-gm, vorbis-tools and python3:
 #   sudo apt-get install abcmidi fluidsynth fluid-soundfont-gm vorbis-tools
@@ -15,9 +17,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 mix=()
+web=0
 clip="$here/../../assets/catalogue/audio/bgm.ogg"
 if [ "${1:-}" = "--web" ]; then
   mix=(--mono)
+  web=1
   clip="$here/../../app/web/assets/catalogue/audio/bgm.ogg"
   shift
 fi
@@ -25,6 +29,7 @@ out="${1:-$clip}"
 font=/usr/share/sounds/sf2/FluidR3_GM.sf2
 seconds=96      # 40 bars of 4 beats at 100 beats a minute: the loop's length, from the score
 quality=0       # oggenc's quality scale; 0 is about 64 kbit/s, under 1 MB for the clip
+[ "$web" = 0 ] || quality=-0.5  # one channel at about 35 kbit/s: 0.42 MB
 for tool in abc2midi fluidsynth oggenc python3; do
   command -v "$tool" >/dev/null || { echo "render.sh: $tool is missing (see the header)" >&2; exit 1; }
 done

@@ -7,7 +7,7 @@
 //   BUILT     the Emscripten build's output: fernlock.js, fernlock.wasm, fernlock.data
 //   SITE      the site folder to write
 //   ICONS     the web app's icons (fernlock_icon --web): icon-192.png, icon-512.png,
-//             icon-maskable-192.png, icon-maskable-512.png
+//             icon-maskable-512.png
 //   PICTURES  the pictures the page's loader shows (the board's digit decals)
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -65,7 +65,7 @@ function main() {
   for (const name of ["digit_1.png", "digit_2.png"]) put(name, readFileSync(join(pictures, name)));
   const iconFiles = [
     ["icon-192.png", "192x192", "any"], ["icon-512.png", "512x512", "any"],
-    ["icon-maskable-192.png", "192x192", "maskable"], ["icon-maskable-512.png", "512x512", "maskable"],
+    ["icon-maskable-512.png", "512x512", "maskable"],
   ];
   const manifest = {
     name: "Fernlock",
@@ -95,8 +95,9 @@ function main() {
   page = page.replace('href="manifest.webmanifest"', `href="${files["manifest.webmanifest"]}"`);
   write("index.html", page);
 
-  // The worker's version: what its files are.
-  const kept = Object.values(files).sort();
+  // The worker's version: what its files are. The icons are not among them: the browser fetches
+  // the one it shows when it installs the game, and keeps it itself.
+  const kept = Object.entries(files).filter(([name]) => !name.startsWith("icon-")).map(([, hashed]) => hashed).sort();
   const version = createHash("sha256").update(page).update(kept.join("\n")).digest("hex").slice(0, 12);
   let worker = readFileSync(join(app, "sw.js"), "utf8");
   worker = fill(worker, "VERSION", version);
