@@ -76,9 +76,9 @@ function main() {
     scope: "./",
     display: "standalone",
     orientation: "portrait",
-    // The loading screen's green: the colour the game opens on.
-    background_color: "#215245",
-    theme_color: "#215245",
+    // The loading screen's sky: the colour the game opens on.
+    background_color: "#7EC8F2",
+    theme_color: "#7EC8F2",
     icons: iconFiles.map(([file, sizes, purpose]) => ({
       src: put(file, readFileSync(join(icons, file))), sizes, type: "image/png", purpose,
     })),
