@@ -115,7 +115,7 @@ std::unique_ptr<Node> World::BuildNode(const NodeDesc& d, Node* refRoot, const s
   }
   for (auto& c : d.components) {
     auto comp = registry_->Create(c.type);
-    JsonFieldReader reader(c.fields, refRoot, source + " node \"" + d.name + "\" component " + c.type);
+    JsonFieldReader reader(c.fields, refRoot, source, d.name, c.type);
     comp->Fields(reader);
     reader.CheckAllUsed();
     for (auto& f : reader.TakeDeferred()) deferred.push_back(std::move(f));

@@ -1,11 +1,14 @@
 #include "engine/scene/JsonFieldReader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace eng {
 
+std::string JsonFieldReader::Where() const { return source_ + " node \"" + node_ + "\" component " + type_; }
+
 void JsonFieldReader::Fail(std::string_view field, const std::string& why) const {
-  throw std::runtime_error(where_ + ", field \"" + std::string(field) + "\": " + why);
+  throw std::runtime_error(Where() + ", field \"" + std::string(field) + "\": " + why);
 }
 
 void JsonFieldReader::Field(std::string_view name, Vec2& v) {
@@ -47,7 +50,7 @@ Node* ResolvePath(Node* root, const std::string& path, const std::string& where,
 void JsonFieldReader::NodeRef(std::string_view name, std::function<void(Node*)> assign) {
   auto it = obj_.find(name);
   if (it == obj_.end()) return;
-  used_.insert(std::string(name));
+  MarkUsed(it);
   if (it->is_null()) {
     assign(nullptr);
     return;
@@ -55,7 +58,7 @@ void JsonFieldReader::NodeRef(std::string_view name, std::function<void(Node*)> 
   if (!it->is_string()) Fail(name, "a reference is a child path text");
   std::string path = it->get<std::string>();
   deferred_.push_back([this_root = refRoot_, path, assign = std::move(assign), field = std::string(name),
-                       where = where_] {
+                       where = Where()] {
     assign(ResolvePath(this_root, path, where, field));
   });
 }
@@ -64,7 +67,7 @@ void JsonFieldReader::NodeRefList(std::string_view name,
                                   std::function<void(const std::vector<Node*>&)> assign) {
   auto it = obj_.find(name);
   if (it == obj_.end()) return;
-  used_.insert(std::string(name));
+  MarkUsed(it);
   if (!it->is_array()) Fail(name, "a reference list is an array of child paths");
   std::vector<std::string> paths;
   for (auto& p : *it) {
@@ -72,7 +75,7 @@ void JsonFieldReader::NodeRefList(std::string_view name,
     paths.push_back(p.get<std::string>());
   }
   deferred_.push_back([this_root = refRoot_, paths, assign = std::move(assign), field = std::string(name),
-                       where = where_] {
+                       where = Where()] {
     std::vector<Node*> nodes;
     for (auto& path : paths) {
       nodes.push_back(ResolvePath(this_root, path, where, field));
@@ -82,9 +85,11 @@ void JsonFieldReader::NodeRefList(std::string_view name,
 }
 
 void JsonFieldReader::CheckAllUsed() const {
-  for (auto& [key, value] : obj_.items()) {
+  for (auto it = obj_.begin(); it != obj_.end(); ++it) {
+    const std::string& key = it.key();
     if (key == "type" || key == "comment") continue;
-    if (!used_.count(key)) throw std::runtime_error(where_ + ": unknown field \"" + key + "\"");
+    if (std::find(used_.begin(), used_.end(), &key) == used_.end())
+      throw std::runtime_error(Where() + ": unknown field \"" + key + "\"");
   }
 }
 

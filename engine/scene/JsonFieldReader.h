@@ -1,7 +1,6 @@
 // Binds a component's serialized fields from the JSON object of a template.
 #pragma once
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,14 @@ namespace eng {
 class JsonFieldReader : public FieldVisitor {
  public:
   // References resolve from `refRoot` when the deferred assignments run (after the tree is built).
-  JsonFieldReader(const nlohmann::json& obj, Node* refRoot, std::string where)
-      : obj_(obj), refRoot_(refRoot), where_(std::move(where)) {}
+  // Errors name the component as `source` node "`node`" component `type`; the text is made only
+  // when it is needed (an error, a reference's deferred assignment), and the three must outlive
+  // the reader.
+  JsonFieldReader(const nlohmann::json& obj, Node* refRoot, const std::string& source, const std::string& node,
+                  const std::string& type)
+      : obj_(obj), refRoot_(refRoot), source_(source), node_(node), type_(type) {
+    used_.reserve(obj.size());
+  }
   void Field(std::string_view name, bool& v) override { Read(name, v); }
   void Field(std::string_view name, int& v) override { Read(name, v); }
   void Field(std::string_view name, float& v) override { Read(name, v); }
@@ -40,7 +45,7 @@ class JsonFieldReader : public FieldVisitor {
   void Read(std::string_view name, T& v) {
     auto it = obj_.find(name);
     if (it == obj_.end()) return;
-    used_.insert(std::string(name));
+    MarkUsed(it);
     try {
       v = it->template get<T>();
     } catch (const std::exception& e) {
@@ -48,11 +53,16 @@ class JsonFieldReader : public FieldVisitor {
     }
   }
   [[noreturn]] void Fail(std::string_view field, const std::string& why) const;
+  std::string Where() const;
+  // The keys read, as the addresses of the object's own key texts: no copy per field.
+  void MarkUsed(nlohmann::json::const_iterator it) { used_.push_back(&it.key()); }
 
   const nlohmann::json& obj_;
   Node* refRoot_;
-  std::string where_;
-  std::set<std::string, std::less<>> used_;
+  const std::string& source_;
+  const std::string& node_;
+  const std::string& type_;
+  std::vector<const std::string*> used_;
   std::vector<std::function<void()>> deferred_;
 };
 

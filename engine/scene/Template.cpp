@@ -21,7 +21,9 @@ Vec3 ReadVec3(const nlohmann::json& j, const char* what) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
-NodeDesc ParseNode(const nlohmann::json& j, const Template::NestedLookup& nested, int depth) {
+// The component objects are moved out of `j` into the descriptions: a template file's tree is
+// parsed once and not copied.
+NodeDesc ParseNode(nlohmann::json& j, const Template::NestedLookup& nested, int depth) {
   if (!j.is_object()) throw std::runtime_error("a node must be a JSON object");
   if (depth > 32) throw std::runtime_error("templates nest too deeply (a template inside itself?)");
   NodeDesc d;
@@ -43,7 +45,8 @@ NodeDesc ParseNode(const nlohmann::json& j, const Template::NestedLookup& nested
       for (auto& c : value) {
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
           throw std::runtime_error("a component needs a \"type\" text");
-        d.components.push_back({c["type"].get<std::string>(), c});
+        std::string type = c["type"].get<std::string>();
+        d.components.push_back({std::move(type), std::move(c)});
       }
     } else if (key == "children") {
       for (auto& c : value) d.children.push_back(ParseNode(c, nested, depth + 1));
@@ -59,7 +62,7 @@ NodeDesc ParseNode(const nlohmann::json& j, const Template::NestedLookup& nested
 
 }  // namespace
 
-std::shared_ptr<Template> Template::FromJson(const nlohmann::json& j, const std::string& address,
+std::shared_ptr<Template> Template::FromJson(nlohmann::json j, const std::string& address,
                                              const std::string& source, const NestedLookup& nested) {
   auto t = std::make_shared<Template>();
   t->address_ = address;

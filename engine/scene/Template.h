@@ -40,8 +40,9 @@ class Template {
  public:
   using NestedLookup = std::function<std::shared_ptr<const Template>(const std::string& address)>;
   // Parses a template. Throws std::runtime_error naming `source` on malformed data or a nested
-  // template that cannot be found.
-  static std::shared_ptr<Template> FromJson(const nlohmann::json& j, const std::string& address,
+  // template that cannot be found. Pass a tree that is not needed afterwards as a temporary: its
+  // component objects are moved into the template instead of copied.
+  static std::shared_ptr<Template> FromJson(nlohmann::json j, const std::string& address,
                                             const std::string& source, const NestedLookup& nested);
   const std::string& name() const { return root.name; }
   const std::string& address() const { return address_; }

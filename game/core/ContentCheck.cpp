@@ -1,5 +1,6 @@
 #include "game/core/ContentCheck.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,14 @@
 namespace Varnok::ContentCheck {
 
 namespace {
+
+// What one run has parsed: held until the run ends (or longer by the caller) so that a file is
+// read and parsed once however many tables name it, and a catalogue template that two tables
+// name is built once.
+struct Seen {
+  std::vector<std::shared_ptr<const eng::Template>> held;
+  std::set<std::string, std::less<>> checked;
+};
 
 // The pictures a screen's images name are loaded only when the screen opens: each must be in the
 // catalogue.
@@ -31,11 +40,12 @@ void CheckPictures(const eng::NodeDesc& node, const eng::AssetCatalogue& catalog
   for (const eng::NodeDesc& child : node.children) CheckPictures(child, catalogue);
 }
 
-void CheckScreens(eng::World& world) {
+void CheckScreens(eng::World& world, Seen& seen) {
   for (const std::string& name : world.resources().TemplateNames("UI")) {
     // A file that does not parse throws here, naming its path.
     auto tpl = world.resources().LoadTemplate("UI/" + name);
     if (!tpl) continue;
+    seen.held.push_back(tpl);
     try {
       world.CheckTemplate(*tpl);
       CheckPictures(tpl->root, world.catalogue());
@@ -54,9 +64,11 @@ void Require(const eng::AssetCatalogue& catalogue, eng::AssetKind kind, const st
 
 // A catalogue template the game instantiates later (a worn accessory, a character): it parses
 // (the parser names its file) and builds.
-void CheckCatalogueTemplate(eng::World& world, const std::string& address) {
+void CheckCatalogueTemplate(eng::World& world, const std::string& address, Seen& seen) {
+  if (!seen.checked.insert(address).second) return;
   auto tpl = world.catalogue().PeekTemplate(address);
   if (!tpl) return;
+  seen.held.push_back(tpl);
   try {
     world.CheckTemplate(*tpl);
   } catch (const std::exception& e) {
@@ -64,7 +76,7 @@ void CheckCatalogueTemplate(eng::World& world, const std::string& address) {
   }
 }
 
-void CheckOutfits(eng::World& world) {
+void CheckOutfits(eng::World& world, Seen& seen) {
   const eng::AssetCatalogue& catalogue = world.catalogue();
   for (const auto& [list, items] : SkinConfig::_skinConfig().dic)
     for (size_t i = 0; i < items.size(); ++i)
@@ -74,27 +86,29 @@ void CheckOutfits(eng::World& world) {
     for (size_t i = 0; i < items.size(); ++i) {
       std::string where = "item " + std::to_string(i) + " of \"" + list + "\"";
       Require(catalogue, eng::AssetKind::Template, items[i].name, "Json/Accessories", where);
-      CheckCatalogueTemplate(world, items[i].name);
+      CheckCatalogueTemplate(world, items[i].name, seen);
       if (!items[i].toolBg.empty())
         Require(catalogue, eng::AssetKind::Sprite, items[i].toolBg, "Json/Accessories", where);
     }
 }
 
-void CheckSceneTemplates(eng::World& world) {
+void CheckSceneTemplates(eng::World& world, Seen& seen) {
   for (const char* address : {EnumsPrefab::Map, EnumsPrefab::Dog, EnumsPrefab::Frog, EnumsPrefab::Monkey,
                               EnumsPrefab::Cube, EnumsPrefab::Bomb, EnumsPrefab::Fog, EnumsPrefab::Xuanze}) {
     if (!world.catalogue().Has(eng::AssetKind::Template, address))
       throw std::runtime_error(std::string("the catalogue holds no template \"") + address + "\"");
-    CheckCatalogueTemplate(world, address);
+    CheckCatalogueTemplate(world, address, seen);
   }
 }
 
 }  // namespace
 
-void Run(eng::World& world) {
-  CheckScreens(world);
-  CheckOutfits(world);
-  CheckSceneTemplates(world);
+std::vector<std::shared_ptr<const eng::Template>> Run(eng::World& world) {
+  Seen seen;
+  CheckScreens(world, seen);
+  CheckOutfits(world, seen);
+  CheckSceneTemplates(world, seen);
+  return std::move(seen.held);
 }
 
 }  // namespace Varnok::ContentCheck

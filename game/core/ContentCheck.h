@@ -1,9 +1,12 @@
 // The shipped content, checked before play so that a broken file stops the start with one line
 // naming it instead of failing when a level ends or a shop tab opens.
 #pragma once
+#include <memory>
+#include <vector>
 
 namespace eng {
 class World;
+class Template;
 }
 
 namespace Varnok::ContentCheck {
@@ -14,6 +17,10 @@ namespace Varnok::ContentCheck {
 // (the characters, the board's pieces) build too. Needs
 // the configuration tables loaded and the catalogue indexed. Throws std::runtime_error naming
 // the file and what is wrong.
-void Run(eng::World& world);
+//
+// Returns the templates it parsed. The caches keep a template only while somebody holds it: a
+// start that holds these until its first frame is drawn builds its scene and first screens from
+// them instead of reading and parsing the same files again.
+std::vector<std::shared_ptr<const eng::Template>> Run(eng::World& world);
 
 }  // namespace Varnok::ContentCheck

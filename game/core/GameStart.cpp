@@ -68,10 +68,16 @@ void GameStart::Initialize() {
   auto& catalogue = world().catalogue();
   catalogue.InitializeAsync().OnCompleted([this, &catalogue](eng::AsyncOp&) {
     // A broken screen or table stops the start here, named in one line, before any play.
-    ContentCheck::Run(world());
+    checked_ = ContentCheck::Run(world());
     // Whatever the outcome, the root is made; nothing keeps the returned operation.
     catalogue.InstantiateAsync(EnumsPrefab::Map, nullptr, false, true);
   });
+}
+
+void GameStart::Update(float) {
+  // Updates run after the frame's Start calls, so everything the first frame opens has been built;
+  // by the second frame nothing of the start needs the parsed files any more.
+  if (!checked_.empty() && ++frames_ >= 2) checked_ = {};
 }
 
 }  // namespace Varnok
