@@ -457,9 +457,15 @@ void RenderListBuilder::Cull(const std::vector<Frustum>& views) {
 
 namespace {
 // An opaque plain rectangle of the canvas that reaches every edge of the picture: two triangles
-// whose areas add up to the rectangle around them.
+// whose areas add up to the rectangle around them, or an opaque picture's rectangle.
 bool FillsPicture(const CanvasView& c) {
   constexpr float kEdge = 1 - 1e-3f;
+  for (const Rect& r : c.opaque) {
+    const Vec3 a = c.proj.MultiplyPoint({r.x, r.y, 0}), b = c.proj.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+    if (std::min(a.x, b.x) <= -kEdge && std::min(a.y, b.y) <= -kEdge && std::max(a.x, b.x) >= kEdge &&
+        std::max(a.y, b.y) >= kEdge)
+      return true;
+  }
   for (const UiDraw& d : c.draws) {
     if (d.kind != UiTexture::White) continue;
     const size_t end = std::min<size_t>(d.firstVertex + d.vertexCount, c.vertices.size());

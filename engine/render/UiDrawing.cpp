@@ -255,6 +255,10 @@ struct Builder {
       Begin(UiTexture::RenderTarget, "", img.renderTexture.get());
     else
       BeginSprite(img.texture.get());
+    // A picture without a see-through texel hides what lies under it (the loading screen's sky):
+    // whatever part of it the uv rectangle shows, clamped or repeated, is opaque too.
+    const Sprite* s = img.texture.get();
+    if (!img.renderTexture && img.color.a >= 1.0f && (!s || OpaqueInside(*s))) Opaque(m, r.min(), r.max());
     const Rect& uv = img.uvRect;
     Quad(m, r.min(), r.max(), {uv.x, 1 - (uv.y + uv.height)}, {uv.x + uv.width, 1 - uv.y}, img.color);
   }

@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
+#include "engine/image/Image.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
@@ -14,6 +15,7 @@
 
 using namespace eng;
 using testing_support::TestWorld;
+using testing_support::TempDir;
 
 namespace {
 
@@ -352,6 +354,53 @@ TEST(RenderList, ACanvasThatFillsThePictureHidesWhatIsUnderIt) {
     b.Build(*w, 9.0f / 16, f);
     EXPECT_EQ(f.cover, -1) << c.what;
     EXPECT_EQ(t.Compare(f, 540, 960).scene, (PixelRect{0, 0, 540, 960})) << c.what;
+  }
+}
+
+// A picture stretched over the whole canvas (the loading screen's sky) hides the scene when none
+// of its texels lets it through; one see-through texel, or a tinted see-through colour, and the
+// scene is drawn under it.
+TEST(RenderList, AnOpaquePictureThatFillsThePictureHidesTheScene) {
+  TempDir dir;
+  auto sprite = [&](const char* name, uint8_t cornerAlpha) {
+    Bitmap bmp;
+    bmp.width = 4, bmp.height = 8;
+    bmp.pixels.assign(static_cast<size_t>(bmp.width) * bmp.height * 4, 200);
+    for (size_t i = 3; i < bmp.pixels.size(); i += 4) bmp.pixels[i] = 255;
+    bmp.pixels[3] = cornerAlpha;
+    auto s = std::make_shared<Sprite>();
+    s->name = s->texture = name;
+    s->file = dir.path() + "/" + name + ".png";
+    std::string error;
+    EXPECT_TRUE(WritePng(s->file, bmp, error)) << error;
+    s->width = bmp.width, s->height = bmp.height;
+    return s;
+  };
+  TestWorld w;
+  AddCamera(*w, {0, 2, -10});
+  AddMesh(*w, nullptr, "sphere", {0, 1, 0}, {1, 0, 0});
+  Node* root = w->CreateNode("Load");
+  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  root->AddComponent<RectTransform>();
+  Node* bg = w->CreateNode("bg", root);
+  bg->AddComponent<RectTransform>()->Stretch();
+  auto* raw = bg->AddComponent<RawImage>();
+  raw->uvRect = {0, 0.992f, 1, -0.984f};  // a slice, upside down, as the sky is shown
+
+  struct Case {
+    const char* what;
+    uint8_t cornerAlpha;
+    float alpha;
+    int cover;
+  };
+  for (const Case& c : {Case{"an opaque picture", 255, 1, 0}, Case{"a see-through texel", 254, 1, -1},
+                        Case{"a see-through tint", 255, 0.9f, -1}}) {
+    raw->texture = sprite(c.what, c.cornerAlpha);
+    raw->color.a = c.alpha;
+    RenderListBuilder b;
+    RenderFrame f;
+    b.Build(*w, 9.0f / 16, f);
+    EXPECT_EQ(f.cover, c.cover) << c.what;
   }
 }
 
