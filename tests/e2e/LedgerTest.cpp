@@ -84,8 +84,11 @@ TEST(Ledger, AnOldSaveIsCarriedOverAndSurvivesADamagedPreferenceFile) {
   EXPECT_EQ(damaged.state["gold"], 340);
   // (The day's bookkeeping went with the file: the start counts a new day and its three spins.)
   eng::PrefStore prefs(data.path() + "/prefs.json");
-  for (auto& [key, value] : kOldSave)
-    if (key != "drawTimes") EXPECT_EQ(prefs.GetInt(key), value) << key;
+  for (auto& [key, value] : kOldSave) {
+    if (key != "drawTimes") {
+      EXPECT_EQ(prefs.GetInt(key), value) << key;
+    }
+  }
 }
 
 TEST(Ledger, AMirrorThatDisagreesIsCorrectedFromTheDatabaseAndLoggedOnce) {
