@@ -19,21 +19,14 @@
 // node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
 // PACKAGES_FOLDER holds node_modules/ with this folder's package-lock.json installed (npm ci).
 // The browser: $FERNLOCK_CHROMIUM, else chromium or chromium-browser on PATH.
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
 import {
-  Player, browserPid, check, chromiumArgs, copyHold, effectsStarted, failed, findChromium, killBrowser, loadPlaywright,
-  musicPieces, phone, screenNames, sleep, soundWatch, state, timing, waitFor, waitForGame, waitForSaved,
+  Player, browserPid, check, chromiumArgs, copyHold, effectsStarted, findChromium, finish, killBrowser, musicPieces, phone, screenNames, sleep, soundWatch, state, testArguments, timing, waitFor, waitForGame, waitForSaved,
 } from "./page.mjs";
 
-const [site, outDir, packages] = process.argv.slice(2);
-if (!site || !outDir || !packages) {
-  console.error("usage: node browser_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
-  process.exit(2);
-}
-const { chromium } = loadPlaywright(packages);
-mkdirSync(outDir, { recursive: true });
+const { site, outDir, packages, chromium } = testArguments("browser_test");
 const profile = join(outDir, "profile");
 rmSync(profile, { recursive: true, force: true });
 
@@ -290,8 +283,4 @@ try {
   for (const context of open) await context.close().catch(() => {});
   server.close();
 }
-if (failed()) {
-  console.error(`${failed()} check(s) failed`);
-  process.exit(1);
-}
-console.log("browser test passed");
+finish("browser_test");

@@ -7,18 +7,14 @@
 //     plays on and saves a change (the sound switch off); another offline reload finds it.
 //
 // node install_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
-import { mkdirSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
-import { Player, check, chromiumArgs, failed, findChromium, loadPlaywright, phone, sleep, state, waitFor, waitForSaved } from "./page.mjs";
+import {
+  Player, check, chromiumArgs, findChromium, finish, phone, state, testArguments, waitFor, waitForSaved,
+} from "./page.mjs";
 
-const [site, outDir, packages] = process.argv.slice(2);
-if (!site || !outDir || !packages) {
-  console.error("usage: node install_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
-  process.exit(2);
-}
-const { chromium } = loadPlaywright(packages);
-mkdirSync(outDir, { recursive: true });
+const { site, outDir, packages, chromium } = testArguments("install_test");
 const profile = join(outDir, "profile");
 rmSync(profile, { recursive: true, force: true });
 
@@ -92,8 +88,4 @@ try {
   await context.close();
   server.close();
 }
-if (failed()) {
-  console.error(`${failed()} check(s) failed`);
-  process.exit(1);
-}
-console.log("install test passed");
+finish("install_test");

@@ -3,7 +3,7 @@
 // window.fernlock, the tally of checks, the browser's sound watched as a phone gates it, and a
 // kill of the whole browser, as a crash or a phone that reclaims its memory would end it.
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 
@@ -39,6 +39,27 @@ export function check(ok, what) {
   return ok;
 }
 export const failed = () => failures;
+
+// The arguments every browser test takes (SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER), with
+// playwright-core loaded and the output folder made; a missing one exits 2 with the usage line.
+export function testArguments(name) {
+  const [site, outDir, packages] = process.argv.slice(2);
+  if (!site || !outDir || !packages) {
+    console.error(`usage: node ${name}.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER`);
+    process.exit(2);
+  }
+  mkdirSync(outDir, { recursive: true });
+  return { site, outDir, packages, chromium: loadPlaywright(packages).chromium };
+}
+
+// The end of a browser test: exit 1 with the count of failed checks, else say it passed.
+export function finish(name) {
+  if (failures) {
+    console.error(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+  console.log(`${name.replace("_", " ")} passed`);
+}
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

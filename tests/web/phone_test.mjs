@@ -9,18 +9,14 @@
 //     shows the portrait picture centred on sky colour with the hint to turn the phone.
 //
 // node phone_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
-import { mkdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { serveFolder } from "../../tools/web/serve.mjs";
-import { Player, check, chromiumArgs, failed, findChromium, loadPlaywright, phone, sleep, state, timing, waitFor } from "./page.mjs";
+import {
+  Player, check, chromiumArgs, findChromium, finish, phone, sleep, state, testArguments, timing, waitFor,
+} from "./page.mjs";
 
-const [site, outDir, packages] = process.argv.slice(2);
-if (!site || !outDir || !packages) {
-  console.error("usage: node phone_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
-  process.exit(2);
-}
-const { chromium } = loadPlaywright(packages);
-mkdirSync(outDir, { recursive: true });
+const { site, outDir, packages, chromium } = testArguments("phone_test");
 const { server, url } = await serveFolder(site, 0);
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs });
 
@@ -191,8 +187,4 @@ try {
   await browser.close();
   server.close();
 }
-if (failed()) {
-  console.error(`${failed()} check(s) failed`);
-  process.exit(1);
-}
-console.log("phone test passed");
+finish("phone_test");

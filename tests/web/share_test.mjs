@@ -7,17 +7,12 @@
 // The text is the level reached and the page's own address.
 //
 // node share_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
-import { mkdirSync } from "node:fs";
 import { serveFolder } from "../../tools/web/serve.mjs";
-import { Player, check, chromiumArgs, failed, findChromium, loadPlaywright, phone, state, waitFor } from "./page.mjs";
+import {
+  Player, check, chromiumArgs, findChromium, finish, phone, state, testArguments, waitFor,
+} from "./page.mjs";
 
-const [site, outDir, packages] = process.argv.slice(2);
-if (!site || !outDir || !packages) {
-  console.error("usage: node share_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
-  process.exit(2);
-}
-const { chromium } = loadPlaywright(packages);
-mkdirSync(outDir, { recursive: true });
+const { site, outDir, packages, chromium } = testArguments("share_test");
 
 // Init scripts. A share sheet that the player closes the first time and uses after.
 function shareSheet() {
@@ -92,8 +87,4 @@ try {
   await browser.close();
   server.close();
 }
-if (failed()) {
-  console.error(`${failed()} check(s) failed`);
-  process.exit(1);
-}
-console.log("share test passed");
+finish("share_test");

@@ -6,19 +6,12 @@
 // its saves (kept until the page closes) and no copy of them is left hanging.
 //
 // node storage_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
-import { mkdirSync } from "node:fs";
 import { serveFolder } from "../../tools/web/serve.mjs";
 import {
-  Player, check, chromiumArgs, failed, findChromium, loadPlaywright, phone, state, timing, waitFor,
+  Player, check, chromiumArgs, findChromium, finish, phone, state, testArguments, timing, waitFor,
 } from "./page.mjs";
 
-const [site, outDir, packages] = process.argv.slice(2);
-if (!site || !outDir || !packages) {
-  console.error("usage: node storage_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER");
-  process.exit(2);
-}
-const { chromium } = loadPlaywright(packages);
-mkdirSync(outDir, { recursive: true });
+const { site, outDir, packages, chromium } = testArguments("storage_test");
 
 // An init script: every appearance of the page's notice, with its text (it goes again after a
 // few seconds, which a loaded machine may take to play on).
@@ -117,8 +110,4 @@ try {
   await browser.close();
   server.close();
 }
-if (failed()) {
-  console.error(`${failed()} check(s) failed`);
-  process.exit(1);
-}
-console.log("storage test passed");
+finish("storage_test");
