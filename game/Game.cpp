@@ -294,7 +294,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
   s["name"] = db.ReadMyName();
   std::string country = db.ReadMyCountry();  // kept as an SQL literal; shown as the flag's name
   s["country"] = country.size() >= 2 ? country.substr(1, country.size() - 2) : country;
-  s["level"] = std::atoi(db.GetCurLv().c_str());
+  s["level"] = db.CurLevel();
   s["prefs"] = PrefsSnapshot();
   s["role"] = CharacterSnapshot();
   if (CameraMgr* cam = CameraMgr::Instance()) {

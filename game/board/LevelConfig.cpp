@@ -17,48 +17,12 @@ struct LevelSlot {
 struct BlockNameSlot {
   BlockNameMain table;
 };
-
-void ReadMatrix(const nlohmann::json& j, const char* key, std::vector<std::vector<int>>& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  out = ReadValue<std::vector<std::vector<int>>>(*it, std::string("field ") + key);
-  for (size_t r = 1; r < out.size(); ++r)
-    if (out[r].size() != out[0].size())
-      throw std::invalid_argument(std::string("rows of ") + key + " must all have the same length");
-}
 }  // namespace
 
 LevelMain& LevelConfig::_levelConfig() { return eng::World::Current().Single<LevelSlot>().table; }
 
 void LevelConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<LevelMain>(jsonPath + "LevelInfo", [](const nlohmann::json& j, LevelMain& m) {
-    int n = 0;
-    ReadList(j, "levels", m.levels, [&n](const nlohmann::json& e, LevelSub& s) {
-      ++n;  // a value the reader refuses is reported with the level it belongs to
-      try {
-        ReadMatrix(e, "blocks", s.blocks);
-        ReadMatrix(e, "points", s.points);
-        ReadField(e, "tools", s.tools);
-      } catch (const std::exception& ex) {
-        throw std::invalid_argument("level " + std::to_string(n) + ": " + ex.what());
-      }
-    });
-    // Checked here, before play: a level the board cannot build would otherwise fail (or show a
-    // negative flag count) only when it is reached.
-    for (size_t i = 0; i < m.levels.size(); ++i) {
-      const LevelSub& s = m.levels[i];
-      std::string name = "level " + std::to_string(i + 1) + ": ";
-      if (s.tools < 0) throw std::invalid_argument(name + "the flag count " + std::to_string(s.tools) + " is negative");
-      if (s.blocks.empty() || s.blocks[0].empty()) throw std::invalid_argument(name + "the board has no tiles");
-      if (s.points.size() != s.blocks.size() || s.points[0].size() != s.blocks[0].size())
-        throw std::invalid_argument(name + "points and blocks differ in size");
-      for (auto& row : s.points)
-        for (int v : row)
-          if (v < static_cast<int>(EnumBlockType::obstacle) || v > static_cast<int>(EnumBlockType::bomb))
-            throw std::invalid_argument(name + "tile kind " + std::to_string(v) + " is not 0, 1 or 2");
-    }
-  });
-  _levelConfig() = std::move(*root);
+  _levelConfig() = std::move(*LoadConfigFile<LevelMain>(jsonPath + "LevelInfo", ReadLevelTable));
 }
 
 const LevelSub& LevelConfig::Level(int level) {

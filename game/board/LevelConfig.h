@@ -1,24 +1,15 @@
 // The level table ("LevelInfo") and the block-name table ("BlockName"), and the reader of all
-// configuration files.
+// configuration files. The level table's records and rules are in LevelTable.h.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/board/LevelTable.h"
 #include "game/core/Consts.h"
 
 namespace Varnok {
-
-struct LevelSub {
-  std::vector<std::vector<int>> blocks;  // tile-look numbers, [row][column]
-  std::vector<std::vector<int>> points;  // tile kinds (EnumBlockType), [row][column]
-  int tools = 0;                          // flags granted
-};
-
-struct LevelMain {
-  std::vector<LevelSub> levels;  // level N at position N - 1
-};
 
 class LevelConfig {
  public:

@@ -1,89 +1,14 @@
-// Reading configuration records from JSON: fields are matched by name, absent fields keep their
-// defaults, unknown fields are ignored, and a field of the wrong JSON type is an error.
+// Loading configuration files from the built-in resources; the reading rules are in ConfigValue.h.
 #pragma once
-#include <climits>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <type_traits>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
+#include "game/core/ConfigValue.h"
 
 namespace Varnok {
-
-// A configuration file that is missing or does not fit its record.
-class ConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-namespace config_detail {
-template <class T>
-struct IsVector : std::false_type {};
-template <class U>
-struct IsVector<std::vector<U>> : std::true_type {};
-}  // namespace config_detail
-
-// A JSON value read as T, its range checked: a number for an int must be a whole number of int's
-// range (a real is cut to its whole part, as before), one for a float finite and within float's;
-// lists are read element by element. `what` names the value in the error.
-template <class T>
-T ReadValue(const nlohmann::json& v, const std::string& what) {
-  if constexpr (std::is_same_v<T, int>) {
-    if (!v.is_number()) throw std::invalid_argument(what + " must be a number");
-    bool fits = v.is_number_unsigned()  ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
-                : v.is_number_integer() ? v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX
-                                        : std::isfinite(v.get<double>()) && v.get<double>() > INT_MIN - 1.0 &&
-                                              v.get<double>() < INT_MAX + 1.0;
-    if (!fits) throw std::invalid_argument(what + ": " + v.dump() + " is beyond the range of a whole number");
-    return v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
-  } else if constexpr (std::is_same_v<T, float>) {
-    if (!v.is_number()) throw std::invalid_argument(what + " must be a number");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-      throw std::invalid_argument(what + ": " + v.dump() + " is beyond the range of a number");
-    return static_cast<float>(d);
-  } else if constexpr (config_detail::IsVector<T>::value) {
-    if (!v.is_array()) throw std::invalid_argument(what + " must be an array");
-    T out;
-    out.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(ReadValue<typename T::value_type>(v[i], what + "[" + std::to_string(i) + "]"));
-    return out;
-  } else {
-    return v.template get<T>();  // texts and the like: the reader checks the type itself
-  }
-}
-
-template <class T>
-void ReadField(const nlohmann::json& j, const char* key, T& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  out = ReadValue<T>(*it, std::string("field ") + key);
-}
-
-// A list of records, each read by `readOne(json, record)`.
-template <class T, class Fn>
-void ReadList(const nlohmann::json& j, const char* key, std::vector<T>& out, Fn readOne) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  if (!it->is_array()) throw std::invalid_argument(std::string("field ") + key + " must be an array");
-  out.clear();
-  for (auto& e : *it) {
-    if (!e.is_object()) throw std::invalid_argument(std::string("entries of ") + key + " must be objects");
-    T rec;
-    readOne(e, rec);
-    out.push_back(std::move(rec));
-  }
-}
 
 // Loads the built-in text file `path` and fills a root record with `read(json, root)`.
 // Throws ConfigError naming the file and the parser's message.
@@ -91,15 +16,11 @@ template <class Root, class Fn>
 std::shared_ptr<Root> LoadConfigFile(const std::string& path, Fn read) {
   auto text = eng::World::Current().resources().LoadText(path);
   if (!text) throw ConfigError(path + ": file not found in the built-in resources");
-  auto root = std::make_shared<Root>();
   try {
-    auto j = nlohmann::json::parse(*text);
-    if (!j.is_object()) throw std::invalid_argument("the file must hold one JSON object");
-    read(j, *root);
+    return std::make_shared<Root>(ParseConfigText<Root>(*text, read));
   } catch (const std::exception& e) {
     throw ConfigError(path + ": " + e.what());
   }
-  return root;
 }
 
 }  // namespace Varnok

@@ -501,7 +501,7 @@ UnlockValues DressMain::ReadValues(EnumDressPart subType, int id) const {
   auto& prefs = SimpleStorage::Instance();
   UnlockValues v;
   v.gold = DbMgr::Instance().ReadMyRoleData(EnumRoleData::GOLD);
-  v.level = std::atoi(DbMgr::Instance().GetCurLv().c_str());
+  v.level = DbMgr::Instance().CurLevel();
   v.loginDays = prefs.GetInt(prefName::accumulateDay);
   v.fragments = prefs.GetInt(prefName::fragment1);
   v.videosWatched = prefs.GetInt(VedioStateKey(subType, id));

@@ -85,7 +85,7 @@ void MainUI::OnOpen(const eng::Params&) {
 }
 
 void MainUI::RefreshNormal() {
-  int lv = std::atoi(DbMgr::Instance().GetCurLv().c_str());
+  int lv = DbMgr::Instance().CurLevel();
   if (levels) levels->SetText(std::to_string(lv));
   if (_lastLevelShow) _lastLevelShow->SetActive(lv > 1);
   if (lastLevel) lastLevel->SetText(lv - 1 < 0 ? "" : std::to_string(lv - 1));

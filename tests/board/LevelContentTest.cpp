@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "game/board/LevelConfig.h"
+#include "game/core/ConfigRead.h"
 #include "support/TestWorld.h"
 #include "tools/levelcheck/LevelCheck.h"
 
@@ -222,31 +224,6 @@ TEST(LevelContent, CheckerAgreesWithExhaustiveReasoningOnTinyBoards) {
   EXPECT_LT(solvable, 290);
 }
 
-TEST(LevelContent, ParseRejectsWhatTheGameCannotRead) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"{\"levels\": [", "not valid JSON"},
-      {"{\"level\": []}", "levels"},
-      {R"({"levels":[{"blocks":[], "points":[]}]})", "empty"},
-      {R"({"levels":[{"blocks":[[1,1],[1]], "points":[[1,1],[1,1]]}]})", "same length"},
-      {R"({"levels":[{"blocks":[[1,1]], "points":[[1]]}]})", "shorter"},
-      {R"({"levels":[{"blocks":[[1]], "points":[[3]]}]})", "not 0, 1 or 2"},
-      {R"({"levels":[{"blocks":[[1]], "points":[[1]], "tools":"x"}]})", "tools"},
-  };
-  for (auto& [text, why] : cases) {
-    std::vector<Level> levels;
-    std::string error;
-    EXPECT_FALSE(levelcheck::ParseLevelInfo(text, levels, error)) << text;
-    EXPECT_NE(error.find(why), std::string::npos) << text << " -> " << error;
-  }
-  // Bigger `points` than `blocks` is fine: the board takes the size of `blocks`.
-  std::vector<Level> levels;
-  std::string error;
-  ASSERT_TRUE(levelcheck::ParseLevelInfo(R"({"levels":[{"tools":1,"blocks":[[1]],"points":[[2,1],[1,1]]}]})",
-                                         levels, error));
-  EXPECT_EQ(levels[0].rows * levels[0].cols, 1);
-  EXPECT_EQ(levels[0].at(0, 0), levelcheck::Bomb);
-}
-
 namespace {
 
 struct ToolRun {
@@ -293,4 +270,61 @@ TEST(LevelContent, CommandLineReportsEachLevelAndExitsByTheWorst) {
 
   r = RunLevelcheck(std::string(FERNLOCK_ASSET_DIR) + "/builtin/Json/LevelInfo.json");
   EXPECT_EQ(r.code, 0) << r.out;
+}
+
+// The checker reads the table with the game's reader: every file the game refuses at start-up,
+// the checker refuses too, with the same reason, and the game reads what the checker passes.
+TEST(LevelContent, CheckerRefusesWhatTheGameRefusesWithTheSameReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"levels\": [", "parse error"},
+      {"[1, 2]", "one JSON object"},
+      {R"({"level": []})", "the table has no levels"},
+      {R"({"levels": []})", "the table has no levels"},
+      {R"({"levels": 3})", "field levels must be an array"},
+      {R"({"levels": [7]})", "entries of levels must be objects"},
+      {R"({"levels":[{"blocks":[], "points":[]}]})", "level 1: the board has no tiles"},
+      {R"({"levels":[{"tools":1}]})", "level 1: the board has no tiles"},
+      {R"({"levels":[{"blocks":[[1,1],[1]], "points":[[1,1],[1,1]]}]})", "level 1: rows of blocks must all have"},
+      {R"({"levels":[{"blocks":[[1,1]], "points":[[1]]}]})", "level 1: points and blocks differ in size"},
+      {R"({"levels":[{"blocks":[[1]], "points":[[1,1],[1,1]]}]})", "level 1: points and blocks differ in size"},
+      {R"({"levels":[{"blocks":[[1]], "points":[[1]]}, {"blocks":[[1]], "points":[[3]]}]})",
+       "level 2: tile kind 3 is not 0, 1 or 2"},
+      {R"({"levels":[{"blocks":[[1]], "points":[[1]], "tools":"x"}]})", "level 1: field tools must be a number"},
+      {R"({"levels":[{"blocks":[[1]], "points":[[1]], "tools":-1}]})", "level 1: the flag count -1 is negative"},
+      {R"({"levels":[{"blocks":[[1]], "points":[[1]], "tools":1e20}]})", "level 1: field tools: 1e+20 is beyond"},
+  };
+  for (auto& [text, why] : cases) {
+    SCOPED_TRACE(text);
+    TempDir content;
+    std::string file = content.Write("builtin/Json/LevelInfo.json", text);
+    std::string game;
+    {
+      testing_support::TestWorld w(testing_support::WorldOptions{.extraRoots = {content.path()}});
+      try {
+        Varnok::LevelConfig::updateConfig(Varnok::ConfigMgr::jsonPath);
+        ADD_FAILURE() << "the game read it";
+      } catch (const Varnok::ConfigError& e) {
+        game = e.what();
+      }
+    }
+    const std::string prefix = "Json/LevelInfo: ";
+    ASSERT_EQ(game.rfind(prefix, 0), 0u) << game;
+    std::string reason = game.substr(prefix.size());
+    EXPECT_NE(reason.find(why), std::string::npos) << reason;
+
+    ToolRun r = RunLevelcheck(file);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_EQ(r.out, "cannot read " + file + ": " + reason + "\n");
+  }
+  // A level the checker passes is one the game reads, and a real number is cut to its whole part
+  // by both.
+  TempDir content;
+  std::string file =
+      content.Write("builtin/Json/LevelInfo.json", R"({"levels":[{"tools":1.9,"blocks":[[1,1]],"points":[[2,1]]}]})");
+  testing_support::TestWorld w(testing_support::WorldOptions{.extraRoots = {content.path()}});
+  Varnok::LevelConfig::updateConfig(Varnok::ConfigMgr::jsonPath);
+  EXPECT_EQ(Varnok::LevelConfig::GetNumTools(1), 1);
+  ToolRun r = RunLevelcheck(file);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "level 1: solvable flags=1 difficulty=5\n");
 }

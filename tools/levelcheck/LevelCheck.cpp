@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "game/board/LevelTable.h"
 
 namespace levelcheck {
 
@@ -16,31 +16,6 @@ constexpr int kSingleCost = 1, kPairCost = 3, kEdgeCost = 8, kFlagCost = 5;
 // An exact search that visits more assignments than this gives up and proves nothing, which
 // keeps the checker sound (it never calls a tile safe that it has not proven) and bounded.
 constexpr long kSearchBudget = 4'000'000;
-
-bool ReadMatrix(const nlohmann::json& j, std::vector<std::vector<int>>& m, std::string& error,
-                const std::string& what) {
-  if (j.is_null()) return true;
-  if (!j.is_array()) {
-    error = what + " is not an array of rows";
-    return false;
-  }
-  for (auto& row : j) {
-    if (!row.is_array()) {
-      error = what + " has a row that is not an array";
-      return false;
-    }
-    std::vector<int> r;
-    for (auto& v : row) {
-      if (!v.is_number_integer()) {
-        error = what + " holds a value that is not an integer";
-        return false;
-      }
-      r.push_back(v.get<int>());
-    }
-    m.push_back(std::move(r));
-  }
-  return true;
-}
 
 // The knowledge of the player on one board, grown step by step.
 class Solver {
@@ -382,70 +357,23 @@ bool Cross(const Solver& solver, Solver::State s, int flagsLeft, std::map<std::v
 
 bool ParseLevelInfo(const std::string& text, std::vector<Level>& levels, std::string& error) {
   levels.clear();
-  nlohmann::json j;
+  Varnok::LevelMain table;
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+    table = Varnok::ParseLevelTable(text);
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
-  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
-    error = "no \"levels\" array at the top";
-    return false;
-  }
-  int n = 0;
-  for (auto& e : j["levels"]) {
-    ++n;
-    std::string where = "level " + std::to_string(n) + ": ";
-    if (!e.is_object()) {
-      error = where + "not an object";
-      return false;
-    }
-    std::vector<std::vector<int>> blocks, points;
-    if (!ReadMatrix(e.value("blocks", nlohmann::json()), blocks, error, "blocks") ||
-        !ReadMatrix(e.value("points", nlohmann::json()), points, error, "points")) {
-      error = where + error;
-      return false;
-    }
+  for (const Varnok::LevelSub& s : table.levels) {
     Level lv;
-    if (e.contains("tools")) {
-      if (!e["tools"].is_number_integer()) {
-        error = where + "tools is not an integer";
-        return false;
-      }
-      lv.tools = std::max(0, e["tools"].get<int>());
-    }
-    lv.rows = static_cast<int>(blocks.size());
-    lv.cols = lv.rows ? static_cast<int>(blocks[0].size()) : 0;
-    if (lv.rows == 0 || lv.cols == 0) {
-      error = where + "the board (blocks) is empty";
-      return false;
-    }
-    for (auto& row : blocks)
-      if (static_cast<int>(row.size()) != lv.cols) {
-        error = where + "the rows of blocks are not all of the same length";
-        return false;
-      }
-    if (static_cast<int>(points.size()) < lv.rows) {
-      error = where + "points has fewer rows than blocks";
-      return false;
-    }
-    for (int r = 0; r < lv.rows; ++r) {
-      if (static_cast<int>(points[r].size()) < lv.cols) {
-        error = where + "points row " + std::to_string(r) + " is shorter than blocks";
-        return false;
-      }
+    lv.rows = static_cast<int>(s.blocks.size());
+    lv.cols = static_cast<int>(s.blocks[0].size());
+    lv.tools = s.tools;
+    for (int r = 0; r < lv.rows; ++r)
       for (int c = 0; c < lv.cols; ++c) {
-        int k = points[r][c];
-        if (k < Obstacle || k > Bomb) {
-          error = where + "points[" + std::to_string(r) + "][" + std::to_string(c) + "] is " +
-                  std::to_string(k) + ", not 0, 1 or 2";
-          return false;
-        }
-        lv.kind.push_back(k);
-        lv.look.push_back(blocks[r][c]);
+        lv.kind.push_back(s.points[r][c]);
+        lv.look.push_back(s.blocks[r][c]);
       }
-    }
     levels.push_back(std::move(lv));
   }
   return true;

@@ -28,9 +28,9 @@ struct Level {
   int at(int r, int c) const { return kind[r * cols + c]; }
 };
 
-// Reads a file in the "LevelInfo" form ({"levels": [{"blocks", "points", "tools"}]}). The board's
-// size is that of `blocks`; each cell's kind comes from `points`. Returns false with a one-line
-// reason when the text is not such a file.
+// Reads a file in the "LevelInfo" form ({"levels": [{"blocks", "points", "tools"}]}) with the
+// game's own reader and rules (game/board/LevelTable.h). Returns false with the game's one-line
+// reason ("level 2: the flag count -5 is negative") when the game would refuse the text.
 bool ParseLevelInfo(const std::string& text, std::vector<Level>& levels, std::string& error);
 
 // Builds a level from rows of characters: '.' blank, '*' bomb, '#' obstacle (handy in tests).
