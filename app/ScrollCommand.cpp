@@ -11,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"

@@ -15,8 +15,9 @@
 
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"

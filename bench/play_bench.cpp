@@ -11,7 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/Game.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
 #include "game/board/InfiniteChanllenge.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "engine/scene/Node.h"
 #include "support/AllocCounter.h"
 

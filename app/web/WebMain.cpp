@@ -19,6 +19,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/web/WebFrontEnd.h"
 #include "engine/web/WebStorage.h"

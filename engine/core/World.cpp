@@ -17,6 +17,7 @@
 #include "engine/scene/JsonFieldReader.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Graphics.h"
 
 namespace eng {
 
@@ -49,6 +50,7 @@ World::World(WorldConfig config) : config_(std::move(config)) {
   input_ = std::make_unique<Input>();
   device_ = std::make_unique<Device>();
   RegisterRenderComponents(*registry_);
+  RegisterUIComponents(*registry_);
   registry_->Register<Animator>("Animator");
   registry_->Register<ParticleBurst>("ParticleBurst");
 }

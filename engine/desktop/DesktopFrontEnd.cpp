@@ -19,7 +19,7 @@
 #include "engine/gl/GLRenderer.h"
 #include "engine/image/Image.h"
 #include "engine/platform/PointerTouches.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "engine/text/Utf8.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/platform/Input.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 
 struct GLFWwindow;
 

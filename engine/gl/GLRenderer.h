@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/RenderList.h"
-#include "engine/render/TextureCache.h"
+#include "engine/frame/RenderList.h"
+#include "engine/frame/TextureCache.h"
 
 namespace eng {
 

@@ -6,6 +6,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/Canvas.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
@@ -166,6 +167,7 @@ float Text::preferredHeight() const {
 // ---- registry ----
 
 void RegisterUIComponents(ComponentRegistry& r) {
+  r.Register<Canvas>("Canvas");
   r.Register<RectTransform>("RectTransform");
   r.Register<Image>("Image");
   r.Register<RawImage>("RawImage");

@@ -5,6 +5,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 
 namespace eng {
 

@@ -7,6 +7,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectMask.h"
 
 namespace eng {

@@ -14,7 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/GLRenderer.h"
 #include "engine/platform/PointerTouches.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "engine/text/Font.h"
 
 namespace eng {

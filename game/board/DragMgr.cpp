@@ -9,6 +9,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/Block.h"

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/EventMgr.h"
 #include "game/screens/ResMgr.h"
 #include "game/screens/UIMgr.h"

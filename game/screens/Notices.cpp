@@ -6,6 +6,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/screens/ResMgr.h"

@@ -6,9 +6,10 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/RenderList.h"
-#include "engine/render/UiDrawing.h"
+#include "engine/frame/RenderList.h"
+#include "engine/frame/UiDrawing.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestWorld.h"

@@ -11,6 +11,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/InputField.h"

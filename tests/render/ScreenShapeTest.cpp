@@ -8,8 +8,9 @@
 #include "engine/gl/GLRenderer.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestWorld.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/TextureCache.h"
+#include "engine/frame/TextureCache.h"
 
 using eng::RenderFrame;
 using eng::TextureCache;

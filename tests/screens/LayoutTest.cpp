@@ -33,6 +33,7 @@
 #include "engine/text/TextLayout.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/frame/UiDrawing.h"
 #include "engine/math/Math.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/UiDrawing.h"
-#include "engine/ui/RectTransform.h"
 
 namespace eng {
 

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 
 namespace eng {
 

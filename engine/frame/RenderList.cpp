@@ -1,4 +1,4 @@
-#include "engine/render/RenderList.h"
+#include "engine/frame/RenderList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,11 @@
 #include <functional>
 
 #include "engine/core/World.h"
+#include "engine/frame/UiDrawing.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/UiDrawing.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectMask.h"
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "engine/render/UiDrawing.h"
+#include "engine/frame/UiDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "engine/core/World.h"
+#include "engine/frame/RenderList.h"
 #include "engine/image/Image.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/RenderList.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"

@@ -1,4 +1,4 @@
-#include "engine/render/TextureCache.h"
+#include "engine/frame/TextureCache.h"
 
 namespace eng {
 
