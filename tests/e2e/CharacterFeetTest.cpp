@@ -3,16 +3,15 @@
 // snapshot's feetY (the lowest point of the body) against tileTopY.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "support/RunGame.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
-using testing_support::RunGame;
+using testing_support::Headless;
 using testing_support::TempDir;
 
 namespace {
@@ -33,13 +32,10 @@ TEST(CharacterFeet, EachAnimalStandsAndFallsOnItsTile) {
     // Level 1 has a bomb at row 0, column 2: up onto the board, then right onto it.
     script += "expect /role/template \"" + c.animal + "\"\ntap PreviewUI/bg\nwait 1\ndump\nswipe up\nwait 1\ndump\n"
               "swipe right\nwait 1.5\ndump\n";
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-", "--dump-state", "-"},
-                     script);
+    auto r = Headless(data.path()).Seed(3).Dump().Script(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<nlohmann::json> roles;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty() && line[0] == '{') roles.push_back(nlohmann::json::parse(line)["role"]);
+    for (const nlohmann::json& s : r.Snapshots()) roles.push_back(s["role"]);
     ASSERT_GE(roles.size(), 3u);
     for (int i : {0, 1}) {
       SCOPED_TRACE(i == 0 ? "on the start strip" : "on the board");

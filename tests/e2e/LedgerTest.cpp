@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/PrefStore.h"
-#include "persistence/PersistenceFixture.h"
-#include "support/RunGame.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
 using testing_support::ExecFile;
+using testing_support::Headless;
 using testing_support::QueryFile;
-using testing_support::RunGame;
 using testing_support::TempDir;
 
 namespace {
@@ -41,9 +41,9 @@ struct Start {
 };
 
 Start StartGame(const std::string& dir) {
-  auto run = RunGame({"--headless", "--data-dir", dir, "--seconds", "0.1", "--dump-state", "-", "--clock", kClock});
+  auto run = Headless(dir).Seconds("0.1").Dump().Clock(kClock).Run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  return {nlohmann::json::parse(run.out.substr(0, run.out.find('\n'))), run.err};
+  return {run.First(), run.err};
 }
 
 // A save as the build before the ledger left it: the database without the table, and what was
@@ -54,7 +54,7 @@ const std::map<std::string, int> kOldSave = {
     {"vedioStateskin2", 3},    {"vedioStateweaponR4", 1}};
 
 void MakeOldSave(const TempDir& data) {
-  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "7", "--clock", kClock});
+  auto first = Headless(data.path()).Seconds("7").Clock(kClock).Run();
   ASSERT_EQ(first.exitCode, 0) << first.err;
   ExecFile(data.path() + "/Fernlock.db", "DROP TABLE IF EXISTS Ledger; UPDATE Role SET GOLD = 340");
   eng::PrefStore prefs(data.path() + "/prefs.json");

@@ -2,25 +2,20 @@
 // HUD, steps, flags, death, victory, the summary's buttons and the stand-in ads.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "support/RunGame.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
-using testing_support::RunGame;
+using testing_support::Headless;
 using testing_support::TempDir;
 
 namespace {
 
-std::string ScriptPath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "play" / (name + ".script")).string();
-}
+std::string ScriptPath(const std::string& name) { return testing_support::E2eScript("play/" + name + ".script"); }
 
 // A swipe while the camera comes back down (after the level change, after leaving the home
 // screen) neither keeps the fog on nor leaves the camera low: it ends on the play view (pitch 45)
@@ -38,10 +33,9 @@ TEST(PlayTest, QuickSwipesNeverLeaveTheFogOnOrTheCameraLow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-", "--dump-state", "-"},
-                     c.script);
+    auto r = Headless(data.path()).Seed(3).Dump().Script(c.script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    auto s = r.First();
     EXPECT_EQ(s["fog"], false);
     EXPECT_EQ(s["role"]["pos"], nlohmann::json::parse("[1, 0]"));
     EXPECT_NEAR(s["camera"]["rot"][0].get<double>(), 45.0, 0.01);
@@ -63,7 +57,7 @@ TEST(PlayTest, HomeOrRestartDuringTheLevelChangeTakesTheFogAway) {
     for (const std::string* leave : {&home, &restart}) {
       SCOPED_TRACE(std::string("paused after ") + when + " s, then " + (leave == &home ? "home" : "restart"));
       TempDir data;
-      auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+      auto r = Headless(data.path()).Seed(3).Script(
                        won + "wait " + when + "\nexpect /fog true\ntap MainUI/btnPause\n" + *leave + playOn);
       EXPECT_EQ(r.exitCode, 0) << r.err;
     }
@@ -84,19 +78,15 @@ TEST(PlayTest, ALostEndlessRunCountsOnceTheSummaryClosesWithoutARestart) {
       {"continue, the video given up", "cancel", "tap SummaryUI/defeat/jump\nwait 8\n", 0, "SummaryUI"},
       {"continue, no video ready", "none", "tap SummaryUI/defeat/jump\nwait 1\n", 0, "SummaryUI"},
   };
-  std::ifstream in(ScriptPath("endless_death"));
-  std::stringstream death;
-  death << in.rdbuf();
+  const std::string death = testing_support::ReadE2eScript("play/endless_death.script");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--clock",
-                      "2026-03-04 10:00:00", "--script", "-"},
-                     death.str() + c.close + "expect /missions/9/progress " + std::to_string(c.counted) +
+    auto r = Headless(data.path()).Seed(3).Ads(c.ads).Clock("2026-03-04 10:00:00").Script(
+                     death + c.close + "expect /missions/9/progress " + std::to_string(c.counted) +
                          "\nexpect /screens/1/name " + c.summaryAfter + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 11:00:00",
-                          "--script", "-"},
+    auto again = Headless(data.path()).Seed(3).Clock("2026-03-04 11:00:00").Script(
                          "wait 1\nexpect /missions/9/progress " + std::to_string(c.counted) + "\n");
     EXPECT_EQ(again.exitCode, 0) << again.err;
   }
@@ -118,24 +108,21 @@ TEST(PlayTest, ScriptedLevelsPlayFromLaunch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script + " with --ads " + c.ads);
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--script",
-                      ScriptPath(c.script), "--dump-state", "-"});
+    auto r = Headless(data.path()).Seed(3).Ads(c.ads).Dump().ScriptFile(ScriptPath(c.script));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+    auto s = r.First();
     EXPECT_TRUE(s["role"].is_object());
   }
 }
 
 TEST(PlayTest, AdConsentIsAskedOnceAndARefusalKeepsAdsAwayUntilChanged) {
   TempDir data;
-  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--consent", "ask", "--script",
-                        ScriptPath("consent")});
+  auto first = Headless(data.path()).Seed(3).Consent("ask").ScriptFile(ScriptPath("consent"));
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--consent", "ask", "--script",
-                        ScriptPath("consent-again")});
+  auto again = Headless(data.path()).Seed(3).Consent("ask").ScriptFile(ScriptPath("consent-again"));
   EXPECT_EQ(again.exitCode, 0) << again.err;
   // A forced answer is not stored: a run told "no" leaves the stored "yes" alone.
-  auto forced = RunGame({"--headless", "--data-dir", data.path(), "--consent", "no", "--script", "-"},
+  auto forced = Headless(data.path()).Consent("no").Script(
                         "wait 7\nexpect /ads/banner false\nexpect /ads/consent granted\nexpect /ads/consentInForce denied\n");
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
 }
@@ -145,46 +132,42 @@ TEST(PlayTest, AdConsentIsAskedOnceAndARefusalKeepsAdsAwayUntilChanged) {
 TEST(PlayTest, AfterARefusalARewardedButtonSaysWhereVideosAreTurnedOn) {
   const std::string script = "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ntap MainUI/btnShowBomb\n";
   TempDir refused, none;
-  auto r = RunGame({"--headless", "--data-dir", refused.path(), "--consent", "no", "--script", "-"},
+  auto r = Headless(refused.path()).Consent("no").Script(
                    script + R"(expect /notice "视频广告已关闭\n可在设置·广告与隐私中开启")" + "\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  auto n = RunGame({"--headless", "--data-dir", none.path(), "--ads", "none", "--script", "-"},
+  auto n = Headless(none.path()).Ads("none").Script(
                    script + "expect /notice null\n");
   EXPECT_EQ(n.exitCode, 0) << n.err;
 }
 
 TEST(PlayTest, TheBannerComesAfterTheLoadingScreen) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+  auto r = Headless(data.path()).Seed(3).Script(
                    "wait 4\nexpect /ads/banner false\nexpect /screens/2/name LoadUI\n"
                    "wait 2.5\nexpect /ads/banner true\nexpect /prefs/verifyID 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // A later start opens no help page by itself.
-  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+  auto again = Headless(data.path()).Seed(3).Script(
                        "wait 6\nexpect /screens [{\"name\": \"PreviewUI\", \"order\": 2}, {\"name\": \"TopUI\", \"order\": 9998}]\n");
   EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 
 TEST(PlayTest, MissionsCountPlayAndTheDayRollsOverAtMidnight) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-01 23:59:50",
-                    "--script", ScriptPath("midnight"), "--dump-state", "-"});
+  auto r = Headless(data.path()).Seed(3).Clock("2026-03-01 23:59:50").Dump().ScriptFile(ScriptPath("midnight"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  auto s = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+  auto s = r.First();
   EXPECT_EQ(s["missions"].size(), 12u);
   // Started again the next morning: no second rollover for the same day.
-  auto morning = RunGame({"--headless", "--data-dir", data.path(), "--seed", "4", "--clock", "2026-03-02 08:30:00",
-                          "--script", ScriptPath("next_morning")});
+  auto morning = Headless(data.path()).Seed(4).Clock("2026-03-02 08:30:00").ScriptFile(ScriptPath("next_morning"));
   EXPECT_EQ(morning.exitCode, 0) << morning.err;
 }
 
 TEST(PlayTest, ASameDayRestartKeepsTheMissionProgress) {
   TempDir data;
-  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 10:00:00",
-                        "--script", ScriptPath("restart_flag")});
+  auto first = Headless(data.path()).Seed(3).Clock("2026-03-04 10:00:00").ScriptFile(ScriptPath("restart_flag"));
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--clock", "2026-03-04 15:00:00",
-                        "--script", ScriptPath("restart_again")});
+  auto again = Headless(data.path()).Seed(3).Clock("2026-03-04 15:00:00").ScriptFile(ScriptPath("restart_again"));
   EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 

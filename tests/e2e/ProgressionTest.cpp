@@ -4,40 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "support/RunGame.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
-using testing_support::RunGame;
+using testing_support::E2eScript;
+using testing_support::Headless;
 using testing_support::TempDir;
 
 namespace {
 
-std::string ScriptPath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "wheel" / (name + ".script")).string();
-}
-
-std::vector<nlohmann::json> Dumps(const std::string& out) {
-  std::vector<nlohmann::json> dumps;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) dumps.push_back(nlohmann::json::parse(line));
-  return dumps;
-}
+std::string ScriptPath(const std::string& name) { return E2eScript("wheel/" + name + ".script"); }
 
 TEST(WheelTest, ThreeSpinsFreeVideoVideoThenNoneLeft) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 18:00:00",
-                    "--script", ScriptPath("three_spins"), "--dump-state", "-"});
+  auto r = Headless(data.path()).Seed(5).Clock("2026-03-04 18:00:00").Dump().ScriptFile(ScriptPath("three_spins"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  auto d = Dumps(r.out);
+  auto d = r.Snapshots();
   ASSERT_GE(d.size(), 6u);
   // The first spin: 0.0, 0.5, 1.5 and 3 seconds in, then at rest.
   std::vector<double> angle;
@@ -63,17 +50,15 @@ TEST(WheelTest, ThreeSpinsFreeVideoVideoThenNoneLeft) {
 
 TEST(MissionsScreenTest, AFinishedMissionIsClaimedOnceAndSortsLast) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 09:00:00",
-                    "--script", (std::filesystem::path(__FILE__).parent_path() / "missions" / "claim.script").string()});
+  auto r = Headless(data.path()).Seed(5).Clock("2026-03-04 09:00:00").ScriptFile(E2eScript("missions/claim.script"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(WheelTest, AVideoGivenUpSpendsNothing) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--ads", "cancel", "--script",
-                    ScriptPath("cancel_spin"), "--dump-state", "-"});
+  auto r = Headless(data.path()).Seed(5).Ads("cancel").Dump().ScriptFile(ScriptPath("cancel_spin"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  auto d = Dumps(r.out);
+  auto d = r.Snapshots();
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[1]["gold"], d[0]["gold"]);
   EXPECT_EQ(d[1]["fragments"], d[0]["fragments"]);
@@ -85,8 +70,7 @@ TEST(WheelTest, AVideoGivenUpSpendsNothing) {
 
 TEST(ShareTest, AShareFromTheSummaryFinishesTheDaysShareMission) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 09:00:00",
-                    "--script", (std::filesystem::path(__FILE__).parent_path() / "missions" / "share.script").string()});
+  auto r = Headless(data.path()).Seed(5).Clock("2026-03-04 09:00:00").ScriptFile(E2eScript("missions/share.script"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -106,16 +90,14 @@ TEST(ShareTest, OnlyASharePassedOnCountsAndTheCopySaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--share", c.answer, "--clock",
-                      "2026-03-04 09:00:00", "--script", "-"},
+    auto r = Headless(data.path()).Seed(5).Share(c.answer).Clock("2026-03-04 09:00:00").Script(
                      "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnShare\n"
                      "expect /share [\"我在 Fernlock 闯到了第 1 关！ https://www.fernlock.games\"]\n"
                      "expect /missions/2/progress " + std::to_string(c.counted) + "\n"
                      "expect /notice " + c.notice.dump() + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The count is in the database: the next start of the same day finds it.
-    auto again = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--clock", "2026-03-04 10:00:00",
-                          "--script", "-"},
+    auto again = Headless(data.path()).Seed(5).Clock("2026-03-04 10:00:00").Script(
                          "wait 6\nexpect /missions/2/progress " + std::to_string(c.counted) + "\n");
     EXPECT_EQ(again.exitCode, 0) << again.err;
   }
@@ -123,10 +105,8 @@ TEST(ShareTest, OnlyASharePassedOnCountsAndTheCopySaysSo) {
 
 TEST(ShareTest, TheSharedAddressIsASetting) {
   TempDir data, content;
-  std::filesystem::create_directories(std::filesystem::path(content.path()) / "builtin" / "Json");
-  std::ofstream(std::filesystem::path(content.path()) / "builtin" / "Json" / "Share.json")
-      << R"({ "address": "https://play.example.org/fernlock" })";
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "5", "--assets", content.path(), "--script", "-"},
+  content.Write("builtin/Json/Share.json", R"({ "address": "https://play.example.org/fernlock" })");
+  auto r = Headless(data.path()).Seed(5).Assets(content.path()).Script(
                    "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnShare\n"
                    "expect /share/0 \"我在 Fernlock 闯到了第 1 关！ https://play.example.org/fernlock\"\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;

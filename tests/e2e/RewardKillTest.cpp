@@ -17,18 +17,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/PrefStore.h"
-#include "persistence/PersistenceFixture.h"
-#include "support/RunGame.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
 using testing_support::ExecFile;
+using testing_support::Headless;
 using testing_support::RunCommand;
-using testing_support::RunGame;
+using testing_support::SnapshotsIn;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -98,8 +98,8 @@ std::vector<std::string> Traced(const std::vector<std::string>& strace, const st
   return cmd;
 }
 
-std::vector<std::string> FlowArgs(const Flow& f, const std::string& dataDir, const std::string& script) {
-  return {"--headless", "--data-dir", dataDir, "--seed", "5", "--clock", kClock, "--ads", f.ads, "--script", script};
+Headless FlowRun(const Flow& f, const std::string& dataDir, const std::string& script) {
+  return Headless(dataDir).Seed(5).Clock(kClock).Ads(f.ads).Option("--script", script);
 }
 
 struct Call {
@@ -126,14 +126,6 @@ std::vector<Call> WritesAfterMarker(const std::string& traceFile) {
     if (marked) calls.push_back({name, index});
   }
   return calls;
-}
-
-std::vector<nlohmann::json> Snapshots(const std::string& out) {
-  std::vector<nlohmann::json> all;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '{') all.push_back(nlohmann::json::parse(line));
-  return all;
 }
 
 // The swipes that take the character from its start below the middle of the endless board to
@@ -174,9 +166,9 @@ std::string EndlessPath(const nlohmann::json& s) {
 // spins left, the missions claimed, the endless wins of the day and the outfit items unlocked or
 // counted toward.
 nlohmann::json Owned(const std::string& dataDir) {
-  auto run = RunGame({"--headless", "--data-dir", dataDir, "--seconds", "0.1", "--dump-state", "-", "--clock", kClock});
+  auto run = Headless(dataDir).Seconds("0.1").Dump().Clock(kClock).Run();
   if (run.exitCode != 0) return {{"start failed", run.err}};
-  auto s = Snapshots(run.out).at(0);
+  auto s = run.Snapshots().at(0);
   nlohmann::json claimed = nlohmann::json::array(), wins = 0;
   for (auto& m : s["missions"]) {
     claimed.push_back(m["claimed"]);
@@ -205,7 +197,7 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
     prepared_ = work_.path() + "/prepared";
     fs::create_directories(prepared_);
     if (f.firstStart) {
-      auto first = RunGame({"--headless", "--data-dir", prepared_, "--seed", "3", "--seconds", "7", "--clock", kClock});
+      auto first = Headless(prepared_).Seed(3).Seconds("7").Clock(kClock).Run();
       ASSERT_EQ(first.exitCode, 0) << first.err;
     }
     if (!f.sql.empty()) ExecFile(prepared_ + "/Fernlock.db", f.sql);
@@ -214,16 +206,16 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
       for (auto& [key, value] : f.prefs) ASSERT_TRUE(prefs.SetInt(key, value));
     }
     if (!f.prep.empty()) {
-      auto prep = RunGame(FlowArgs(f, prepared_, work_.Write("prep.script", f.prep)));
+      auto prep = FlowRun(f, prepared_, work_.Write("prep.script", f.prep)).Run();
       ASSERT_EQ(prep.exitCode, 0) << prep.err;
     }
     std::string script = f.script;
     if (size_t at = script.find("{path}"); at != std::string::npos) {
       std::string probe = work_.path() + "/probe";
       CopyFolder(prepared_, probe);
-      auto board = RunGame(FlowArgs(f, probe, work_.Write("probe.script", "wait 6\ntap PreviewUI/btnInfinite\nwait 3\ndump\n")));
+      auto board = FlowRun(f, probe, work_.Write("probe.script", "wait 6\ntap PreviewUI/btnInfinite\nwait 3\ndump\n")).Run();
       ASSERT_EQ(board.exitCode, 0) << board.err;
-      std::string path = EndlessPath(Snapshots(board.out).at(0));
+      std::string path = EndlessPath(board.Snapshots().at(0));
       ASSERT_FALSE(path.empty()) << "no way across the endless board";
       script.replace(at, 6, path);
     }
@@ -236,7 +228,7 @@ class PaymentFlow : public testing::TestWithParam<Flow> {
     CopyFolder(prepared_, reference);
     trace_ = work_.path() + "/trace.txt";
     auto ref = RunCommand(
-        Traced({"-o", trace_, "-e", std::string("trace=write,") + kSaves}, FlowArgs(f, reference, script_)));
+        Traced({"-o", trace_, "-e", std::string("trace=write,") + kSaves}, FlowRun(f, reference, script_).args()));
     ASSERT_EQ(ref.exitCode, 0) << ref.err;
     after_ = Owned(reference);
     ASSERT_NE(before_, after_) << "the flow paid nothing";
@@ -266,11 +258,11 @@ TEST_P(PaymentFlow, AKillAtAnyWritePaysOnceOrNotAtAll) {
       std::string data = Fresh("kill");
       auto k = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + c.name, "-e",
                                   "inject=" + c.name + ":signal=SIGKILL:when=" + std::to_string(c.index)},
-                                 FlowArgs(f, data, script_)));
+                                 FlowRun(f, data, script_).args()));
       EXPECT_NE(k.exitCode, 0) << "the kill did not land";
       if (killRecovery)
         RunCommand(Traced({"-o", "/dev/null", "-e", "trace=fdatasync", "-e", "inject=fdatasync:signal=SIGKILL:when=1"},
-                          {"--headless", "--data-dir", data, "--seconds", "0.1", "--clock", kClock}));
+                          Headless(data).Seconds("0.1").Clock(kClock).args()));
       nlohmann::json owned = Owned(data);
       if (owned == after_) {
         ++paid;
@@ -278,7 +270,7 @@ TEST_P(PaymentFlow, AKillAtAnyWritePaysOnceOrNotAtAll) {
         ++unpaid;
         if (!f.replayable) continue;
         // Not paid: playing the flow again pays it, once.
-        auto again = RunGame(FlowArgs(f, data, script_));
+        auto again = FlowRun(f, data, script_).Run();
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(Owned(data), after_);
       } else {
@@ -304,15 +296,14 @@ TEST_P(PaymentFlow, AFullDiskOrAnIoErrorChangesNothingAndSaysSo) {
     auto it = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == fault.call; });
     ASSERT_NE(it, calls.end());
     std::string data = Fresh("fault");
-    std::vector<std::string> args = FlowArgs(f, data, script_);
-    args.insert(args.end(), {"--dump-state", "-"});
+    const std::vector<std::string> args = FlowRun(f, data, script_).Dump().args();
     auto run = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + fault.call, "-e",
                                   "inject=" + fault.call + ":error=" + fault.error + ":when=" + std::to_string(it->index)},
                                  args));
     // A headless run whose saves failed says so (3), unless the script could not go on as
     // written after the refused payment (2).
     EXPECT_TRUE(run.exitCode == 3 || run.exitCode == 2) << run.exitCode << "\n" << run.err;
-    auto shots = Snapshots(run.out);
+    auto shots = SnapshotsIn(run.out);
     ASSERT_GE(shots.size(), 2u) << run.err;
     // Just after the payment: nothing paid, and the notice.
     const nlohmann::json& during = shots[1];
@@ -334,13 +325,12 @@ TEST_P(PaymentFlow, AFailedWriteAnywhereLeavesItPaidWholeOrNotAtAll) {
     std::string error = flush ? "EIO" : "ENOSPC";
     SCOPED_TRACE(error + " on " + c.name + " #" + std::to_string(c.index));
     std::string data = Fresh("fault");
-    std::vector<std::string> args = FlowArgs(f, data, script_);
-    args.insert(args.end(), {"--dump-state", "-"});
+    const std::vector<std::string> args = FlowRun(f, data, script_).Dump().args();
     auto run = RunCommand(Traced({"-o", "/dev/null", "-e", "trace=" + c.name, "-e",
                                   "inject=" + c.name + ":error=" + error + ":when=" + std::to_string(c.index)},
                                  args));
     bool told = false;
-    for (const nlohmann::json& shot : Snapshots(run.out)) told = told || shot["notice"] == "保存失败，请检查存储空间";
+    for (const nlohmann::json& shot : SnapshotsIn(run.out)) told = told || shot["notice"] == "保存失败，请检查存储空间";
     // The player was told exactly when the payment was not kept; what was kept, a restart finds.
     EXPECT_EQ(Owned(data), told ? before_ : after_) << (told ? "told" : "not told") << "\n" << run.err;
   }

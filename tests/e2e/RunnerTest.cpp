@@ -17,9 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Files.h"
-#include "support/RunGame.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
+using testing_support::Headless;
 using testing_support::RunGame;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
@@ -34,8 +35,7 @@ int Lines(const std::string& s) {
 
 TEST(RunnerTest, HeadlessRunStartsTheGameAndDumpsJson) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "1", "--dump-state", "-", "--seed", "3",
-                    "--clock", "2026-03-01 23:59:30"});
+  auto r = Headless(data.path()).Seconds("1").Dump().Seed(3).Clock("2026-03-01 23:59:30").Run();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto s = nlohmann::json::parse(r.out);
   EXPECT_EQ(s["frame"], 60);
@@ -49,18 +49,18 @@ TEST(RunnerTest, HeadlessRunStartsTheGameAndDumpsJson) {
 
 TEST(RunnerTest, AdsOptionChoosesTheStandInsBehaviour) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1", "--dump-state", "-", "--ads", "none"});
+  auto r = Headless(data.path()).Seconds("0.1").Dump().Ads("none").Run();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["ads"]["mode"], "none");
 }
 
 TEST(RunnerTest, ScriptWaitsDumpsAndChecksExpectations) {
   TempDir data;
-  auto ok = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
+  auto ok = Headless(data.path()).Script(
                     "# comment line\nwait 0.5\ndump\nexpect /frame 31   # trailing comment\nexpect /mapReady true\n");
   ASSERT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(Lines(ok.out), 1);  // the one dump
-  auto bad = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 0.1\nexpect /frame 99\n");
+  auto bad = Headless(data.path()).Script("wait 0.1\nexpect /frame 99\n");
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("wanted 99"), std::string::npos) << bad.err;
@@ -119,9 +119,7 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--script", "-"}, "\x1b[2Jboom\n", "unknown command \"\\x1b[2Jboom\""},
   };
   for (auto& c : cases) {
-    std::vector<std::string> args = {"--headless", "--data-dir", data.path()};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    auto r = RunGame(args, c.script);
+    auto r = Headless(data.path()).Args(c.args).Run(c.script);
     EXPECT_EQ(r.exitCode, 2) << c.says;
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.says;
@@ -134,15 +132,15 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
 // leaves no lock behind.
 TEST(RunnerTest, ASecondGameOnTheSameDataFolderRefuses) {
   TempDir data;
-  const std::vector<std::string> args = {"--headless", "--data-dir", data.path(), "--seconds", "0.5"};
-  ASSERT_EQ(RunGame(args).exitCode, 0);
+  const Headless game = Headless(data.path()).Seconds("0.5");
+  ASSERT_EQ(game.Run().exitCode, 0);
   const std::string lockFile = data.path() + "/fernlock.lock";
   {
     eng::FolderLock::Outcome outcome{};
     auto held = eng::FolderLock::Take(lockFile, outcome);  // as the first game holds it
     ASSERT_TRUE(held);
     auto prefsBefore = fs::last_write_time(data.path() + "/prefs.json");
-    auto second = RunGame(args);
+    auto second = game.Run();
     EXPECT_EQ(second.exitCode, 2);
     EXPECT_EQ(Lines(second.err), 1) << second.err;
     EXPECT_NE(second.err.find("Fernlock is already running with this data folder"), std::string::npos) << second.err;
@@ -166,15 +164,14 @@ TEST(RunnerTest, ASecondGameOnTheSameDataFolderRefuses) {
   EXPECT_TRUE(childHolds);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  auto after = RunGame(args);
+  auto after = game.Run();
   EXPECT_EQ(after.exitCode, 0) << after.err;
 }
 
 // A flag dropped where the game does not take it is refused the way a tap on a covered control is.
 TEST(RunnerTest, AFlagDroppedOutOfReachStopsTheScript) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
-                   "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 3 0\n");
+  auto r = Headless(data.path()).Script("wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\ndrag-flag 3 0\n");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("line 5: drag-flag 3 0: the flag was not placed"), std::string::npos) << r.err;
 }
@@ -182,7 +179,7 @@ TEST(RunnerTest, AFlagDroppedOutOfReachStopsTheScript) {
 TEST(RunnerTest, BrokenConfigurationStopsStartUpNamingTheFile) {
   TempDir data, content;
   content.Write("builtin/Json/Luck.json", "{\"luck\": [ {\"num\": 1,, } ]}");
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+  auto r = Headless(data.path()).Assets(content.path()).Seconds("1").Run();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Json/Luck"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("parse error"), std::string::npos) << r.err;
@@ -198,7 +195,7 @@ TEST(RunnerTest, ALevelTableWithANegativeFlagCountStopsStartUp) {
   content.Write("builtin/Json/LevelInfo.json",
                 R"({"levels": [{"blocks": [[0, 0]], "points": [[1, 1]], "tools": 1},
                                {"blocks": [[0, 0]], "points": [[1, 1]], "tools": -5}]})");
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+  auto r = Headless(data.path()).Assets(content.path()).Seconds("1").Run();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("start-up failed: Json/LevelInfo: level 2: the flag count -5 is negative"), std::string::npos)
       << r.err;
@@ -219,7 +216,7 @@ TEST(RunnerTest, ALevelTableNumberBeyondItsRangeStopsStartUpNamingTheLevel) {
     SCOPED_TRACE(level);
     TempDir data, content;
     content.Write("builtin/Json/LevelInfo.json", "{\"levels\": [" + good + ", " + level + "]}");
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "1"});
+    auto r = Headless(data.path()).Assets(content.path()).Seconds("1").Run();
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("start-up failed: Json/LevelInfo: " + says), std::string::npos) << r.err;
@@ -265,8 +262,7 @@ TEST(RunnerTest, BrokenScreensAndTablesStopStartUpNamingTheFile) {
   for (const Case& c : cases) {
     TempDir data, content;
     content.Write(c.file, c.text);
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--assets", content.path(), "--seconds", "5",
-                      "--dump-state", "-"});
+    auto r = Headless(data.path()).Assets(content.path()).Seconds("5").Dump().Run();
     EXPECT_EQ(r.exitCode, 1) << c.says;
     EXPECT_TRUE(r.out.empty()) << c.says;  // no frame was played
     size_t at = r.err.find("start-up failed: ");

@@ -1,50 +1,38 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "support/RunGame.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
-using testing_support::RunGame;
+using testing_support::ExecFile;
+using testing_support::Headless;
+using testing_support::ReadE2eScript;
 using testing_support::TempDir;
 
 namespace {
-
-std::string ReadScript(const std::string& name) {
-  // The scripts lie beside this file.
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / name);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs a script of this folder on seed 1 (from a first start unless `data` is given); its
 // expectations must all hold.
 testing_support::GameRun ExpectScriptPasses(const std::string& name, std::vector<std::string> extra = {},
                                             const TempDir* data = nullptr) {
   TempDir fresh;
-  std::string script = ReadScript(name);
+  std::string script = ReadE2eScript(name);
   EXPECT_FALSE(script.empty()) << name;
-  std::vector<std::string> args = {"--headless", "--data-dir", (data ? data : &fresh)->path(), "--seed", "1",
-                                   "--script", "-", "--dump-state", "-"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  auto r = RunGame(args, script);
+  auto r = Headless((data ? data : &fresh)->path()).Seed(1).Dump().Args(extra).Script(script);
   EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
   return r;
 }
 
 TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
   TempDir data;
-  std::string script = ReadScript("screens.script");
+  std::string script = ReadE2eScript("screens.script");
   ASSERT_FALSE(script.empty());
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  auto r = Headless(data.path()).Seed(1).Script(script);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto s = nlohmann::json::parse(r.out);
   EXPECT_EQ(s["screens"].size(), 2u);  // the home screen and the top layer stay
@@ -52,9 +40,9 @@ TEST(ScreensTest, ScriptOpensAndTapsScreensClosedAgain) {
 
 TEST(ScreensTest, ScrollDragsAListToItsEndAndAFlingRecyclesSeveralRowsAtOnce) {
   TempDir data;
-  std::string script = ReadScript("list.script");
+  std::string script = ReadE2eScript("list.script");
   ASSERT_FALSE(script.empty());
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-", "--dump-state", "-"}, script);
+  auto r = Headless(data.path()).Seed(1).Dump().Script(script);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto s = nlohmann::json::parse(r.out);
   EXPECT_TRUE(s["lists"].empty());  // the list screen is closed again
@@ -73,7 +61,7 @@ TEST(ScreensTest, ScrollNeedsAnOpenUncoveredScrollView) {
   };
   for (auto& c : cases) {
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
+    auto r = Headless(data.path()).Script("wait 5.5\ntap HelpUI/bg\n" + c.script);
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
@@ -92,7 +80,7 @@ TEST(ScreensTest, TapsThatCannotHappenStopTheScriptWithExitTwo) {
   for (auto& c : cases) {
     TempDir data;  // a first start each time, with its help page
     // Past the loading screen, with the first start's help page closed.
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
+    auto r = Headless(data.path()).Script("wait 5.5\ntap HelpUI/bg\n" + c.script);
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
@@ -117,7 +105,7 @@ TEST(ScreensTest, AControlUnderAnAdTakesNoTap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.then);
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", c.seed, "--script", "-"}, death + c.then);
+    auto r = Headless(data.path()).Seed(c.seed).Script(death + c.then);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
@@ -142,7 +130,7 @@ TEST(ControlsTest, TypingAndChoosingThatCannotHappenStopWithExitTwo) {
   };
   for (auto& c : cases) {
     TempDir data;
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"}, "wait 5.5\ntap HelpUI/bg\n" + c.script);
+    auto r = Headless(data.path()).Script("wait 5.5\ntap HelpUI/bg\n" + c.script);
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
@@ -152,9 +140,9 @@ TEST(BackKeyTest, EscapeClosesDialogsPausesALevelAndLeavesTheHomeScreenAlone) { 
 
 TEST(MusicTest, TheMusicPlaysFromLaunchAndTheSwitchStopsAndRestartsIt) {
   TempDir data;
-  std::string script = ReadScript("music.script");
+  std::string script = ReadE2eScript("music.script");
   ASSERT_FALSE(script.empty());
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-"}, script);
+  auto r = Headless(data.path()).Seed(1).Script(script);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("before the asset catalogue is set up"), std::string::npos) << r.err;
 }
@@ -192,8 +180,7 @@ TEST(Verification, AMinorOutsideThePlayTimeEndsTheGameAndMeetsTheMinorPanelNextT
   EXPECT_EQ(last["prefs"]["verifyID"], 2);
   EXPECT_EQ(last["verify"]["panel"], "ageLow");
   // The next start shows the minor panel first; on a Saturday evening the minor plays on.
-  auto again = RunGame({"--headless", "--verify", "--clock", "2026-12-26 20:30:00", "--data-dir", data.path(),
-                        "--script", "-"},
+  auto again = Headless(data.path()).Verify().Clock("2026-12-26 20:30:00").Script(
                        "wait 0.2\nexpect /verify/panel \"ageLow\"\ntap VerifyUI/ageLow/btn\nexpect /verify null\n"
                        "wait 5.5\nexpect /screens/0/name \"PreviewUI\"\n");
   EXPECT_EQ(again.exitCode, 0) << again.err;
@@ -202,7 +189,7 @@ TEST(Verification, AMinorOutsideThePlayTimeEndsTheGameAndMeetsTheMinorPanelNextT
 // Without the setting the loading screen verifies the player itself and opens no form.
 TEST(Verification, OffByDefault) {
   TempDir data;
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-"},
+  auto r = Headless(data.path()).Script(
                    "wait 0.2\nexpect /verify null\nexpect /prefs/verifyID 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
@@ -219,39 +206,15 @@ TEST(CountryDialog, ScriptPicksCancelsReopensAndConfirmsAFlag) { ExpectScriptPas
 // marked and named, the list scrolled to its hundredth row.
 namespace {
 
-std::vector<nlohmann::json> Snapshots(const std::string& out) {
-  std::vector<nlohmann::json> all;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) all.push_back(nlohmann::json::parse(line));
-  return all;
+// `count` robots at `level`, every other robot at 0 (the player, on level 1, is left alone).
+void PutRobotsAbove(const std::string& dbFile, int count, int level) {
+  ExecFile(dbFile, "UPDATE Robot SET LEVELS = CASE WHEN ID IN (SELECT ID FROM Robot WHERE ID != '10000100' ORDER BY ID "
+                   "LIMIT " + std::to_string(count) + ") THEN " + std::to_string(level) +
+                   " ELSE 0 END WHERE ID != '10000100';");
 }
 
 // Every robot at level 0 but four at level 1, the player's level: a tie group of five on top.
-void TieThePlayerWithFourRobots(const std::string& dbFile) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
-  const char* sql =
-      "UPDATE Robot SET LEVELS = CASE WHEN ID IN (SELECT ID FROM Robot WHERE ID != '10000100' ORDER BY ID LIMIT 4) "
-      "THEN 1 ELSE 0 END WHERE ID != '10000100';";
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
-
-// `count` robots at `level`, every other robot at 0 (the player, on level 1, is left alone).
-void PutRobotsAbove(const std::string& dbFile, int count, int level) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
-  std::string sql = "UPDATE Robot SET LEVELS = CASE WHEN ID IN (SELECT ID FROM Robot WHERE ID != '10000100' ORDER BY ID "
-                    "LIMIT " + std::to_string(count) + ") THEN " + std::to_string(level) +
-                    " ELSE 0 END WHERE ID != '10000100';";
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+void TieThePlayerWithFourRobots(const std::string& dbFile) { PutRobotsAbove(dbFile, 4, 1); }
 
 // The place and medal as the panel and the rows show them, for known places: ties count ahead
 // of the player, the first three places wear their own medals and the fourth none.
@@ -271,12 +234,12 @@ TEST(Leaderboard, ThePanelAndTheRowsShowThePlaceAndItsMedal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir data;
-    ASSERT_EQ(RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1"}).exitCode, 0);
+    ASSERT_EQ(Headless(data.path()).Seconds("0.1").Run().exitCode, 0);
     PutRobotsAbove(data.path() + "/Fernlock.db", c.robots, c.level);
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--script", "-", "--dump-state", "-"},
+    auto r = Headless(data.path()).Dump().Script(
                      "wait 5.5\ntap PreviewUI/btnRank\nwait 0.5\ndump\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto rank = Snapshots(r.out).front()["rank"];
+    const auto rank = r.Snapshots().front()["rank"];
     EXPECT_EQ(rank["place"], c.place);
     EXPECT_EQ(rank["medal"], !c.medal.is_null());
     EXPECT_EQ(rank["medalPicture"], c.medal);
@@ -297,14 +260,13 @@ TEST(Leaderboard, ThePanelAndTheRowsShowThePlaceAndItsMedal) {
 
 TEST(Leaderboard, TiesCountAheadThePlayersRowIsMarkedAndTheListScrollsToItsEnd) {
   TempDir data;
-  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.1"});
+  auto first = Headless(data.path()).Seconds("0.1").Run();
   ASSERT_EQ(first.exitCode, 0) << first.err;
   TieThePlayerWithFourRobots(data.path() + "/Fernlock.db");
 
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "1", "--script", "-", "--dump-state", "-"},
-                   ReadScript("rank.script"));
+  auto r = Headless(data.path()).Seed(1).Dump().Script(ReadE2eScript("rank.script"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  auto dumps = Snapshots(r.out);
+  auto dumps = r.Snapshots();
   ASSERT_GE(dumps.size(), 2u);
   const auto& top = dumps[0]["rank"]["rows"];
   ASSERT_GE(top.size(), 5u);

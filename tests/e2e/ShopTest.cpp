@@ -4,40 +4,27 @@
 // gates. Also a stored outfit that the catalogue does not hold.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/PrefStore.h"
-#include "support/RunGame.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
-using testing_support::RunGame;
+using testing_support::Headless;
 using testing_support::TempDir;
 
 namespace {
 
-std::string ScriptPath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "shop" / (name + ".script")).string();
-}
+std::string ScriptPath(const std::string& name) { return testing_support::E2eScript("shop/" + name + ".script"); }
 
 // A first start writes the database and the preferences (and shows the help page once); then
 // `sql` runs on the database and `prefs` are stored.
 void Seed(const TempDir& data, const std::string& sql, const std::map<std::string, int>& prefs = {}) {
-  auto first = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--seconds", "7"});
+  auto first = Headless(data.path()).Seed(3).Seconds("7").Run();
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((data.path() + "/Fernlock.db").c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  std::string message = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
+  testing_support::ExecFile(data.path() + "/Fernlock.db", sql);
   eng::PrefStore store(data.path() + "/prefs.json");
   for (auto& [key, value] : prefs) ASSERT_TRUE(store.SetInt(key, value));
 }
@@ -59,8 +46,7 @@ TEST(ShopTest, ScriptsFromLaunch) {
     SCOPED_TRACE(c.script + " with --ads " + c.ads);
     TempDir data;
     Seed(data, c.sql, c.prefs);
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--ads", c.ads, "--script",
-                      ScriptPath(c.script)});
+    auto r = Headless(data.path()).Seed(3).Ads(c.ads).ScriptFile(ScriptPath(c.script));
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
 }
@@ -69,11 +55,10 @@ TEST(ShopTest, AnEntryBeyondTheListsEdgeTakesNoTapUntilScrolledIn) {
   TempDir data;
   Seed(data, "UPDATE Role SET GOLD = 0");
   const std::string open = "wait 6\ntap PreviewUI/btnDress\nwait 1\n";
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
-                   open + "tap DressMain/list/Viewport/Content/4\n");
+  auto r = Headless(data.path()).Seed(3).Script(open + "tap DressMain/list/Viewport/Content/4\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("Content/4: the control is covered by"), std::string::npos) << r.err;
-  r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+  r = Headless(data.path()).Seed(3).Script(
               open + "scroll DressMain/list -900\nwait 1.5\ntap DressMain/list/Viewport/Content/4\n"
                      "expect /shop/selected 4\n# Back at the left end, the first entry again.\n"
                      "scroll DressMain/list 900\nwait 1.5\ntap DressMain/list/Viewport/Content/0\n"
@@ -85,7 +70,7 @@ TEST(ShopTest, AStoredOutfitBeyondTheCatalogueStartsAsTheDefault) {
   TempDir data;
   // Skin 7 of five, head piece 3 of the monkey.
   Seed(data, "UPDATE Role SET CHARAC = 2, SKIN = 7, HEAD = 3");
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+  auto r = Headless(data.path()).Seed(3).Script(
                    "wait 6\nexpect /role/template \"Monkey\"\nexpect /role/outfit/skin 0\n"
                    "expect /role/outfit/head 3\nexpect /storedOutfit/skin 7\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -95,7 +80,7 @@ TEST(ShopTest, AStoredOutfitBeyondTheCatalogueStartsAsTheDefault) {
 
   // An unknown character is the dog.
   Seed(data, "UPDATE Role SET CHARAC = 9, SKIN = 1");
-  r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
+  r = Headless(data.path()).Seed(3).Script(
               "wait 6\nexpect /role/template \"Dog\"\nexpect /role/outfit/skin 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }

@@ -7,7 +7,7 @@
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/MissionConfig.h"
 #include "game/progression/RobotNames.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

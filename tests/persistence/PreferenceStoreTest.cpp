@@ -13,7 +13,7 @@
 
 #include "engine/core/PrefStore.h"
 #include "game/persistence/SimpleStorage.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
@@ -21,14 +21,7 @@ using testing_support::LogCapture;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
-namespace {
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
+using testing_support::ReadWhole;
 
 TEST(PrefStore, ValuesSurviveAReopenWithTheirTypes) {
   TempDir dir;
@@ -153,7 +146,7 @@ TEST(PrefStore, AnUnreadableStoreIsSetAsideAndDefaultsUsed) {
     EXPECT_TRUE(s.Keys().empty());
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(s.setAsidePath(), file + ".corrupt-20260501-100000");
-    EXPECT_EQ(ReadAll(s.setAsidePath()), bytes);
+    EXPECT_EQ(ReadWhole(s.setAsidePath()), bytes);
     EXPECT_FALSE(fs::exists(file));
     s.SetInt("drawTimes", 3);
     EXPECT_EQ(eng::PrefStore(file).GetInt("drawTimes"), 3);
@@ -225,7 +218,7 @@ TEST(PrefStore, AnUnreadableEntryCostsOnlyThatEntry) {
   EXPECT_EQ(s.Keys(), (std::vector<std::string>{"country", "drawTimes"}));
   EXPECT_EQ(log.lines().size(), 4u);
   EXPECT_TRUE(log.Contains("bgmVolume: the float is beyond the float range"));
-  EXPECT_EQ(ReadAll(s.setAsidePath()), bytes);
+  EXPECT_EQ(ReadWhole(s.setAsidePath()), bytes);
   EXPECT_TRUE(fs::exists(file));
   s.SetInt("drawTimes", 3);
   LogCapture again;
@@ -243,7 +236,7 @@ TEST(PrefStore, AValueOfAnotherTypeIsKeptAsideBeforeItIsReplaced) {
   eng::PrefStore s(file, [] { return std::string("20260501-100000"); });
   EXPECT_EQ(s.GetString("curLevel"), "");
   s.SetString("curLevel", "1");
-  EXPECT_EQ(ReadAll(file + ".corrupt-20260501-100000"), bytes);
+  EXPECT_EQ(ReadWhole(file + ".corrupt-20260501-100000"), bytes);
   EXPECT_EQ(eng::PrefStore(file).GetString("curLevel"), "1");
   s.SetString("curLevel", "2");  // the same type again: nothing more is kept
   EXPECT_FALSE(fs::exists(file + ".corrupt-20260501-100000-2"));

@@ -8,25 +8,19 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "game/persistence/SqliteHelper.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
 using testing_support::LogCapture;
 using testing_support::QueryFile;
+using testing_support::ReadWhole;
 using testing_support::TempDir;
 using testing_support::TestWorld;
 using testing_support::WorldOptions;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -257,7 +251,7 @@ TEST(SqliteHelper, AnUnreadableDatabaseIsSetAsideAndReplaced) {
     TempDir src;
     auto w = testing_support::MakeGameWorld(src.path(), true);
     w.reset();
-    realDb = ReadBytes(src.path() + "/Fernlock.db");
+    realDb = ReadWhole(src.path() + "/Fernlock.db");
   }
   ASSERT_GT(realDb.size(), 8192u);
   struct Case {
@@ -287,7 +281,7 @@ TEST(SqliteHelper, AnUnreadableDatabaseIsSetAsideAndReplaced) {
     files.push_back("prefs.json");
     std::sort(files.begin(), files.end());
     EXPECT_EQ(FilesIn(data.path()), files);
-    EXPECT_EQ(ReadBytes(data.path() + "/" + kept), c.bytes);
+    EXPECT_EQ(ReadWhole(data.path() + "/" + kept), c.bytes);
     EXPECT_EQ(QueryFile(data.path() + "/Fernlock.db", "SELECT count(*) FROM Robot"), std::vector<std::string>{"101"});
     int lines = 0;
     for (auto& l : log.lines()) lines += l.find(kept) != std::string::npos;
@@ -301,6 +295,6 @@ TEST(SqliteHelper, ASecondCorruptFileNeverOverwritesTheFirst) {
   data.Write("Fernlock.db", "second, also not a database, long enough to have a header.......................");
   auto world = testing_support::MakeGameWorld(data.path(), false);
   world->CreateNode("S")->AddComponent<SqliteHelper>();
-  EXPECT_EQ(ReadBytes(data.path() + "/Fernlock.db.corrupt-20260501-100000"), "first");
+  EXPECT_EQ(ReadWhole(data.path() + "/Fernlock.db.corrupt-20260501-100000"), "first");
   EXPECT_TRUE(fs::exists(data.path() + "/Fernlock.db.corrupt-20260501-100000-2"));
 }

@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "game/persistence/DbMgr.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
+using testing_support::ExecFile;
+using testing_support::Headless;
 using testing_support::LogCapture;
 using testing_support::QueryFile;
 using testing_support::TempDir;
@@ -26,16 +27,9 @@ namespace {
 
 // Runs the game headless for one second and returns its final state snapshot.
 nlohmann::json RunGame(const std::string& dataDir, const std::string& seed) {
-  std::string cmd = std::string(FERNLOCK_BINARY) + " --headless --data-dir '" + dataDir + "' --seed " + seed +
-                    " --clock \"2026-03-01 12:00:00\" --seconds 1 --dump-state - 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return nullptr;
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-  return nlohmann::json::parse(out.substr(0, out.find('\n')));
+  auto r = Headless(dataDir).Seed(seed).Clock("2026-03-01 12:00:00").Seconds("1").Dump().Run();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  return r.First();
 }
 
 }  // namespace
@@ -70,10 +64,7 @@ TEST(Startup, TheSavedCharacterAndOutfitComeBackAtTheNextStart) {
   auto first = RunGame(data.path(), "11");
   EXPECT_EQ(first["role"]["template"], "Dog");
   // What wearing them in the shop stores: the character 1 (the frog), skin 2, weapon 3.
-  sqlite3* handle = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(handle, "UPDATE Role SET CHARAC = 1, SKIN = 2, WEAPONR = 3", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(handle);
+  ExecFile(db, "UPDATE Role SET CHARAC = 1, SKIN = 2, WEAPONR = 3");
   auto second = RunGame(data.path(), "12");
   EXPECT_EQ(second["role"]["template"], "Frog");
   EXPECT_EQ(second["role"]["outfit"]["skin"], 2);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -15,15 +14,16 @@
 #include "engine/core/PrefStore.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SqliteHelper.h"
-#include "persistence/PersistenceFixture.h"
-#include "support/RunGame.h"
+#include "support/DataFolder.h"
+#include "support/Headless.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
+using testing_support::ExecFile;
+using testing_support::Headless;
 using testing_support::LogCapture;
 using testing_support::MakeGameWorld;
 using testing_support::QueryFile;
-using testing_support::RunGame;
 using testing_support::TempDir;
 using Rows = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -35,27 +35,16 @@ std::string Store(const std::string& values) {
 }
 
 nlohmann::json Start(const std::string& dataDir, testing_support::GameRun* run = nullptr) {
-  auto r = RunGame({"--headless", "--data-dir", dataDir, "--seconds", "0.1", "--dump-state", "-", "--clock",
-                    "2026-03-01 12:00:00"});
+  auto r = Headless(dataDir).Seconds("0.1").Dump().Clock("2026-03-01 12:00:00").Run();
   if (run) *run = r;
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  return r.exitCode == 0 ? nlohmann::json::parse(r.out.substr(0, r.out.find('\n'))) : nlohmann::json();
+  return r.exitCode == 0 ? r.First() : nlohmann::json();
 }
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-// Runs one statement on the database file with a connection of its own.
-void Exec(const std::string& db, const std::string& sql) {
-  sqlite3* c = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &c), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(c);
 }
 
 }  // namespace
@@ -122,9 +111,8 @@ TEST(StoredContents, TheGoldCountersShowLargeGoldExactly) {
     SCOPED_TRACE(stored);
     TempDir data;
     Start(data.path());
-    Exec(data.path() + "/Fernlock.db", std::string("UPDATE Role SET GOLD = ") + stored);
-    auto r = RunGame({"--headless", "--data-dir", data.path(), "--seed", "3", "--script", "-"},
-                     win + "expect /hud/gold \"" + shown + "\"\nexpect /gold " + shown + "\n");
+    ExecFile(data.path() + "/Fernlock.db", std::string("UPDATE Role SET GOLD = ") + stored);
+    auto r = Headless(data.path()).Seed(3).Script(win + "expect /hud/gold \"" + shown + "\"\nexpect /gold " + shown + "\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
 }
@@ -143,7 +131,7 @@ TEST(StoredContents, AnUnreadableOrOutOfRangeGoldIsMendedOnceAndRewardsPayAgain)
     TempDir data;
     std::string db = data.path() + "/Fernlock.db";
     MakeGameWorld(data.path(), true).reset();
-    Exec(db, std::string("UPDATE Role SET GOLD = ") + stored);
+    ExecFile(db, std::string("UPDATE Role SET GOLD = ") + stored);
     std::optional<int> paidOn;
     {
       LogCapture log;
@@ -169,10 +157,10 @@ TEST(StoredContents, StoredCountsAreClampedToTheirRangesOnce) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
   MakeGameWorld(data.path(), true).reset();
-  Exec(db, "UPDATE Mission SET PROGRESS = -5 WHERE ID = 3");
-  Exec(db, "UPDATE Mission SET PROGRESS = 'lots' WHERE ID = 4");
+  ExecFile(db, "UPDATE Mission SET PROGRESS = -5 WHERE ID = 3");
+  ExecFile(db, "UPDATE Mission SET PROGRESS = 'lots' WHERE ID = 4");
   // Spins and fragments are the database's (the preference store mirrors them).
-  Exec(db, "INSERT OR REPLACE INTO Ledger (ID, VALUE) VALUES ('drawTimes', 1000), ('fragment1', -100)");
+  ExecFile(db, "INSERT OR REPLACE INTO Ledger (ID, VALUE) VALUES ('drawTimes', 1000), ('fragment1', -100)");
   {
     LogCapture log;
     auto world = MakeGameWorld(data.path(), true);
@@ -194,7 +182,7 @@ TEST(StoredContents, AMissingPlayerRowIsMadeAgain) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
   MakeGameWorld(data.path(), true).reset();
-  Exec(db, "DELETE FROM Role");
+  ExecFile(db, "DELETE FROM Role");
   {
     auto world = MakeGameWorld(data.path(), true);
     EXPECT_EQ(QueryFile(db, "SELECT * FROM Role"), Rows{"10000100|0|0|0|0|0|0|0|0|青石行者"});
@@ -227,8 +215,8 @@ TEST(StoredContents, TablesOfAnotherBuildKeepTheirRows) {
     TempDir data;
     std::string db = data.path() + "/Fernlock.db";
     Start(data.path());
-    Exec(db, "UPDATE Role SET GOLD = 777, NAME = 'Ann', CHARAC = 1, HEAD = 0");
-    Exec(db, c.change);
+    ExecFile(db, "UPDATE Role SET GOLD = 777, NAME = 'Ann', CHARAC = 1, HEAD = 0");
+    ExecFile(db, c.change);
     testing_support::GameRun run;
     auto s = Start(data.path(), &run);
     EXPECT_EQ(s["gold"], 777);
@@ -250,7 +238,7 @@ TEST(StoredContents, TablesOfAnotherBuildKeepTheirRows) {
   TempDir data;
   std::string db = data.path() + "/Fernlock.db";
   Start(data.path());
-  Exec(db, "DROP TABLE Role; CREATE VIEW Role AS SELECT 1 AS X");
+  ExecFile(db, "DROP TABLE Role; CREATE VIEW Role AS SELECT 1 AS X");
   testing_support::GameRun run;
   auto s = Start(data.path(), &run);
   EXPECT_EQ(s["gold"], 0);
@@ -288,10 +276,10 @@ TEST(StoredContents, SavingNothingIsReportedOnceAndByTheExitCode) {
   TempDir data;
   fs::create_directories(data.path() + "/Fernlock.db");
   fs::create_directories(data.path() + "/prefs.json.tmp");
-  auto r = RunGame({"--headless", "--data-dir", data.path(), "--seconds", "0.5", "--dump-state", "-"});
+  auto r = Headless(data.path()).Seconds("0.5").Dump().Run();
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_EQ(Count(r.err, "SAVE FAILED"), 1) << r.err;
-  EXPECT_TRUE(nlohmann::json::parse(r.out.substr(0, r.out.find('\n')))["mapReady"].get<bool>());
+  EXPECT_TRUE(r.First()["mapReady"].get<bool>());
 }
 
 // A first start on a full disk (every database write refused with ENOSPC): one line says the
@@ -299,11 +287,11 @@ TEST(StoredContents, SavingNothingIsReportedOnceAndByTheExitCode) {
 // kept.
 TEST(StoredContents, AFirstStartOnAFullDiskSaysSoOnceAndPlays) {
   TempDir data;
-  auto r = testing_support::RunCommand(
-      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
-       "inject=pwrite64:error=ENOSPC", FERNLOCK_BINARY, "--headless", "--data-dir", data.path(), "--seed", "3",
-       "--script", "-", "--dump-state", "-"},
-      "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe up\nwait 1\n");
+  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", "/dev/null", "-e",
+                                      "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC", FERNLOCK_BINARY};
+  const std::vector<std::string> game = Headless(data.path()).Seed(3).Option("--script", "-").Dump().args();
+  command.insert(command.end(), game.begin(), game.end());
+  auto r = testing_support::RunCommand(command, "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\nswipe up\nwait 1\n");
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
   EXPECT_NE(r.err.find("database or disk is full"), std::string::npos) << r.err;
@@ -321,7 +309,7 @@ TEST(StoredContents, TextGoesIntoTheDatabaseAsValidUtf8AndTheSnapshotNeverFailsO
     EXPECT_EQ(QueryFile(db, "SELECT NAME FROM Role"), Rows{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD"});
   }
   // A file written by something else may still hold any bytes.
-  Exec(db, "UPDATE Role SET NAME = CAST(X'41FF42' AS TEXT)");
+  ExecFile(db, "UPDATE Role SET NAME = CAST(X'41FF42' AS TEXT)");
   auto s = Start(data.path());
   EXPECT_EQ(s["name"], "A\xEF\xBF\xBD" "B");
 }

@@ -14,7 +14,7 @@
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -13,7 +13,7 @@
 #include "game/progression/MissionUI.h"
 #include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

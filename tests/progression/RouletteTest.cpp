@@ -16,7 +16,7 @@
 #include "game/progression/Roulette.h"
 #include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

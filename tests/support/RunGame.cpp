@@ -5,21 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "support/TestWorld.h"
 
 namespace testing_support {
-
-namespace {
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
 
 GameRun RunGame(const std::vector<std::string>& args, const std::string& script) {
   std::vector<std::string> command = {FERNLOCK_BINARY};
@@ -48,8 +37,8 @@ GameRun RunCommand(const std::vector<std::string>& command, const std::string& s
   waitpid(pid, &status, 0);
   GameRun r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = Slurp(out);
-  r.err = Slurp(err);
+  r.out = ReadWhole(out);
+  r.err = ReadWhole(err);
   return r;
 }
 

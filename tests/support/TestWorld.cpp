@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetCatalogue.h"
@@ -32,6 +33,13 @@ std::string TempDir::Write(const std::string& rel, const std::string& text) cons
   return p.string();
 }
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 LogCapture::LogCapture() {
   previous_ = eng::SetLogSink([this](std::string_view l) { lines_.emplace_back(l); });
 }
@@ -44,19 +52,23 @@ bool LogCapture::Contains(const std::string& text) const {
   return false;
 }
 
-TestWorld::TestWorld(WorldOptions o) {
+std::unique_ptr<eng::World> NewGameWorld(const WorldOptions& o, const std::string& dataDir) {
   eng::WorldConfig cfg;
   cfg.assetRoots = o.extraRoots;
   if (o.gameContent)
     for (auto& r : Varnok::DefaultAssetRoots()) cfg.assetRoots.push_back(r);
-  cfg.dataDir = data.path();
+  cfg.dataDir = dataDir;
   cfg.seed = o.seed;
-  world = std::make_unique<eng::World>(cfg);
+  if (!o.clock.empty()) cfg.clockStart = eng::DateTime::Parse(o.clock);
+  auto world = std::make_unique<eng::World>(cfg);
   Varnok::RegisterComponents(world->registry());
   // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
   eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
   if (o.indexed) world->catalogue().InitializeAsync();
+  return world;
 }
+
+TestWorld::TestWorld(WorldOptions o) : world(NewGameWorld(o, data.path())) {}
 
 void StartAtHome(eng::World& w) {
   Varnok::StartGame(w);

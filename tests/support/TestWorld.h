@@ -24,6 +24,9 @@ class TempDir {
   std::string path_;
 };
 
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string ReadWhole(const std::string& path);
+
 // Collects the log lines written while it lives.
 class LogCapture {
  public:
@@ -42,7 +45,12 @@ struct WorldOptions {
   std::vector<std::string> extraRoots;     // searched before the game's content
   uint64_t seed = 7;
   bool indexed = true;  // the catalogue's index read at once, as the game's start does early on
+  std::string clock;    // where the local clock starts ("YYYY-MM-DD HH:MM:SS"); empty: the world's own
 };
+
+// A world with the game's content roots (as `o` asks) and components on `dataDir`, the privacy
+// dialog answered as by a player who agreed to ads long ago.
+std::unique_ptr<eng::World> NewGameWorld(const WorldOptions& o, const std::string& dataDir);
 
 // A world with the game's components registered and a temporary data directory.
 class TestWorld {

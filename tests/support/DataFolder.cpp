@@ -1,31 +1,21 @@
-#include "persistence/PersistenceFixture.h"
+#include "support/DataFolder.h"
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 
-#include "engine/ads/AdService.h"
-#include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
+#include "support/TestWorld.h"
 
 namespace testing_support {
 
 std::unique_ptr<eng::World> MakeGameWorld(const std::string& dataDir, bool start, uint64_t seed,
                                           const std::string& clock) {
-  eng::WorldConfig cfg;
-  cfg.assetRoots = Varnok::DefaultAssetRoots();
-  cfg.dataDir = dataDir;
-  cfg.seed = seed;
-  cfg.clockStart = eng::DateTime::Parse(clock);
-  auto world = std::make_unique<eng::World>(cfg);
-  Varnok::RegisterComponents(world->registry());
-  // As a player who agreed to ads long ago: the privacy dialog is not part of these checks.
-  eng::AdService::Of(*world).SetConsentOverride(eng::PrivacyConsent::granted);
+  // A start reads the catalogue's index itself, as the game's start does.
+  auto world = NewGameWorld({.seed = seed, .indexed = !start, .clock = clock}, dataDir);
   if (start) {
     Varnok::StartGame(*world);
     world->Frame(1.0f / 60);
-  } else {
-    world->catalogue().InitializeAsync();
   }
   return world;
 }
