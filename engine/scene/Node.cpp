@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -107,7 +108,11 @@ std::unique_ptr<Node> Node::DetachFromParent() {
 
 void Node::SetParent(Node* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
-  if (newParent && (newParent == this || newParent->IsChildOf(this))) return;  // would make a cycle
+  if (newParent && (newParent == this || newParent->IsChildOf(this))) {
+    // A cycle would cut the subtree off the scene: refused, and said, for it is a caller's mistake.
+    Log("SetParent: \"", name_, "\" cannot go under \"", newParent->name_, "\", which lies inside it; left where it is");
+    return;
+  }
   Vec3 wp{};
   Quat wr{};
   Vec3 ws{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -189,16 +190,26 @@ bool Font::Pack(int w, int h, int& x, int& y) {
   return true;
 }
 
+const AtlasGlyph* Font::TooLarge(uint64_t key, int w, int h) {
+  blank_[key] = true;
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(key & 0xFFFFFFFFu));
+  Log("font ", path_, ": ", code, " at ", key >> 32, " px is ", w, " x ", h,
+      " pixels, larger than the glyph atlas can hold; drawn blank");
+  return nullptr;
+}
+
 const AtlasGlyph* Font::FallbackGlyph(uint64_t key, const CharInfo& c, int px, float scale) {
   std::vector<uint8_t> coverage;
   int w = 0, h = 0, ax = 0, ay = 0;
   float offsetX = 0, offsetY = 0;
   char32_t cp = static_cast<char32_t>(key & 0xFFFFFFFFu);
-  if (!fallback_->Rasterise(cp, px, coverage, w, h, offsetX, offsetY) || w <= 0 || h <= 0 || w + 1 > atlas_.width() ||
-      coverage.size() < static_cast<size_t>(w) * h || !Pack(w, h, ax, ay)) {
+  if (!fallback_->Rasterise(cp, px, coverage, w, h, offsetX, offsetY) || w <= 0 || h <= 0 ||
+      coverage.size() < static_cast<size_t>(w) * h) {
     blank_[key] = true;
     return nullptr;
   }
+  if (w + 1 > atlas_.width() || !Pack(w, h, ax, ay)) return TooLarge(key, w, h);
   for (int row = 0; row < h; ++row)
     std::copy_n(coverage.data() + static_cast<size_t>(row) * w, w, atlas_.Row(ay + row) + ax);
   atlas_.MarkDirty(ay, ay + h);
@@ -232,15 +243,8 @@ const AtlasGlyph* Font::Glyph(char32_t cp, int px) {
     blank_[key] = true;
     return nullptr;
   }
-  if (w + 1 > atlas_.width()) {
-    blank_[key] = true;  // wider than the whole atlas
-    return nullptr;
-  }
   int ax, ay;
-  if (!Pack(w, h, ax, ay)) {
-    blank_[key] = true;  // larger than the whole atlas
-    return nullptr;
-  }
+  if (w + 1 > atlas_.width() || !Pack(w, h, ax, ay)) return TooLarge(key, w, h);
   stbtt_MakeGlyphBitmap(&info_->font, atlas_.Row(ay) + ax, w, h, atlas_.width(), scale, scale, c.index);
   atlas_.MarkDirty(ay, ay + h);
   AtlasGlyph g;

@@ -121,6 +121,9 @@ class Font {
   // Reserves a w x h rectangle of the atlas, growing it or starting it over; false when the
   // glyph is larger than the whole atlas.
   bool Pack(int w, int h, int& x, int& y);
+  // A glyph of w x h pixels that no atlas rectangle can hold: drawn blank from now on, and said
+  // once (a text at that size shows a gap, not a crash). Returns nullptr.
+  const AtlasGlyph* TooLarge(uint64_t key, int w, int h);
   const AtlasGlyph* FallbackGlyph(uint64_t key, const CharInfo& c, int pixelSize, float scale);
   const CharInfo& Char(char32_t cp) const;
   float Scale(float pixelSize) const;
@@ -135,7 +138,7 @@ class Font {
   mutable std::unordered_map<char32_t, CharInfo> chars_;
   mutable std::unordered_map<uint64_t, int> kerning_;  // (left glyph << 32) | right glyph: font units
   std::unordered_map<uint64_t, AtlasGlyph> glyphs_;  // (pixel size << 32) | code point
-  std::unordered_map<uint64_t, bool> blank_;        // glyphs known to have no pixels
+  std::unordered_map<uint64_t, bool> blank_;        // glyphs known to have no pixels, or too large
   GlyphAtlas atlas_;
   GlyphFallback* fallback_ = nullptr;
   int fallbackGlyphs_ = 0;

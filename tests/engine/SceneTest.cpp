@@ -137,6 +137,23 @@ TEST_F(SceneTest, TransformsComposeAndReparentingKeepsWorldPlacement) {
   EXPECT_NEAR(child->position().x, 13, 1e-4);  // kept its local values
 }
 
+// A node put under itself or under its own descendant would leave the scene: refused and said.
+TEST_F(SceneTest, ReparentingIntoItsOwnSubtreeIsRefusedAndLogged) {
+  Node* top = w->CreateNode("top");
+  Node* mid = w->CreateNode("mid", top);
+  Node* leaf = w->CreateNode("leaf", mid);
+  for (Node* under : {top, leaf}) {
+    SCOPED_TRACE(under->name());
+    testing_support::LogCapture log;
+    top->SetParent(under);
+    EXPECT_EQ(top->parent(), nullptr);
+    EXPECT_EQ(leaf->parent(), mid);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("SetParent: \"top\" cannot go under \"" + under->name() + "\""), std::string::npos)
+        << log.lines()[0];
+  }
+}
+
 TEST(MathTest, EulerRoundTripsInZxyOrder) {
   for (Vec3 e : {Vec3{10, 20, 30}, Vec3{0, 180, 0}, Vec3{45, 270, 5}, Vec3{300, 10, 350}}) {
     Quat q = Quat::Euler(e), r = Quat::Euler(q.ToEuler());

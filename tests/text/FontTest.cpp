@@ -163,6 +163,22 @@ TEST_F(FontFile, CharactersTheFaceLacksComeFromTheFallbackIntoTheSameAtlas) {
   EXPECT_EQ(font->fallbackGlyphs(), 1);
 }
 
+// A glyph no atlas can hold, from the face or from the fallback, draws blank and says so once.
+TEST_F(FontFile, AGlyphLargerThanTheAtlasDrawsBlankAndIsSaidOnce) {
+  SquareGlyphs squares;
+  font->SetFallback(&squares);
+  const int huge = font->atlas().width() * 2;
+  for (char32_t cp : {char32_t{0x5730}, char32_t{0xE001}}) {
+    SCOPED_TRACE(static_cast<uint32_t>(cp));
+    testing_support::LogCapture log;
+    EXPECT_EQ(font->Glyph(cp, huge), nullptr);
+    EXPECT_EQ(font->Glyph(cp, huge), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("larger than the glyph atlas can hold; drawn blank"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(font->Glyph(cp, 28), nullptr);  // the same character at a usual size is drawn
+  }
+}
+
 TEST_F(FontFile, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
   TextLayoutSettings s;
   s.pixelSize = 20;
