@@ -28,6 +28,7 @@
 #include "game/controls/Underline.h"
 #include "game/core/AudioMgr.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace Varnok;
 using eng::Node;
@@ -60,14 +61,9 @@ class ControlExtTest : public ::testing::Test {
     n->AddComponent<eng::Image>();
     return n;
   }
-  void Touch(Vec2 canvasPoint, TouchPhase phase) {
-    w->input().SetTouches({eng::Touch{0, canvas->CanvasToScreen(canvasPoint), {}, phase}});
-    w->Frame(1 / 60.f);
-  }
+  void Touch(Vec2 canvasPoint, TouchPhase phase) { testing_support::Finger(*w, phase, canvas->CanvasToScreen(canvasPoint)); }
   void Tap(Vec2 at) {
-    Touch(at, TouchPhase::Began);
-    Touch(at, TouchPhase::Ended);
-    w->input().ClearTouches();
+    testing_support::Tap(*w, canvas->CanvasToScreen(at));
     w->Frame(1 / 60.f);
   }
   // Whether effect channel 1 is playing the press clip.

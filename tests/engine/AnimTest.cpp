@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace eng;
 using testing_support::TestWorld;
@@ -187,10 +188,7 @@ TEST(ButtonPressTest, HeldButtonPressesInAndComesBackOnRelease) {
   w->input().SetScreenSize({1080, 1920});
   // Just inside the right edge of the 200 x 100 button at the screen's centre.
   Vec2 edge{540 + 97, 960};
-  auto touch = [&](TouchPhase phase, Vec2 at) {
-    w->input().SetTouches({Touch{0, at, {}, phase}});
-    RunSeconds(*w, 1.0f / 60);
-  };
+  auto touch = [&](TouchPhase phase, Vec2 at) { testing_support::Finger(*w, phase, at); };
   touch(TouchPhase::Began, edge);
   touch(TouchPhase::Stationary, edge);
   RunSeconds(*w, 0.1f);

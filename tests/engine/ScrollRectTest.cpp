@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace eng;
 using testing_support::TestWorld;
@@ -67,10 +68,7 @@ class ScrollRectTest : public ::testing::Test {
     s->vertical = !horizontal;
     return s;
   }
-  void Touch(Vec2 canvasPoint, TouchPhase phase) {
-    w->input().SetTouches({eng::Touch{0, canvas->CanvasToScreen(canvasPoint), {}, phase}});
-    w->Frame(kDt);
-  }
+  void Touch(Vec2 canvasPoint, TouchPhase phase) { testing_support::Finger(*w, phase, canvas->CanvasToScreen(canvasPoint)); }
   void Release() {
     w->input().ClearTouches();
     w->Frame(kDt);

@@ -17,6 +17,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace eng;
 using testing_support::TestWorld;
@@ -64,13 +65,7 @@ class UiControlsTest : public ::testing::Test {
   }
   Vec2 Centre(Node* n) { return n->GetComponent<RectTransform>()->ScreenCenter(); }
   void Frame() { w->Frame(1.0f / 60); }
-  void Tap(Vec2 p) {
-    w->input().SetTouches({eng::Touch{0, p, {}, TouchPhase::Began}});
-    Frame();
-    w->input().SetTouches({eng::Touch{0, p, {}, TouchPhase::Ended}});
-    Frame();
-    w->input().ClearTouches();
-  }
+  void Tap(Vec2 p) { testing_support::Tap(*w, p); }
   void Type(const std::string& text) {
     w->input().SetTypedText(text);
     Frame();

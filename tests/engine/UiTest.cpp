@@ -16,6 +16,7 @@
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace eng;
 using testing_support::TestWorld;
@@ -71,14 +72,9 @@ class UiTest : public ::testing::Test {
     r->tag = tag;
     return r;
   }
-  void Touch(Vec2 p, TouchPhase phase) {
-    w->input().SetTouches({eng::Touch{0, p, {}, phase}});
-    w->Frame(1.0f / 60);
-  }
+  void Touch(Vec2 p, TouchPhase phase) { testing_support::Finger(*w, phase, p); }
   void Tap(Vec2 p) {
-    Touch(p, TouchPhase::Began);
-    Touch(p, TouchPhase::Ended);
-    w->input().ClearTouches();
+    testing_support::Tap(*w, p);
     w->Frame(1.0f / 60);
   }
 

@@ -42,6 +42,7 @@
 #include "game/screens/Notices.h"
 #include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace Varnok;
 
@@ -327,12 +328,7 @@ class Layout : public ::testing::Test {
     ASSERT_NE(n, nullptr) << screen << "/" << path;
     auto* rt = n->GetComponent<eng::RectTransform>();
     ASSERT_NE(rt, nullptr) << screen << "/" << path;
-    eng::Vec2 at = rt->ScreenCenter();
-    w->input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Began}});
-    w->Frame(1 / 60.f);
-    w->input().SetTouches({eng::Touch{0, at, {}, eng::TouchPhase::Ended}});
-    w->Frame(1 / 60.f);
-    w->input().ClearTouches();
+    testing_support::Tap(*w, rt->ScreenCenter());
     Run(0.6f);
   }
 

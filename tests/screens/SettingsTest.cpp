@@ -23,6 +23,7 @@
 #include "game/screens/SettingMain.h"
 #include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
+#include "support/Touches.h"
 
 using namespace Varnok;
 using testing_support::RunSeconds;
@@ -46,15 +47,10 @@ struct Game {
   }
   // A finger pressed at `from`, moved to `to` if that differs, and lifted, one frame each.
   void Touch(eng::Vec2 from, eng::Vec2 to) {
-    w->input().SetTouches({eng::Touch{0, from, {}, eng::TouchPhase::Began}});
-    w->Frame(1 / 60.f);
-    if (to.x != from.x) {
-      w->input().SetTouches({eng::Touch{0, to, to - from, eng::TouchPhase::Moved}});
-      w->Frame(1 / 60.f);
-    }
-    w->input().SetTouches({eng::Touch{0, to, {}, eng::TouchPhase::Ended}});
-    w->Frame(1 / 60.f);
-    w->input().SetTouches({});
+    testing_support::Finger(*w, eng::TouchPhase::Began, from);
+    if (to.x != from.x) testing_support::Finger(*w, eng::TouchPhase::Moved, to, to - from);
+    testing_support::Finger(*w, eng::TouchPhase::Ended, to);
+    w->input().ClearTouches();
   }
   void Tap(eng::Button* b) {
     eng::Vec2 c = b->node()->GetComponent<eng::RectTransform>()->ScreenCenter();
