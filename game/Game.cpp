@@ -154,7 +154,7 @@ nlohmann::json CharacterSnapshot() {
   nlohmann::json outfit = nlohmann::json::object();
   for (auto& [part, id] : role->GetDressIds()) outfit[std::string(ToString(part))] = id;
   return {{"template", role->GetPath()},
-          {"pos", {role->pos[0], role->pos[1]}},
+          {"pos", {role->pos.col, role->pos.row}},
           {"alive", role->isLive},
           {"stepping", role->isAnim},
           {"flags", role->GetTools()},
@@ -181,9 +181,9 @@ nlohmann::json BoardSnapshot() {
         continue;
       }
       int shown = b->ShownNumber();
-      row.push_back({{"kind", std::string(ToString(d->type))},
+      row.push_back({{"kind", std::string(ToString(d->type()))},
                      {"digit", shown < 0 ? nlohmann::json(nullptr) : nlohmann::json(shown)},
-                     {"flagged", d->isFlag},
+                     {"flagged", d->isFlag()},
                      {"walked", b->IsSink()},
                      {"bombMarker", b->HasBombMarker()}});
     }

@@ -41,6 +41,7 @@ void Block::Reset() {
 
 void Block::Sink(bool isSink) {
   if (!_walked) return;
+  if (isSink && _data) _data->board().MarkWalked(_data->pos);
   eng::Vec3 p = _tf->localPosition();
   p.y = isSink ? _originY + Consts::blockSink : _originY;
   _tf->SetLocalPosition(p);
@@ -56,7 +57,7 @@ void Block::Raise() {
   if (_walkedMaterial) _walkedMaterial->color = {1, 1, 1, 0.118f};
 }
 
-bool Block::IsSink() const { return _walked && _walked->activeSelf(); }
+bool Block::IsSink() const { return _walked && _data && _data->walked(); }
 
 float Block::TopY() const { return _tf->position().y; }
 float Block::RestTopY() const { return _tf->position().y + _originY - _tf->localPosition().y; }
@@ -121,7 +122,7 @@ void Block::ClearBombShow() {
 bool Block::HavePeople() const {
   Role* role = RoleMgr::Instance().GetMyRole();
   if (!role || !_data) return false;
-  return role->pos[0] == _data->pos[1] && role->pos[1] == _data->pos[0];
+  return role->pos == _data->pos;
 }
 
 bool Block::CanFlag() const { return !IsFlag() && !HavePeople() && _showCanFlag && !IsObstacle(); }
@@ -144,7 +145,7 @@ void Block::PutFlag() {
     if (IsBombTile()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission8, 1);
   }
   _flag->SetActive(true);
-  _data->isFlag = true;
+  _data->board().PlantFlag(_data->pos);
   ClearNumber();
   if (!InfiniteChanllenge::Instance().isInInfinite) MissionMgr::Instance().PushMissionProgress(missionIndex::mission5, 1);
 }

@@ -1,5 +1,6 @@
 // One board tile on its scene node: the walked mark, the revealed digit, the bomb marker, the
-// planted flag, the can-flag mark and the selection effect under a dragged flag.
+// planted flag, the can-flag mark and the selection effect under a dragged flag. The tile's state
+// (kind, flag, walked) lives in the board model its record points into; the tile draws it.
 #pragma once
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ class Block : public BaseObj {
 
   bool CanFlag() const;
   bool HavePeople() const;
-  bool IsFlag() const { return _data && _data->isFlag; }
+  bool IsFlag() const { return _data && _data->isFlag(); }
   void PutFlag();
   void RecycleFlag();
   eng::Node* FlagNode() const { return _flag; }
@@ -65,8 +66,8 @@ class Block : public BaseObj {
   eng::Node* SelectEffect() const { return _selectEffect; }
 
  private:
-  bool IsObstacle() const { return _data && _data->type == EnumBlockType::obstacle; }
-  bool IsBombTile() const { return _data && _data->type == EnumBlockType::bomb; }
+  bool IsObstacle() const { return _data && _data->type() == EnumBlockType::obstacle; }
+  bool IsBombTile() const { return _data && _data->type() == EnumBlockType::bomb; }
 
   eng::Node* _canFlag = nullptr;
   eng::MeshRenderer* _canFlagRenderer = nullptr;

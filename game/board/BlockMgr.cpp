@@ -25,6 +25,17 @@ eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c) {
   return boardRoot->Find(std::string_view(path, static_cast<size_t>(n)));
 }
 
+namespace {
+
+// The level table's kinds for every cell of the level.
+void LoadLevelBoard(BoardModel& board, int level, int rows, int cols) {
+  board.Reset(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) board.SetKind({c, r}, LevelConfig::GetBlockType(level, r, c));
+}
+
+}  // namespace
+
 void BlockMgr::GenBlockMap() {
   if (!_blockMap.empty()) throw std::logic_error("GenBlockMap on a board that was not torn down");
   curLv = DbMgr::Instance().GetCurLv();  // always a level of the table
@@ -32,6 +43,7 @@ void BlockMgr::GenBlockMap() {
   curMap = ObjPool::Instance().PopItem(EnumsPrefab::Level + curLv);
   curMap->SetParent(MapNode::instance()->BlocksNode);
   int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
+  LoadLevelBoard(_board, level, rows, cols);
   _blockMap.Reset(rows, cols);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -46,12 +58,10 @@ void BlockMgr::GenBlockMap() {
         tile = ObjPool::Instance().PopItem<Block>(EnumsPrefab::Cube);
         tile->isInLevelMap = false;
       }
-      BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
-      data->Init(level, r, c);
-      tile->UpdateData(data);
       _blockMap.Set(r, c, tile);
     }
   }
+  AttachRecords(_blockMap, _board);
   ArrangeBlockMap();
 }
 
@@ -84,6 +94,17 @@ void ResetTilesInPlace(BlockMap& map) {
   }
 }
 
+void AttachRecords(BlockMap& map, BoardModel& board) {
+  auto& records = DataMgr<BlockData>::Instance();
+  for (int r = 0; r < map.rows(); ++r)
+    for (int c = 0; c < map.cols(); ++c)
+      if (Block* tile = map.Get(r, c)) {
+        BlockData* data = records.PopData(EnumData::Block);
+        data->Init(board, {c, r});
+        tile->UpdateData(data);
+      }
+}
+
 void BlockMgr::ClearBlockMap() {
   ClearTiles(_blockMap);
   if (curMap) ObjPool::Instance().PushItem(EnumsPrefab::Level + curLv, curMap);
@@ -97,16 +118,9 @@ void BlockMgr::Restart() {
     return;
   }
   // The same level again (a restart after a fall): its board is rebuilt where it stands.
-  int level = std::stoi(curLv);
   ResetTilesInPlace(_blockMap);
-  auto& records = DataMgr<BlockData>::Instance();
-  for (int r = 0; r < _blockMap.rows(); ++r)
-    for (int c = 0; c < _blockMap.cols(); ++c)
-      if (Block* tile = _blockMap.Get(r, c)) {
-        BlockData* data = records.PopData(EnumData::Block);
-        data->Init(level, r, c);
-        tile->UpdateData(data);
-      }
+  LoadLevelBoard(_board, std::stoi(curLv), _blockMap.rows(), _blockMap.cols());
+  AttachRecords(_blockMap, _board);
   ArrangeBlockMap();
 }
 
@@ -135,6 +149,11 @@ float BlockMgr::GetMatrixLen(int lv, bool isCol) { return LevelConfig::GetMatrix
 BlockMap& BlockMgr::GetBlockMap() {
   auto& inf = InfiniteChanllenge::Instance();
   return inf.isInInfinite ? inf.GetBlockMap() : _blockMap;
+}
+
+BoardModel& BlockMgr::Board() {
+  auto& inf = InfiniteChanllenge::Instance();
+  return inf.isInInfinite ? inf.GetBoard() : _board;
 }
 
 Block* BlockMgr::GetBlock(int row, int col) { return GetBlockMap().Get(row, col); }
@@ -175,17 +194,13 @@ float BlockMgr::getBlockY(int row) {
 
 std::array<int, 4> BlockMgr::GetSurroundIndex(int row, int col, bool extend) {
   int e = (InfiniteChanllenge::Instance().isInInfinite && extend && isShowBomb) ? 1 : 0;
+  // The board's size as the level table gives it, answered also while no board is built.
   int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
   return {std::max(row - 1 - e, 0), std::max(col - 1 - e, 0), std::min(row + 2 + e, rows), std::min(col + 2 + e, cols)};
 }
 
 void BlockMgr::updateCertainBlock(int row, int col) {
-  auto [r0, c0, r1, c1] = GetSurroundIndex(row, col, false);
-  int bombs = 0;
-  for (int r = r0; r < r1; ++r)
-    for (int c = c0; c < c1; ++c)
-      if (BlockData* d = GetBlockData(r, c); d && d->type == EnumBlockType::bomb) ++bombs;
-  if (Block* b = GetBlock(row, col)) b->UpdateOutlook(bombs);
+  if (Block* b = GetBlock(row, col)) b->UpdateOutlook(Board().Bombs({col, row}));
 }
 
 void BlockMgr::UpdateSurroundBlocks(int row, int col) {
@@ -221,8 +236,8 @@ void BlockMgr::UpdateSurroundBlocks(int row, int col) {
 namespace Varnok {
 
 void BlockMgr::IsShowFlag(bool isShow) {
-  auto p = RoleMgr::Instance().GetMyRolePos();
-  auto [r0, c0, r1, c1] = GetSurroundIndex(p[1], p[0], false);
+  Cell p = RoleMgr::Instance().GetMyRolePos();
+  auto [r0, c0, r1, c1] = GetSurroundIndex(p.row, p.col, false);
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c)
       if (Block* b = GetBlock(r, c)) {

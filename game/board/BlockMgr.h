@@ -10,6 +10,8 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Node.h"
+#include "game/board/BoardModel.h"
+#include "game/board/Cell.h"
 
 namespace Varnok {
 
@@ -58,16 +60,21 @@ class BlockMgr {
   float GetMatrixLen(bool isCol);
   static float GetMatrixLen(int lv, bool isCol);
   BlockMap& GetBlockMap();
+  // The state of the board on show: the endless board's while the endless challenge runs.
+  BoardModel& Board();
   Block* GetBlock(int row, int col);
+  Block* GetBlock(Cell c) { return GetBlock(c.row, c.col); }
   BlockData* GetBlockData(int row, int col);
   int GetNumInRange(int num, bool isCol);
   eng::Vec3 GetOffset(int row, int col);
   eng::Vec3 GetBlockPos(int row, int col);
+  eng::Vec3 GetBlockPos(Cell c) { return GetBlockPos(c.row, c.col); }
   float getBlockX(int col);
   float getBlockY(int row);
 
   std::array<int, 4> GetSurroundIndex(int row, int col, bool extend);
   void UpdateSurroundBlocks(int row, int col);
+  void UpdateSurroundBlocks(Cell c) { UpdateSurroundBlocks(c.row, c.col); }
   void updateCertainBlock(int row, int col);
   void IsShowFlag(bool isShow);
   void ShowCanFlag() { IsShowFlag(true); }
@@ -82,6 +89,7 @@ class BlockMgr {
 
  private:
   BlockMap _blockMap;
+  BoardModel _board;
   std::array<int, 4> _shown{0, 0, 0, 0};  // rows and columns [r0, c0, r1, c1) the last reveal touched
 };
 
@@ -91,8 +99,10 @@ eng::Node* FindTemplateTile(eng::Node* boardRoot, int r, int c);
 // Tears a tile map down: template tiles raised, plain tiles back to the pool, every tile reset.
 void ClearTiles(BlockMap& map);
 // Every tile of the map back to a fresh one where it stands, its record returned: the start of a
-// rebuild of the same board, which then gives each tile a new record. No node changes its
+// rebuild of the same board, which then gives each tile a new record (`AttachRecords`). No node changes its
 // activity or parent, so nothing is woken, parked or looked up again.
 void ResetTilesInPlace(BlockMap& map);
+// Gives every tile of the map a record of its cell of `board`.
+void AttachRecords(BlockMap& map, BoardModel& board);
 
 }  // namespace Varnok

@@ -118,7 +118,6 @@ void DragExt::OnEndDrag(eng::PointerEventData& e) {
   list.clear();
   Block* b = PickBlock(e.position);
   if (b && b->GetData() && b->CanFlag()) {
-    b->GetData()->isFlag = true;
     b->PutFlag();
     if (Role* role = RoleMgr::Instance().GetMyRole()) role->MinusTools();
     EventMgr::Instance().Broadcast(EventDefines::UpdateTool);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/board/Block.h"
-#include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
@@ -11,22 +10,22 @@
 namespace Varnok {
 
 void InfiniteChanllenge::InitLastNum(RowMarks& numChosen, eng::Random& random, int r) {
-  if (lastNum[0] == -1 && lastNum[1] == -1)
-    lastNum[1] = GetRandomNum(numChosen, random, 0);
+  if (lastNum == Cell{-1, -1})
+    lastNum.col = GetRandomNum(numChosen, random, 0);
   else
-    numChosen.Set(lastNum[1], 0);
-  lastNum[0] = r;
+    numChosen.Set(lastNum.col, 0);
+  lastNum.row = r;
 }
 
 bool InfiniteChanllenge::DealNum(int num, RowMarks& numChosen) {
   if (num == 2) {
-    if (lastNum[1] >= width - 1) return false;
-    numChosen.Set(++lastNum[1], 0);
+    if (lastNum.col >= width - 1) return false;
+    numChosen.Set(++lastNum.col, 0);
     return true;
   }
   if (num == 0) {
-    if (lastNum[1] <= 0) return false;
-    numChosen.Set(--lastNum[1], 0);
+    if (lastNum.col <= 0) return false;
+    numChosen.Set(--lastNum.col, 0);
     return true;
   }
   return false;
@@ -60,17 +59,26 @@ const RowMarks& InfiniteChanllenge::GenRow(int r, eng::Random& random) {
   return _row;
 }
 
-void InfiniteChanllenge::GenBlockMap() {
-  isInInfinite = true;
+void InfiniteChanllenge::LayOut() {
   BeginLayout();
-  curMap = ObjPool::Instance().PopItem(EnumsPrefab::InfiniteChanllenge);
-  curMap->SetParent(MapNode::instance()->BlocksNode);
   // One generator for the whole build, drawn from the game's random source (seeded from the
   // clock, or by --seed for reproducible runs).
   eng::Random random(eng::World::Current().random().NextU32());
-  _blockMap.Reset(height, width);
+  _board.Reset(height, width);
   for (int r = 0; r < height; ++r) {
     const RowMarks& marks = GenRow(r, random);
+    for (int c = 0; c < width; ++c)
+      if (marks.count(c) && marks.at(c) == 1) _board.SetKind({c, r}, EnumBlockType::bomb);
+  }
+}
+
+void InfiniteChanllenge::GenBlockMap() {
+  isInInfinite = true;
+  curMap = ObjPool::Instance().PopItem(EnumsPrefab::InfiniteChanllenge);
+  curMap->SetParent(MapNode::instance()->BlocksNode);
+  LayOut();
+  _blockMap.Reset(height, width);
+  for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       Block* tile = nullptr;
       if (eng::Node* n = FindTemplateTile(curMap, r, c)) {
@@ -80,12 +88,10 @@ void InfiniteChanllenge::GenBlockMap() {
         tile = ObjPool::Instance().PopItem<Block>(EnumsPrefab::Cube);
         tile->isInLevelMap = false;
       }
-      BlockData* data = DataMgr<BlockData>::Instance().PopData(EnumData::Block);
-      data->InitInfinite(r, c, marks.count(c) ? marks.at(c) : 0);
-      tile->UpdateData(data);
       _blockMap.Set(r, c, tile);
     }
   }
+  AttachRecords(_blockMap, _board);
 }
 
 void InfiniteChanllenge::ClearBlockMap() {
@@ -103,19 +109,9 @@ void InfiniteChanllenge::Restart() {
   }
   // A new layout on the board where it stands, drawn as GenBlockMap draws it.
   isInInfinite = true;
-  BeginLayout();
-  eng::Random random(eng::World::Current().random().NextU32());
   ResetTilesInPlace(_blockMap);
-  auto& records = DataMgr<BlockData>::Instance();
-  for (int r = 0; r < height; ++r) {
-    const RowMarks& marks = GenRow(r, random);
-    for (int c = 0; c < width; ++c)
-      if (Block* tile = _blockMap.Get(r, c)) {
-        BlockData* data = records.PopData(EnumData::Block);
-        data->InitInfinite(r, c, marks.count(c) ? marks.at(c) : 0);
-        tile->UpdateData(data);
-      }
-  }
+  LayOut();
+  AttachRecords(_blockMap, _board);
 }
 
 void InfiniteChanllenge::ClearNumbers(bool keepPassed) {

@@ -50,6 +50,7 @@ class InfiniteChanllenge {
   void ClearNumbers(bool keepPassed);
   Block* GetBlock(int row, int col);
   BlockMap& GetBlockMap() { return _blockMap; }
+  BoardModel& GetBoard() { return _board; }
 
   // One row's marks (column -> 0 path, 1 bomb), continuing the path from the row below; valid
   // until the next row is made. Exposed so the layout can be checked without building tiles.
@@ -61,10 +62,12 @@ class InfiniteChanllenge {
   int height = 30;
   int bombs = 90;
   eng::Node* curMap = nullptr;
-  std::array<int, 2> lastNum{-1, -1};  // [row, path column]
+  Cell lastNum{-1, -1};  // the row made last and the column its path ends in
 
  private:
   void InitLastNum(RowMarks& numChosen, eng::Random& random, int r);
+  // Lays out a new board in the model, row by row, as GenRow draws it.
+  void LayOut();
   void GenRowPath(RowMarks& numChosen, eng::Random& random);
   // Applies one draw of the path run; false when the run stops.
   bool DealNum(int num, RowMarks& numChosen);
@@ -72,6 +75,7 @@ class InfiniteChanllenge {
   int GetRandomNum(RowMarks& numChosen, eng::Random& random, int type);
 
   BlockMap _blockMap;
+  BoardModel _board;
   RowMarks _row;  // kept between rows and rebuilds: making a board allocates nothing once warm
 };
 

@@ -11,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/RenderComponents.h"
+#include "game/board/Cell.h"
 #include "game/core/BaseObj.h"
 #include "game/core/Consts.h"
 
@@ -29,7 +30,7 @@ class Role : public BaseObj {
   void InitUIObj() override;
 
   void InitParams();
-  void InitPos(std::array<int, 2> p) { pos = p; }
+  void InitPos(Cell p) { pos = p; }
   void AfterWrapNode();
 
   // Dressing. `dressIds` is applied in the map's order.
@@ -70,8 +71,8 @@ class Role : public BaseObj {
 
   bool isLive = true;
   bool isAnim = false;
-  std::array<int, 2> pos{0, -1};  // [column, row]
-  bool hasPos = false;            // false while fresh from the pool
+  Cell pos{0, -1};
+  bool hasPos = false;  // false while fresh from the pool
 
   void SetPointerDown(std::function<void()> f) { pointerDown = std::move(f); }
   void SetPointerUp(std::function<void()> f) { pointerUp = std::move(f); }

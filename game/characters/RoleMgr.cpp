@@ -28,7 +28,7 @@
 
 namespace Varnok {
 
-std::array<int, 2> RoleMgr::GetMyRolePos() const { return _myRoleCls ? _myRoleCls->pos : std::array<int, 2>{0, -1}; }
+Cell RoleMgr::GetMyRolePos() const { return _myRoleCls ? _myRoleCls->pos : Cell{0, -1}; }
 
 void RoleMgr::WrapNode(eng::Node* obj) {
   if (!_myRoleNode) {
@@ -54,26 +54,26 @@ void RoleMgr::InitRoles(const std::string& path, bool restartNumTool) {
   }
 }
 
-void RoleMgr::InitRoleParams(Role* role, eng::Node* tf, std::array<int, 2> pos) {
+void RoleMgr::InitRoleParams(Role* role, eng::Node* tf, Cell pos) {
   role->InitPos(pos);
   role->hasPos = true;
   role->AfterWrapNode();
-  InitRolePos(tf, pos[0], pos[1]);
+  InitRolePos(tf, pos);
 }
 
-void RoleMgr::InitRolePos(eng::Node* tf, int x, int y) {
-  eng::Vec3 p = BlockMgr::Instance().GetBlockPos(y, x);
-  tf->SetLocalPosition({p.x, TileTopY(x, y), p.z});
+void RoleMgr::InitRolePos(eng::Node* tf, Cell pos) {
+  eng::Vec3 p = BlockMgr::Instance().GetBlockPos(pos);
+  tf->SetLocalPosition({p.x, TileTopY(pos), p.z});
 }
 
-float RoleMgr::TileTopY(const Role& role) { return TileTopY(role.pos[0], role.pos[1]); }
+float RoleMgr::TileTopY(const Role& role) { return TileTopY(role.pos); }
 
-float RoleMgr::TileTopY(int x, int y, bool walkedOn) {
+float RoleMgr::TileTopY(Cell c, bool walkedOn) {
   auto& bm = BlockMgr::Instance();
   int rows = static_cast<int>(bm.GetMatrixLen(false)), cols = static_cast<int>(bm.GetMatrixLen(true));
-  Block* b = bm.GetBlock(bm.GetNumInRange(y, false), bm.GetNumInRange(x, true));
+  Block* b = bm.GetBlock(bm.GetNumInRange(c.row, false), bm.GetNumInRange(c.col, true));
   if (!b) return 0;
-  bool onBoard = y >= 0 && y < rows && x >= 0 && x < cols;
+  bool onBoard = c.row >= 0 && c.row < rows && c.col >= 0 && c.col < cols;
   if (!onBoard) return b->RestTopY();
   return walkedOn ? b->WalkedTopY() : b->TopY();
 }
@@ -87,52 +87,47 @@ void RoleMgr::RoleMove(float diffX, float diffY, Role* role) {
     RoleMoveY(diffY > 0, role);
 }
 
-void RoleMgr::RoleMoveX(bool isLeft, Role* role) {
-  int c = role->pos[0] + (isLeft ? -1 : 1), r = role->pos[1];
-  int cols = static_cast<int>(BlockMgr::Instance().GetMatrixLen(true));
-  if (c < 0 || c >= cols || !CheckCanMove(c, r, role)) return;
-  StepSequence(role, isLeft ? roleDir::left : roleDir::right, {c, r}, 0, BlockMgr::Instance().getBlockX(c));
+void RoleMgr::RoleMoveX(bool isLeft, Role* role) { TryStep(role, isLeft ? roleDir::left : roleDir::right); }
+
+void RoleMgr::RoleMoveY(bool isUp, Role* role) { TryStep(role, isUp ? roleDir::up : roleDir::down); }
+
+void RoleMgr::TryStep(Role* role, roleDir dir) {
+  if (role->isAnim) return;
+  StepOutcome step = BlockMgr::Instance().Board().Decide(role->pos, dir);
+  if (step.result != StepResult::refused) StepSequence(role, dir, step);
 }
 
-void RoleMgr::RoleMoveY(bool isUp, Role* role) {
-  int c = role->pos[0], r = role->pos[1] + (isUp ? 1 : -1);
-  int rows = static_cast<int>(BlockMgr::Instance().GetMatrixLen(false));
-  if (r < -1 || r > rows || !CheckCanMove(c, r, role)) return;
-  StepSequence(role, isUp ? roleDir::up : roleDir::down, {c, r}, 2, BlockMgr::Instance().getBlockY(r));
-}
-
-void RoleMgr::StepSequence(Role* role, roleDir dir, std::array<int, 2> target, int axis, float to) {
+void RoleMgr::StepSequence(Role* role, roleDir dir, const StepOutcome& step) {
+  auto& board = BlockMgr::Instance();
+  bool sideways = dir == roleDir::left || dir == roleDir::right;
+  int axis = sideways ? 0 : 2;
+  float to = sideways ? board.getBlockX(step.to.col) : board.getBlockY(step.to.row);
   role->isAnim = true;
-  role->pos = target;
+  role->pos = step.to;
   role->PlayWalk(dir);
   BeforeMove(role);
   if (CameraMgr* cam = CameraMgr::Instance()) {
-    if (axis == 0)
+    if (sideways)
       cam->MoveX(dir == roleDir::left);
     else
       cam->MoveZ(dir == roleDir::up);
   }
   auto& tweens = eng::TweenMgr::Of(eng::World::Current());
   // Up or down to the surface it steps onto: a tile sinks a little as it is walked on.
-  tweens.LocalMoveAxis(_myRoleNode, 1, TileTopY(target[0], target[1], true), stepDur).SetEase(eng::Ease::OutQuad);
+  tweens.LocalMoveAxis(_myRoleNode, 1, TileTopY(step.to, true), stepDur).SetEase(eng::Ease::OutQuad);
   tweens.LocalMoveAxis(_myRoleNode, axis, to, stepDur)
       .SetEase(eng::Ease::Linear)
-      .OnComplete([this, role] {
+      .OnComplete([this, role, step] {
         role->isAnim = false;
         role->PlayIdle();
-        AfterMove(role);
+        AfterMove(role, step);
       });
-}
-
-bool RoleMgr::CheckCanMove(int x, int y, Role* role) {
-  BlockData* d = BlockMgr::Instance().GetBlockData(y, x);
-  return (!d || d->type != EnumBlockType::obstacle) && !role->isAnim;
 }
 
 void RoleMgr::BeforeMove(Role* role) {
   Scheduler::Instance()->ScheduleOnce(
       [role] {
-        if (Block* b = BlockMgr::Instance().GetBlock(role->pos[1], role->pos[0])) {
+        if (Block* b = BlockMgr::Instance().GetBlock(role->pos)) {
           b->Sink();
           b->ClearNumber();
         }
@@ -140,21 +135,15 @@ void RoleMgr::BeforeMove(Role* role) {
       Consts::moveTime, std::function<void()>());
 }
 
-void RoleMgr::AfterMove(Role* role) {
-  int x = role->pos[0], y = role->pos[1];
+void RoleMgr::AfterMove(Role* role, const StepOutcome& step) {
   role->AfterWrapNode();
-  int rows = static_cast<int>(BlockMgr::Instance().GetMatrixLen(false));
-  if (y >= rows) {
-    CheckArrive(role, x, y);
+  if (step.result == StepResult::arrived) {
+    AfterArrive(role);
     return;
   }
-  CheckRoleBombed(role, x, y);
-  BlockMgr::Instance().UpdateSurroundBlocks(y, x);
-}
-
-void RoleMgr::CheckRoleBombed(Role* role, int x, int y) {
-  BlockData* d = BlockMgr::Instance().GetBlockData(y, x);
-  if (d && !d->isFlag && d->type == EnumBlockType::bomb) AfterBombed(role, BlockMgr::Instance().GetBlock(y, x));
+  // The surroundings are refreshed even when the character has just died.
+  if (step.result == StepResult::bombed) AfterBombed(role, BlockMgr::Instance().GetBlock(step.to));
+  BlockMgr::Instance().UpdateSurroundBlocks(step.to);
 }
 
 namespace {
@@ -195,10 +184,6 @@ void RoleMgr::AfterBombed(Role* role, Block* block) {
   MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);
 }
 
-void RoleMgr::CheckArrive(Role* role, int x, int y) {
-  if (y == static_cast<int>(BlockMgr::Instance().GetMatrixLen(false))) AfterArrive(role);
-}
-
 void RoleMgr::AfterArrive(Role* role) {
   if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole(3.0f, 30.0f, nullptr);
   role->PlayWin();
@@ -219,14 +204,14 @@ void RoleMgr::Restart(bool updateSurround, bool restartNumTool) {
   ObjPool::Instance().PushItem(_myRoleCls);
   InitRoles(path, restartNumTool);
   _myRoleCls->UpdateAllDress(_restartDress, false);
-  if (updateSurround) BlockMgr::Instance().UpdateSurroundBlocks(_myRoleCls->pos[1], _myRoleCls->pos[0]);
+  if (updateSurround) BlockMgr::Instance().UpdateSurroundBlocks(_myRoleCls->pos);
 }
 
 void RoleMgr::ChangeRole(Role* targetRole, bool isInsertDB) { ChangeRole(targetRole, _myRoleCls, isInsertDB); }
 
 void RoleMgr::ChangeRole(Role* targetRole, Role*& role, bool insertDB) {
   int tools = role->GetTools();
-  std::array<int, 2> pos = role->hasPos ? role->pos : targetRole->pos;
+  Cell pos = role->hasPos ? role->pos : targetRole->pos;
   if (targetRole->GetPath() != role->GetPath()) {
     ObjPool::Instance().PushItem(role);
     role = ObjPool::Instance().PopItem<Role>(targetRole->GetPath());

@@ -1,5 +1,7 @@
 // Owner of the player's character on the board: places it on the start line, turns swipes into
-// one-tile steps, and ends an attempt in death or victory.
+// one-tile steps, and ends an attempt in death or victory. A step is decided on the board model
+// first (`BoardModel::Decide`); this class then plays it: the position changes at once, the tile
+// sinks 0.3 s in, and the outcome (moved, bombed, arrived) is acted on when the walk ends.
 #pragma once
 #include <array>
 #include <map>
@@ -7,6 +9,8 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
+#include "game/board/BoardModel.h"
+#include "game/board/Cell.h"
 #include "game/core/Consts.h"
 
 namespace Varnok {
@@ -21,26 +25,25 @@ class RoleMgr {
   static constexpr int step = 1;
 
   Role* GetMyRole() const { return _myRoleCls; }
-  std::array<int, 2> GetMyRolePos() const;
+  Cell GetMyRolePos() const;
   void InitRoles(const std::string& path, bool restartNumTool);
   void Restart(bool updateSurround, bool restartNumTool);
-  void InitRoleParams(Role* role, eng::Node* tf, std::array<int, 2> pos);
-  void InitRolePos(eng::Node* tf, int x, int y);
-  // World height of the surface at [column, row]: a tile's top face, or the strips beyond the
-  // board (level with a tile at rest). The character's feet stand there; `walkedOn` gives the
-  // height a tile will have once the character has stepped on it.
-  float TileTopY(int x, int y, bool walkedOn = false);
+  void InitRoleParams(Role* role, eng::Node* tf, Cell pos);
+  void InitRolePos(eng::Node* tf, Cell pos);
+  // World height of the surface at a cell: a tile's top face, or the strips beyond the board
+  // (level with a tile at rest). The character's feet stand there; `walkedOn` gives the height a
+  // tile will have once the character has stepped on it.
+  float TileTopY(Cell c, bool walkedOn = false);
   float TileTopY(const Role& role);
   void WrapNode(eng::Node* obj);
   void RoleMove(float diffX, float diffY, Role* role);
   void RoleMoveX(bool isLeft, Role* role);
   void RoleMoveY(bool isUp, Role* role);
-  bool CheckCanMove(int x, int y, Role* role);
+  // Schedules the sinking of the tile being entered, 0.3 s into the step.
   void BeforeMove(Role* role);
-  void AfterMove(Role* role);
-  void CheckRoleBombed(Role* role, int x, int y);
+  // The step's end: acts on the outcome decided when it began.
+  void AfterMove(Role* role, const StepOutcome& step);
   void AfterBombed(Role* role, Block* block);
-  void CheckArrive(Role* role, int x, int y);
   void AfterArrive(Role* role);
   void ChangeRole(Role* targetRole, bool isInsertDB);
   void ChangeRole(Role* targetRole, Role*& role, bool insertDB);
@@ -52,7 +55,10 @@ class RoleMgr {
   eng::Node* wrapperNode() const { return _myRoleNode; }
 
  private:
-  void StepSequence(Role* role, roleDir dir, std::array<int, 2> target, int axis, float to);
+  // Decides a step of `role` on the board on show and plays it, unless it is refused or a step
+  // is still under way.
+  void TryStep(Role* role, roleDir dir);
+  void StepSequence(Role* role, roleDir dir, const StepOutcome& step);
 
   Role* _myRoleCls = nullptr;
   // The outfit carried over a restart; kept, so that copying it reuses its nodes.

@@ -118,8 +118,7 @@ void PreviewUI::RefreshGold() {
 
 void PreviewUI::ClickBg() {
   UIMgr::Instance().Open(EnumsUI::MainUI);
-  auto pos = RoleMgr::Instance().GetMyRolePos();  // [column, row]
-  BlockMgr::Instance().UpdateSurroundBlocks(pos[1], pos[0]);
+  BlockMgr::Instance().UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
   CloseSelf();
 }
 

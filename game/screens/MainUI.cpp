@@ -136,8 +136,7 @@ void MainUI::RewardShowBomb() {
   SetBtnGray(true);
   auto& board = BlockMgr::Instance();
   board.isShowBomb = true;
-  auto pos = RoleMgr::Instance().GetMyRolePos();  // [column, row]
-  board.UpdateSurroundBlocks(pos[1], pos[0]);
+  board.UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
   _bombShown = 0;
   if (_bombText) {
     _bombText->SetText(std::to_string(Consts::showBombTime));
@@ -150,8 +149,7 @@ void MainUI::RewardShowBomb() {
         if (++_bombShown >= Consts::showBombTime) {
           _task.Reset();
           EndShowBomb();
-          auto p = RoleMgr::Instance().GetMyRolePos();
-          BlockMgr::Instance().UpdateSurroundBlocks(p[1], p[0]);
+          BlockMgr::Instance().UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
         }
       },
       1.0f, Consts::showBombTime, [this] { EndShowBomb(); });

@@ -147,7 +147,7 @@ void SummaryUI::OnClose() {
     MissionMgr::Instance().PushMissionProgress(missionIndex::mission9, 1);
     endless.ClearNumbers(true);
     if (role)
-      if (Block* b = BlockMgr::Instance().GetBlock(role->pos[1], role->pos[0])) b->MarkDeath();
+      if (Block* b = BlockMgr::Instance().GetBlock(role->pos)) b->MarkDeath();
   }
   if (!isPass || endless.isInInfinite) {
     RoleMgr::Instance().Restart(true, isRestartInfinite);

@@ -164,7 +164,7 @@ TEST(BoardTest, ObstaclesWalkedAndFlaggedTilesShowNoDigit) {
   auto& bm = BlockMgr::Instance();
   bm.GenBlockMap();
   RoleMgr::Instance().InitRoles("Dog", true);
-  bm.GetBlock(1, 2)->GetData()->isFlag = true;
+  bm.Board().PlantFlag({2, 1});
   bm.GetBlock(1, 2)->PutFlag();
   bm.GetBlock(1, 1)->Sink();
   bm.UpdateSurroundBlocks(1, 1);
@@ -240,7 +240,7 @@ TEST(BoardTest, ARestartRebuildsTheBoardOnShowInPlace) {
     eng::Node* root = c.endless ? inf.curMap : bm.curMap;
     std::vector<Block*> tiles = bm.GetBlockMap().tiles();
     std::vector<EnumBlockType> kinds;
-    for (Block* t : tiles) kinds.push_back(t->GetData()->type);
+    for (Block* t : tiles) kinds.push_back(t->GetData()->type());
     size_t spare = records.Count(EnumData::Block);
     if (c.endless)
       inf.Restart();
@@ -255,15 +255,15 @@ TEST(BoardTest, ARestartRebuildsTheBoardOnShowInPlace) {
         Block* t = bm.GetBlock(r, col);
         EXPECT_EQ(t->ShownNumber(), -1);
         EXPECT_FALSE(t->IsSink());
-        EXPECT_EQ(t->GetData()->pos, (std::array<int, 2>{r, col}));
-        after.push_back(t->GetData()->type);
+        EXPECT_EQ(t->GetData()->pos, (Cell{col, r}));
+        after.push_back(t->GetData()->type());
       }
     if (c.endless) {
       EXPECT_NE(after, kinds) << "a new endless layout";
       inf.ClearBlockMap();
     } else {
       EXPECT_EQ(after, kinds);
-      EXPECT_EQ(bm.GetBlockData(0, 2)->type, EnumBlockType::bomb);
+      EXPECT_EQ(bm.GetBlockData(0, 2)->type(), EnumBlockType::bomb);
       bm.ClearBlockMap();
     }
   }
@@ -299,7 +299,7 @@ TEST(EndlessTest, PathIsUnbrokenAndEveryRowHasThreeBombsOffIt) {
     int entry = -1;
     for (int r = 0; r < inf.height; ++r) {
       auto row = inf.GenRow(r, random);
-      int exitCol = inf.lastNum[1];
+      int exitCol = inf.lastNum.col;
       if (r > 0) {
         ASSERT_EQ(row.at(entry), 0) << "seed " << seed << " row " << r;  // enters where the row below left
       }
@@ -337,8 +337,8 @@ TEST(EndlessTest, BoardQueriesAnswerForTheEndlessBoardWhileItRuns) {
     for (int c = 0; c < 20; ++c) {
       BlockData* d = bm.GetBlockData(r, c);
       ASSERT_NE(d, nullptr);
-      EXPECT_NE(d->type, EnumBlockType::obstacle);
-      bombs += d->type == EnumBlockType::bomb;
+      EXPECT_NE(d->type(), EnumBlockType::obstacle);
+      bombs += d->type() == EnumBlockType::bomb;
     }
   EXPECT_GT(bombs, 60);
   bm.isShowBomb = true;

@@ -99,7 +99,7 @@ TEST(DragTest, WithoutFlagsNothingHappens) {
   EXPECT_FALSE(d.Tile(0, 1)->IsFlag());
   EXPECT_FALSE(d.Tile(0, 1)->IsShowingCanFlag());
   EXPECT_FALSE(CameraMgr::Instance()->canMove);
-  EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, -1}));
+  EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (Cell{1, -1}));
 }
 
 // Every drop the rules refuse plants nothing and leaves the flag count alone. The character
@@ -125,7 +125,7 @@ TEST(DragTest, EachRefusedDropPlantsNothingAndKeepsTheFlags) {
     Drag d(c.flags, {"...", ".#.", "..."});
     RoleMgr::Instance().RoleMove(0, 200, RoleMgr::Instance().GetMyRole());
     d.Run(0.8f);
-    ASSERT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, 0}));
+    ASSERT_EQ(RoleMgr::Instance().GetMyRolePos(), (Cell{1, 0}));
     auto from = d.At(d.ScreenOf(0, 0));
     d.ext->OnBeginDrag(from);
     auto over = d.At(d.ScreenOf(c.row, c.col));

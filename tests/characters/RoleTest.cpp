@@ -35,7 +35,7 @@ struct Play : BoardFixture {
     RoleMgr::Instance().InitRoles("Dog", true);
   }
   Role* role() { return RoleMgr::Instance().GetMyRole(); }
-  std::array<int, 2> pos() { return role()->pos; }
+  Cell pos() { return role()->pos; }
   // A swipe, then enough time for the step to finish.
   void Swipe(float dx, float dy) {
     RoleMgr::Instance().RoleMove(dx, dy, role());
@@ -50,7 +50,7 @@ TEST(RoleMgrTest, StartsInTheMiddleColumnOfTheStartLine) {
   } cases[] = {{".....", 2}, {"......", 3}, {".", 0}};
   for (auto& c : cases) {
     Play p({{{c.row, c.row}, 2}});
-    EXPECT_EQ(p.pos(), (std::array<int, 2>{c.col, -1})) << c.row;
+    EXPECT_EQ(p.pos(), (Cell{c.col, -1})) << c.row;
     EXPECT_EQ(p.role()->GetTools(), 2);
     EXPECT_TRUE(p.role()->isLive);
   }
@@ -60,7 +60,7 @@ TEST(RoleMgrTest, SwipeThresholdsAreStrict) {
   Play p({{{".....", "....."}}});
   struct Case {
     float dx, dy;
-    std::array<int, 2> to;
+    Cell to;
   } cases[] = {
       {100, 0, {2, -1}}, {101, 0, {3, -1}}, {-101, 0, {2, -1}}, {150, 150, {2, -1}},
       {0, 100, {2, -1}}, {30, 101, {2, 0}}, {0, -101, {2, -1}}, {-100, 0, {2, -1}},
@@ -75,18 +75,18 @@ TEST(RoleMgrTest, EdgesObstaclesAndStepsInProgressRefuseSteps) {
   Play p({{{"#..", "...", "..."}}});
   auto& rm = RoleMgr::Instance();
   p.Swipe(-200, 0);  // start column 1 -> 0 along the start line
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  EXPECT_EQ(p.pos(), (Cell{0, -1}));
   p.Swipe(-200, 0);  // the side edge
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  EXPECT_EQ(p.pos(), (Cell{0, -1}));
   p.Swipe(0, 200);  // obstacle at row 0, column 0
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  EXPECT_EQ(p.pos(), (Cell{0, -1}));
   p.Swipe(0, -200);  // below the start line
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, -1}));
+  EXPECT_EQ(p.pos(), (Cell{0, -1}));
   p.Swipe(200, 0);
   rm.RoleMove(0, 200, p.role());
   rm.RoleMove(0, 200, p.role());  // during the step: ignored
   p.Run(0.8f);
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(p.pos(), (Cell{1, 0}));
 }
 
 // The camera follows each step by the distance the character moved, in the same direction.
@@ -98,7 +98,7 @@ TEST(CameraMgrTest, TheCameraFollowsEveryStepInItsDirection) {
   struct Case {
     const char* what;
     float dx, dy;
-    std::array<int, 2> to;
+    Cell to;
   } steps[] = {{"up", 0, 200, {1, 0}}, {"right", 200, 0, {2, 0}}, {"left", -200, 0, {1, 0}},
                {"up again", 0, 200, {1, 1}}, {"down", 0, -200, {1, 0}}};
   for (const Case& c : steps) {
@@ -117,7 +117,7 @@ TEST(CameraMgrTest, TheCameraFollowsEveryStepInItsDirection) {
 TEST(RoleMgrTest, TheEnteredTileSinksEarlyAndTheStepEndsAfterThreeQuarters) {
   Play p({{{"...", "..."}}});
   RoleMgr::Instance().RoleMove(0, 200, p.role());
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));  // the position changes at the start
+  EXPECT_EQ(p.pos(), (Cell{1, 0}));  // the position changes at the start
   EXPECT_TRUE(p.role()->isAnim);
   p.Run(0.25f);
   Block* tile = BlockMgr::Instance().GetBlock(0, 1);
@@ -140,10 +140,10 @@ TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
   EXPECT_FALSE(confetti->isPlaying());
   p.Swipe(0, 200);
   EXPECT_TRUE(confetti->isPlaying());  // bursting under the arch as the character arrives
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
+  EXPECT_EQ(p.pos(), (Cell{1, 1}));
   EXPECT_FALSE(p.role()->isLive);
   p.Swipe(200, 0);  // swipes after the win do nothing
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 1}));
+  EXPECT_EQ(p.pos(), (Cell{1, 1}));
   EXPECT_NEAR(p.role()->GetTransform()->localEulerAngles().y, 180, 1);
   auto summaryOpen = [] {
     for (auto& e : UIMgr::Instance().OpenScreens())
@@ -157,11 +157,10 @@ TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
 
 TEST(RoleMgrTest, FlaggedBombsAreSafeUnflaggedOnesKill) {
   Play p({{{"*.*", "...", "..."}, 2}});
-  Block* left = BlockMgr::Instance().GetBlock(0, 0);
-  left->GetData()->isFlag = true;
+  BlockMgr::Instance().Board().PlantFlag({0, 0});
   p.Swipe(-200, 0);
   p.Swipe(0, 200);
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(p.pos(), (Cell{0, 0}));
   EXPECT_TRUE(p.role()->isLive);
   EXPECT_EQ(ObjPool::Instance().Count(EnumsAnim::Bomb), 0u);
   p.Swipe(200, 0);
@@ -196,7 +195,7 @@ TEST(RoleMgrTest, VibrationFollowsTheSettingAndGoingHomeDropsThePendingSummary) 
   p.Run(2.0f);
   EXPECT_FALSE(log.Contains("SummaryUI"));
   EXPECT_TRUE(RoleMgr::Instance().GetMyRole()->isLive);
-  EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (std::array<int, 2>{1, -1}));
+  EXPECT_EQ(RoleMgr::Instance().GetMyRolePos(), (Cell{1, -1}));
 }
 
 TEST(RoleTest, DressingAttachesPooledAccessoriesAndRestartKeepsTheOutfitWithoutWriting) {
@@ -319,7 +318,7 @@ TEST(CameraMgrTest, SwipesReachTheCharacterOnlyWithThePlayScreensOpen) {
     p.Run(0.8f);
   };
   swipeUp();
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(p.pos(), (Cell{1, 0}));
   // A touch that began while another screen was open never steps, even if it closes meanwhile.
   auto* help = UIMgr::Instance().Open<BaseUI>(EnumsUI::HelpUI);
   ASSERT_NE(help, nullptr);
@@ -328,13 +327,13 @@ TEST(CameraMgrTest, SwipesReachTheCharacterOnlyWithThePlayScreensOpen) {
   Finger(p, eng::TouchPhase::Ended, {540, 1120});
   p.world().input().ClearTouches();
   p.Run(0.8f);
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(p.pos(), (Cell{1, 0}));
   // A cancelled touch moves nothing.
   Finger(p, eng::TouchPhase::Began, {540, 900});
   Finger(p, eng::TouchPhase::Canceled, {540, 1120});
   p.world().input().ClearTouches();
   p.Run(0.8f);
-  EXPECT_EQ(p.pos(), (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(p.pos(), (Cell{1, 0}));
   EXPECT_FALSE(CameraMgr::Instance()->IsButtonDown());
 }
 

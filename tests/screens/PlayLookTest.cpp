@@ -43,7 +43,7 @@ TEST(PlayLook, TheCharacterStandsOnTheTopFaceOfItsTile) {
   EXPECT_NEAR(role->FeetY(), RoleMgr::Instance().TileTopY(*role), 0.03f);
   RoleMgr::Instance().RoleMoveY(true, role);
   RunSeconds(*l.w, 1);
-  ASSERT_EQ(role->pos[1], 0);
+  ASSERT_EQ(role->pos.row, 0);
   EXPECT_NEAR(role->FeetY(), RoleMgr::Instance().TileTopY(*role), 0.03f);
 }
 

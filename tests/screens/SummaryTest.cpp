@@ -47,11 +47,11 @@ struct Game {
     auto& bm = BlockMgr::Instance();
     int col = -1;
     for (int c = 0; c < 20 && col < 0; ++c)
-      if (bm.GetBlockData(0, c)->type != EnumBlockType::bomb && bm.GetBlockData(1, c)->type == EnumBlockType::bomb)
+      if (bm.GetBlockData(0, c)->type() != EnumBlockType::bomb && bm.GetBlockData(1, c)->type() == EnumBlockType::bomb)
         col = c;
     EXPECT_GE(col, 0) << "no column with a bomb right above a safe first tile";
-    while (role()->pos[0] != col) {
-      RoleMgr::Instance().RoleMoveX(role()->pos[0] > col, role());
+    while (role()->pos.col != col) {
+      RoleMgr::Instance().RoleMoveX(role()->pos.col > col, role());
       RunSeconds(*w, 0.9f);
     }
     for (int i = 0; i < 2; ++i) {
@@ -66,7 +66,7 @@ struct Game {
   std::vector<bool> Bombs() {
     std::vector<bool> out;
     for (int r = 0; r < 30; ++r)
-      for (int c = 0; c < 20; ++c) out.push_back(BlockMgr::Instance().GetBlockData(r, c)->type == EnumBlockType::bomb);
+      for (int c = 0; c < 20; ++c) out.push_back(BlockMgr::Instance().GetBlockData(r, c)->type() == EnumBlockType::bomb);
     return out;
   }
   TestWorld w;
@@ -110,7 +110,7 @@ TEST(SummaryEndless, AContinueAfterDeathKeepsTheBoardAndTheFlagsAndMarksTheDeath
   EXPECT_EQ(g.Bombs(), board);  // the same board
   EXPECT_EQ(g.role()->GetTools(), 1);
   EXPECT_TRUE(g.role()->isLive);
-  EXPECT_EQ(g.role()->pos, (std::array<int, 2>{10, -1}));  // back on the start line
+  EXPECT_EQ(g.role()->pos, (Cell{10, -1}));  // back on the start line
   EXPECT_TRUE(BlockMgr::Instance().GetBlock(0, col)->IsSink());  // walked tiles stay lowered
   EXPECT_EQ(Shown(0, col), -1);
   EXPECT_EQ(Shown(1, col), -1);
@@ -134,7 +134,7 @@ TEST(SummaryEndless, ARestartBuildsANewBoardWithFreshFlags) {
   EXPECT_NE(g.Bombs(), board);
   EXPECT_EQ(g.role()->GetTools(), 3);
   EXPECT_TRUE(g.role()->isLive);
-  EXPECT_EQ(g.role()->pos, (std::array<int, 2>{10, -1}));
+  EXPECT_EQ(g.role()->pos, (Cell{10, -1}));
   for (int c = 0; c < 20; ++c) EXPECT_FALSE(BlockMgr::Instance().GetBlock(0, c)->IsSink());
 }
 
