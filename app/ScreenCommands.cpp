@@ -22,9 +22,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/core/Consts.h"
+#include "game/core/UIMgr.h"
 #include "game/screens/CountryFlags.h"
 #include "game/screens/ModifyCountryUI.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

@@ -15,7 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

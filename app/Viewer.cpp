@@ -8,8 +8,8 @@
 #include "engine/render/OrbitCamera.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
-#include "game/screens/AddrMgr.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/AddrMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

@@ -23,7 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/controls/VirtualList.h"
-#include "game/screens/ResMgr.h"
+#include "game/core/ResMgr.h"
 #include "support/AllocCounter.h"
 #include "support/BenchWorld.h"
 

@@ -21,9 +21,9 @@
 #include "game/characters/RoleMgr.h"
 #include "game/core/Consts.h"
 #include "game/core/ObjPool.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
 #include "support/GameWorld.h"
 

@@ -6,11 +6,11 @@
 #include "engine/core/World.h"
 #include "engine/frame/RenderList.h"
 #include "engine/scene/Node.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionUI.h"
 #include "game/progression/Roulette.h"
-#include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
 #include "support/GameWorld.h"
 

@@ -10,12 +10,12 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/controls/VirtualList.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/progression/RankUI.h"
 #include "game/screens/ModifyCountryUI.h"
 #include "game/screens/SettingMain.h"
-#include "game/screens/UIMgr.h"
 #include "support/GameWorld.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/Game.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/EventMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/screens/AddrMgr.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 #include "support/AllocCounter.h"
 #include "support/BenchWorld.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/frame/RenderList.h"
 #include "engine/scene/Node.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/DressMain.h"
 #include "game/outfits/PreviewUI.h"
-#include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
 #include "support/GameWorld.h"
 

@@ -17,9 +17,9 @@
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/screens/UIMgr.h"
 #include "support/AllocCounter.h"
 #include "support/GameWorld.h"
 

@@ -32,9 +32,11 @@
 #include "game/controls/PanelExt.h"
 #include "game/controls/Underline.h"
 #include "game/controls/VirtualList.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/GameStart.h"
 #include "game/core/MapNode.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
@@ -51,7 +53,6 @@
 #include "game/controls/UVAnimation.h"
 #include "game/outfits/DressMain.h"
 #include "game/outfits/PreviewUI.h"
-#include "game/screens/AddrMgr.h"
 #include "game/screens/ControlsTestUI.h"
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
@@ -69,7 +70,6 @@
 #include "game/screens/HelpUI.h"
 #include "game/screens/ListTestUI.h"
 #include "game/screens/Template.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

@@ -29,7 +29,7 @@
 #include "game/board/DragMgr.h"
 #include "game/characters/CameraMgr.h"
 #include "game/core/Consts.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 #include "tools/synth/EffectClips.h"
 
 namespace {

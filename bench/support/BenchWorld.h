@@ -8,8 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/Game.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/screens/AddrMgr.h"
 
 namespace bench_support {
 

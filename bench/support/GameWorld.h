@@ -17,7 +17,7 @@
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace bench_support {
 

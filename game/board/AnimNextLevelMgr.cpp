@@ -5,8 +5,8 @@
 #include "game/characters/RoleMgr.h"
 #include "game/core/Consts.h"
 #include "game/core/MapNode.h"
+#include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

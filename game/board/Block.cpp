@@ -7,8 +7,8 @@
 #include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
+#include "game/core/ResMgr.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

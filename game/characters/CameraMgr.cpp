@@ -11,9 +11,9 @@
 #include "game/ads/SdkMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/Consts.h"
-#include "game/screens/AddrMgr.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

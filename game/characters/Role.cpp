@@ -8,9 +8,9 @@
 #include "game/core/AudioMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
+#include "game/core/ResMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

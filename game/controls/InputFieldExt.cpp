@@ -1,9 +1,9 @@
 #include "game/controls/InputFieldExt.h"
+#include "game/core/StrUtils.h"
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/InputField.h"
-#include "game/screens/StrUtils.h"
 
 namespace Varnok {
 

@@ -13,9 +13,9 @@
 #include "game/core/AudioMgr.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/screens/TopUI.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

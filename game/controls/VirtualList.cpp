@@ -1,4 +1,5 @@
 #include "game/controls/VirtualList.h"
+#include "game/core/ResMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

@@ -8,9 +8,9 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
+#include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

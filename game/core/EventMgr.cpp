@@ -1,7 +1,7 @@
 #include "game/core/EventMgr.h"
+#include "game/core/UIMgr.h"
 
 #include "engine/core/World.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

@@ -1,9 +1,9 @@
 #include "game/core/MapNode.h"
 
 #include "engine/core/World.h"
+#include "game/core/BackKey.h"
 #include "game/core/Consts.h"
-#include "game/screens/BackKey.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

@@ -1,7 +1,7 @@
 #include "game/core/ObjPool.h"
 
 #include "game/core/MapNode.h"
-#include "game/screens/ResMgr.h"
+#include "game/core/ResMgr.h"
 
 namespace Varnok {
 

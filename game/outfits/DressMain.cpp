@@ -19,14 +19,14 @@
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
 #include "game/core/ObjPool.h"
+#include "game/core/ResMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

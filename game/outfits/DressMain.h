@@ -20,9 +20,9 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
 #include "game/outfits/DressUnlock.h"
-#include "game/screens/BaseUI.h"
 
 namespace eng {
 class RectTransform;

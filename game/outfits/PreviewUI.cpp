@@ -12,13 +12,13 @@
 #include "game/characters/RoleMgr.h"
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
+#include "game/core/ResMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/progression/MissionMgr.h"
 #include "game/progression/MissionUI.h"
 #include "game/progression/ShareMgr.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "game/core/BaseUI.h"
 #include "game/core/EventMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/BaseUI.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

@@ -8,9 +8,9 @@
 #include "engine/scene/Node.h"
 #include "game/controls/VirtualList.h"
 #include "game/core/EventMgr.h"
+#include "game/core/ResMgr.h"
 #include "game/progression/Mission.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/controls/VirtualList.h"
 #include "game/core/Consts.h"
-#include "game/screens/ResMgr.h"
+#include "game/core/ResMgr.h"
 
 namespace Varnok {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Component.h"
+#include "game/core/BaseUI.h"
 #include "game/persistence/DbMgr.h"
-#include "game/screens/BaseUI.h"
 
 namespace eng {
 class Button;

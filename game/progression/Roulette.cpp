@@ -11,12 +11,12 @@
 #include "game/ads/SdkMgr.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/EventMgr.h"
+#include "game/core/ResMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/LuckConfig.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

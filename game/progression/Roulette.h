@@ -11,10 +11,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
 #include "game/progression/LuckyDraw.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

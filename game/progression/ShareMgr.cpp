@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/ads/SdkMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

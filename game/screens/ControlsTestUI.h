@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Button.h"
-#include "game/screens/BaseUI.h"
+#include "game/core/BaseUI.h"
 
 namespace eng {
 class InputField;

@@ -2,8 +2,8 @@
 // ("HelpUI"). The close face at the top right closes it, and so does a tap anywhere.
 #pragma once
 #include "engine/ui/Button.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

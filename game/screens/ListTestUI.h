@@ -3,7 +3,7 @@
 // on its panel, clipped to the view. Not reachable from the game's own screens.
 #pragma once
 #include "engine/ui/Button.h"
-#include "game/screens/BaseUI.h"
+#include "game/core/BaseUI.h"
 
 namespace Varnok {
 

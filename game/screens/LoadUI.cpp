@@ -5,9 +5,9 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "game/ads/SdkMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/TopUI.h"
-#include "game/screens/UIMgr.h"
 #include "game/verification/IDMgr.h"
 
 namespace Varnok {

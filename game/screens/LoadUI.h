@@ -7,8 +7,8 @@
 
 #include "engine/math/Math.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

@@ -16,12 +16,12 @@
 #include "game/characters/RoleMgr.h"
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
+#include "game/core/ResMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

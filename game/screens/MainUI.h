@@ -9,9 +9,9 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

@@ -11,10 +11,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/core/Consts.h"
+#include "game/core/ResMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/CountryFlags.h"
-#include "game/screens/ResMgr.h"
 #include "game/screens/SettingMain.h"
 
 namespace Varnok {

@@ -8,8 +8,8 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/AudioMgr.h"
+#include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/screens/ResMgr.h"
 
 namespace Varnok {
 

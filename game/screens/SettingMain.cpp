@@ -16,13 +16,13 @@
 #include "game/characters/RoleMgr.h"
 #include "game/controls/SliderExt.h"
 #include "game/core/AudioMgr.h"
+#include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/TimeMgr.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

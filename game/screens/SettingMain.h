@@ -10,8 +10,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
-#include "game/screens/BaseUI.h"
 
 namespace eng {
 class Dropdown;

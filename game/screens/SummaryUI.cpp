@@ -14,12 +14,12 @@
 #include "game/characters/RoleMgr.h"
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/progression/MissionMgr.h"
 #include "game/progression/ShareMgr.h"
 #include "game/screens/MainUI.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

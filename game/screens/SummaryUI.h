@@ -5,8 +5,8 @@
 #pragma once
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

@@ -3,7 +3,7 @@
 // base first. Its one button closes it.
 #pragma once
 #include "engine/ui/Button.h"
-#include "game/screens/BaseUI.h"
+#include "game/core/BaseUI.h"
 
 namespace Varnok {
 

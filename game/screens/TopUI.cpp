@@ -2,8 +2,8 @@
 
 #include "engine/scene/Node.h"
 #include "game/core/EventMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/screens/Notices.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

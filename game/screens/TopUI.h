@@ -2,8 +2,8 @@
 // run. Effects that must fly over everything (the collected coins) are parented to its canvas.
 #pragma once
 #include "engine/ui/RectTransform.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

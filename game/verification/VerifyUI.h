@@ -1,3 +1,4 @@
+#include "game/core/BaseUI.h"
 // The real-name verification screen, opened by the loading screen with [0] = that screen (only
 // when the "showAtStart" setting asks for it, see IDMgr) for a player not yet verified or
 // verified as a minor. The player types a full name and an identity number; confirm turns a
@@ -13,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/screens/BaseUI.h"
 
 namespace eng {
 class Button;

@@ -13,13 +13,13 @@
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/BaseUI.h"
 #include "game/core/ObjPool.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/Game.h"
 #include "game/controls/PanelExt.h"
-#include "game/screens/BaseUI.h"
-#include "game/screens/UIMgr.h"
 #include "support/BoardFixture.h"
 
 using namespace Varnok;

@@ -7,7 +7,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/controls/InputFieldExt.h"
-#include "game/screens/StrUtils.h"
+#include "game/core/StrUtils.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

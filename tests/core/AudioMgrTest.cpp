@@ -9,11 +9,11 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Template.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/AudioMgr.h"
+#include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/screens/AddrMgr.h"
-#include "game/screens/ResMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/core/EventMgr.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 #include "support/ScreenFixture.h"
 
 using namespace Varnok;

@@ -2,10 +2,10 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/BaseObj.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
-#include "game/screens/AddrMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -9,12 +9,12 @@
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/DressMain.h"
 #include "game/outfits/DressUnlock.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/progression/MissionMgr.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -6,6 +6,7 @@
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/Scheduler.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
@@ -13,7 +14,6 @@
 #include "game/progression/MissionMgr.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/Notices.h"
-#include "game/screens/UIMgr.h"
 #include "support/DataFolder.h"
 #include "support/TestWorld.h"
 

@@ -8,6 +8,7 @@
 #include "engine/ads/AdService.h"
 #include "engine/core/World.h"
 #include "game/core/EventMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
@@ -15,7 +16,6 @@
 #include "game/progression/LuckyDraw.h"
 #include "game/progression/Roulette.h"
 #include "game/screens/Notices.h"
-#include "game/screens/UIMgr.h"
 #include "support/DataFolder.h"
 #include "support/TestWorld.h"
 

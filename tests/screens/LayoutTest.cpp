@@ -38,9 +38,9 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/screens/BaseUI.h"
+#include "game/core/BaseUI.h"
+#include "game/core/UIMgr.h"
 #include "game/screens/Notices.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 #include "support/Touches.h"
 

@@ -12,8 +12,8 @@
 #include "game/board/DragMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -12,11 +12,11 @@
 #include "game/Game.h"
 #include "game/controls/UVAnimation.h"
 #include "game/controls/Utils.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/screens/LoadUI.h"
 #include "game/screens/Notices.h"
 #include "game/screens/TopUI.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

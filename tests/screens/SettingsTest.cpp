@@ -17,11 +17,11 @@
 #include "game/controls/SliderExt.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/Scheduler.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/screens/MainUI.h"
 #include "game/screens/SettingMain.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 #include "support/Touches.h"
 

@@ -15,11 +15,11 @@
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/SummaryUI.h"
-#include "game/screens/UIMgr.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -3,7 +3,7 @@
 #include "engine/scene/Node.h"
 #include "game/core/BaseObj.h"
 #include "game/core/MapNode.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 #include "support/ScreenFixture.h"
 
 using namespace Varnok;

@@ -3,8 +3,8 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "game/core/AddrMgr.h"
 #include "game/core/MapNode.h"
-#include "game/screens/AddrMgr.h"
 
 namespace testing_support {
 

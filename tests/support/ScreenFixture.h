@@ -8,8 +8,8 @@
 
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
-#include "game/screens/BaseUI.h"
 #include "support/TestWorld.h"
+#include "game/core/BaseUI.h"
 
 namespace testing_support {
 

@@ -7,8 +7,8 @@
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
-#include "game/screens/BaseUI.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/BaseUI.h"
+#include "game/core/UIMgr.h"
 
 namespace fs = std::filesystem;
 

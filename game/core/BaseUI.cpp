@@ -1,4 +1,4 @@
-#include "game/screens/BaseUI.h"
+#include "game/core/BaseUI.h"
 
 #include <stdexcept>
 
@@ -8,8 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/EventMgr.h"
-#include "game/screens/ResMgr.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/ResMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

@@ -13,9 +13,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/core/BaseObj.h"
+#include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
 #include "game/core/ObjPool.h"
-#include "game/screens/BaseUI.h"
 
 namespace Varnok {
 

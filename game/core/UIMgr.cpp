@@ -1,11 +1,11 @@
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 #include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Template.h"
 #include "game/core/MapNode.h"
-#include "game/screens/ResMgr.h"
+#include "game/core/ResMgr.h"
 
 namespace Varnok {
 

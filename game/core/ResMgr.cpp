@@ -1,9 +1,9 @@
-#include "game/screens/ResMgr.h"
+#include "game/core/ResMgr.h"
 
 #include <stdexcept>
 
 #include "engine/assets/AssetCatalogue.h"
-#include "game/screens/AddrMgr.h"
+#include "game/core/AddrMgr.h"
 
 namespace Varnok {
 

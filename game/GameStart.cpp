@@ -9,13 +9,13 @@
 #include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
 #include "game/core/ContentCheck.h"
+#include "game/core/StrUtils.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/persistence/StoredValues.h"
 #include "game/screens/Notices.h"
-#include "game/screens/StrUtils.h"
-#include "game/screens/UIMgr.h"
 
 namespace Varnok {
 

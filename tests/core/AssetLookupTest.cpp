@@ -7,9 +7,9 @@
 #include "engine/audio/Wav.h"
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
-#include "game/screens/AddrMgr.h"
-#include "game/screens/ResMgr.h"
 #include "support/TestWorld.h"
+#include "game/core/AddrMgr.h"
+#include "game/core/ResMgr.h"
 
 using namespace Varnok;
 using testing_support::LogCapture;

@@ -1,4 +1,4 @@
-#include "game/screens/AddrMgr.h"
+#include "game/core/AddrMgr.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

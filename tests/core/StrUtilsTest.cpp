@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/screens/StrUtils.h"
 #include "support/TestWorld.h"
+#include "game/core/StrUtils.h"
 
 using namespace Varnok;
 using testing_support::TempDir;

@@ -1,4 +1,4 @@
-#include "game/screens/BackKey.h"
+#include "game/core/BackKey.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "game/core/Consts.h"
-#include "game/screens/UIMgr.h"
+#include "game/core/UIMgr.h"
 
 namespace Varnok {
 

@@ -1,4 +1,4 @@
-#include "game/screens/StrUtils.h"
+#include "game/core/StrUtils.h"
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
