@@ -5,9 +5,9 @@
 // until its second frame: the benchmark steps past it first.)
 #include <benchmark/benchmark.h>
 
-#include "game/core/ContentCheck.h"
 #include "support/AllocCounter.h"
 #include "support/GameWorld.h"
+#include "game/ContentCheck.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "game/core/GameStart.h"
+#include "game/GameStart.h"
 
 #include <optional>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "game/ConfigMgr.h"
+#include "game/ContentCheck.h"
 #include "game/ads/SdkMgr.h"
-#include "game/board/LevelConfig.h"
 #include "game/core/Consts.h"
-#include "game/core/ContentCheck.h"
 #include "game/core/StrUtils.h"
 #include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"

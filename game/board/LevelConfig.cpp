@@ -4,9 +4,6 @@
 
 #include "engine/core/World.h"
 #include "game/core/ConfigRead.h"
-#include "game/outfits/SkinConfig.h"
-#include "game/progression/LuckConfig.h"
-#include "game/progression/MissionConfig.h"
 
 namespace Varnok {
 
@@ -65,15 +62,6 @@ void BlockNameConfig::updateConfig(const std::string& jsonPath) {
 const BlockNameSub* BlockNameConfig::GetItems(int id) {
   if (id < 1) return nullptr;
   return &_blockName().list.at(static_cast<size_t>(id - 1));
-}
-
-void ConfigMgr::InitConfigs() {
-  MissionConfig::updateConfig(jsonPath);
-  LevelConfig::updateConfig(jsonPath);
-  BlockNameConfig::updateConfig(jsonPath);
-  AccessoryConfig::updateConfig(jsonPath);
-  SkinConfig::updateConfig(jsonPath);
-  LuckConfig::updateConfig(jsonPath);
 }
 
 }  // namespace Varnok

@@ -1,5 +1,5 @@
-// The level table ("LevelInfo") and the block-name table ("BlockName"), and the reader of all
-// configuration files. The level table's records and rules are in LevelTable.h.
+// The level table ("LevelInfo") and the block-name table ("BlockName"). The level table's records
+// and rules are in LevelTable.h; game/ConfigMgr.h reads every configuration file at start-up.
 #pragma once
 #include <memory>
 #include <optional>
@@ -41,13 +41,6 @@ class BlockNameConfig {
   static BlockNameMain& _blockName();
   // The entry at position id - 1; nothing for an id below 1.
   static const BlockNameSub* GetItems(int id);
-};
-
-class ConfigMgr {
- public:
-  static constexpr const char* jsonPath = "Json/";
-  // Reads Mission, LevelInfo, BlockName, Accessories, Skin and Luck, in that order.
-  static void InitConfigs();
 };
 
 }  // namespace Varnok

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/ConfigRead.h"
 #include "game/outfits/SkinConfig.h"

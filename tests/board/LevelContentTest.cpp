@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/ConfigRead.h"
 #include "support/TestWorld.h"

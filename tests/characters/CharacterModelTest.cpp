@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Node.h"
+#include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/outfits/SkinConfig.h"
 #include "support/TestWorld.h"

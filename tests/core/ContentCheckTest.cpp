@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "game/ConfigMgr.h"
+#include "game/ContentCheck.h"
 #include "game/board/LevelConfig.h"
-#include "game/core/ContentCheck.h"
 #include "support/TestWorld.h"
 
 using testing_support::TestWorld;

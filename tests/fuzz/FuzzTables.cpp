@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/ConfigMgr.h"
 #include "game/Game.h"
 #include "game/board/LevelConfig.h"
 #include "game/core/ConfigRead.h"

@@ -2,6 +2,7 @@
 // does at and around its cost, the video count, the keys, and the lookup of an item's kind.
 #include <gtest/gtest.h>
 
+#include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/outfits/DressUnlock.h"
 #include "game/outfits/SkinConfig.h"

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
 #include "game/outfits/SkinConfig.h"
 #include "support/TestWorld.h"
