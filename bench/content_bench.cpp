@@ -1,4 +1,4 @@
-// The content check that runs at every start (game/core/ContentCheck): every built-in screen
+// The content check that runs at every start (game/ContentCheck): every built-in screen
 // template built without being woken and the outfit tables matched against the catalogue. The
 // caches keep no template that nobody holds, so every iteration costs what a start pays: each
 // file read and parsed, its tree built and thrown away. (The start holds the check's templates
