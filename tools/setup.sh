@@ -9,7 +9,7 @@ packages=(
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libopenal1 libcurl4-openssl-dev xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev
   strace clang libclang-rt-dev
-  emscripten nodejs python3-fonttools chromium
+  emscripten nodejs python3 python3-fonttools chromium
 )
 missing=()
 for p in "${packages[@]}"; do
