@@ -1,7 +1,7 @@
 #include "game/ConfigMgr.h"
 
 #include "game/board/LevelConfig.h"
-#include "game/outfits/SkinConfig.h"
+#include "game/characters/SkinConfig.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 

@@ -7,8 +7,8 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/World.h"
 #include "engine/scene/Template.h"
+#include "game/characters/SkinConfig.h"
 #include "game/core/Consts.h"
-#include "game/outfits/SkinConfig.h"
 
 namespace Varnok::ContentCheck {
 

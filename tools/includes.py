@@ -91,7 +91,6 @@ KNOWN = {
         ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",
         ("game/characters/RoleMgr.cpp", "game/progression/MissionMgr.h"): "an outcome counts for the missions",
         # Left to untangle.
-        ("game/characters/Role.cpp", "game/outfits/SkinConfig.h"): "a character dresses from the outfit tables",
         ("game/controls/BtnExt.cpp", "game/characters/CameraMgr.h"): "a button reads the touch",
         ("game/controls/PanelExt.cpp", "game/characters/CameraMgr.h"): "a panel reads the touch",
         ("game/controls/Utils.cpp", "game/screens/TopUI.h"): "the coins fly on the top layer",
@@ -191,7 +190,8 @@ def report(repo, root, verbose):
         if (a, b) in ACCEPTED_PAIRS[root]:
             note = "  (accepted: " + ACCEPTED_PAIRS[root][(a, b)] + ")"
         elif (a, b) not in r["ruled_pairs"]:
-            note = "  (only through " + ", ".join(sorted(COMPOSITION[root])) + " or known includes)"
+            through = sorted(COMPOSITION[root]) + ["known includes"]
+            note = "  (only through " + ", ".join(through) + ")"
         else:
             note = ""
         print(f"    {a} <-> {b}{note}")

@@ -4,12 +4,12 @@
 
 #include "engine/scene/Node.h"
 #include "game/characters/RoleMgr.h"
+#include "game/characters/SkinConfig.h"
 #include "game/controls/PanelExt.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/core/ResMgr.h"
-#include "game/outfits/SkinConfig.h"
 #include "game/persistence/DbMgr.h"
 
 namespace Varnok {

@@ -1,6 +1,6 @@
 #include "game/outfits/DressUnlock.h"
+#include "game/characters/SkinConfig.h"
 
-#include "game/outfits/SkinConfig.h"
 
 namespace Varnok {
 

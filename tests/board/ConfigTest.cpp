@@ -4,8 +4,8 @@
 
 #include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
+#include "game/characters/SkinConfig.h"
 #include "game/core/ConfigRead.h"
-#include "game/outfits/SkinConfig.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "support/TestWorld.h"

@@ -16,7 +16,7 @@
 #include "engine/scene/Node.h"
 #include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
-#include "game/outfits/SkinConfig.h"
+#include "game/characters/SkinConfig.h"
 #include "support/TestWorld.h"
 
 using namespace eng;

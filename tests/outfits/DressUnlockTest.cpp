@@ -4,8 +4,8 @@
 
 #include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
+#include "game/characters/SkinConfig.h"
 #include "game/outfits/DressUnlock.h"
-#include "game/outfits/SkinConfig.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

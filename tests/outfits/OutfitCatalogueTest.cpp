@@ -9,7 +9,7 @@
 
 #include "game/ConfigMgr.h"
 #include "game/board/LevelConfig.h"
-#include "game/outfits/SkinConfig.h"
+#include "game/characters/SkinConfig.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;

@@ -1,4 +1,4 @@
-#include "game/outfits/SkinConfig.h"
+#include "game/characters/SkinConfig.h"
 
 #include <cctype>
 #include <initializer_list>

@@ -1,5 +1,6 @@
-// The outfit catalogue: skins and faces ("Skin", materials) and accessories ("Accessories",
-// attached models: hand items, neck and head pieces). An item's id is its position in its list.
+// The outfit tables the characters wear: skins and faces ("Skin", materials) and accessories
+// ("Accessories", attached models: hand items, neck and head pieces). An item's id is its
+// position in its list. The shop (outfits/) sells from them; a character dresses from them.
 #pragma once
 #include <map>
 #include <string>
