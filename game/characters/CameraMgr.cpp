@@ -34,6 +34,7 @@ void CameraMgr::Fields(eng::FieldVisitor& v) {
 
 void CameraMgr::Awake() {
   world().Single<CameraSlot>().instance = this;
+  Announce(world(), this);
   touchFunc[static_cast<int>(eng::TouchPhase::Began)] = [this](eng::Vec3 p) { OnTouchBegin(p); };
   touchFunc[static_cast<int>(eng::TouchPhase::Moved)] = [this](eng::Vec3 p) { OnTouchMove(p); };
   touchFunc[static_cast<int>(eng::TouchPhase::Ended)] = [this](eng::Vec3 p) { OnTouchEnd(p); };
@@ -48,6 +49,7 @@ void CameraMgr::Awake() {
 void CameraMgr::OnDestroy() {
   auto& slot = world().Single<CameraSlot>();
   if (slot.instance == this) slot.instance = nullptr;
+  Withdraw(world(), this);
 }
 
 void CameraMgr::Update(float) {

@@ -11,10 +11,11 @@
 #include "engine/math/Math.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scene/Component.h"
+#include "game/controls/TouchHooks.h"
 
 namespace Varnok {
 
-class CameraMgr : public eng::Component {
+class CameraMgr : public eng::Component, public TouchHooks {
  public:
   CameraMgr() { SetTicking(true); }
   static CameraMgr* Instance();
@@ -31,13 +32,13 @@ class CameraMgr : public eng::Component {
   void OnTouchEnd(eng::Vec3 pos);
   void AfterTouch();
   void OperateInGame(float diffX, float diffY);
-  bool IsButtonDown() const;
+  bool IsButtonDown() const override;
   // Mouse emulation of the three touch handlers; `down`/`up` say whether the primary button went
   // down or up this frame.
   void SimulateTouch(eng::Vec3 pos, bool down, bool up);
   // One-shot actions; a second registration under a name replaces the first.
-  void AddTouchBegin(const std::string& name, std::function<void()> f);
-  void AddAfterTouch(const std::string& name, std::function<void()> f);
+  void AddTouchBegin(const std::string& name, std::function<void()> f) override;
+  void AddAfterTouch(const std::string& name, std::function<void()> f) override;
 
   // ---- camera ----
   static eng::Vec3 OrbitOffset(float height, float degree);

@@ -1,5 +1,6 @@
 #include "game/controls/BtnExt.h"
 
+#include "game/controls/TouchHooks.h"
 #include <algorithm>
 #include <cstdint>
 
@@ -7,7 +8,6 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
-#include "game/characters/CameraMgr.h"
 
 namespace Varnok {
 
@@ -50,7 +50,7 @@ void BtnExt::OnDeselect(eng::PointerEventData&) {
   // Deselected by a press: this touch is the next one.
   const eng::Input& in = world().input();
   if (in.touchCount() > 0 && in.GetTouch(0).phase == eng::TouchPhase::Began) Pend();
-  CameraMgr* cam = CameraMgr::Instance();
+  TouchHooks* cam = TouchHooks::Instance();
   if (!cam) return;
   std::weak_ptr<bool> alive = _alive;
   cam->AddTouchBegin("btnExt", [this, alive] {

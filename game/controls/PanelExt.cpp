@@ -1,8 +1,8 @@
 #include "game/controls/PanelExt.h"
 
 #include "engine/scene/Node.h"
-#include "game/characters/CameraMgr.h"
 #include "game/controls/BtnSound.h"
+#include "game/controls/TouchHooks.h"
 
 namespace Varnok {
 
@@ -12,7 +12,7 @@ void PanelExt::OnPointerDown(eng::PointerEventData& e) {
 }
 
 void PanelExt::OnPointerUp(eng::PointerEventData& e) {
-  CameraMgr* cam = CameraMgr::Instance();
+  TouchHooks* cam = TouchHooks::Instance();
   if (cam && cam->IsButtonDown()) {
     // The finger is still down (a list took the drag that began on this panel): no release yet,
     // but the panel must not stay pressed in, so its scale comes back once the touch ends.

@@ -15,7 +15,6 @@
 #include "game/core/Scheduler.h"
 #include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
-#include "game/screens/TopUI.h"
 
 namespace Varnok {
 
@@ -47,8 +46,10 @@ void Utils::PlayCollectEff(eng::Vec3 startPos, eng::Vec3 endPos, const char* ui)
         float scale = 0.5f * (rate > 0 ? rate : 1.0f);
         coin->SetLocalScale({scale, scale, scale});
         eng::Node* panel = coin->parent();
-        if (TopUI* top = UIMgr::Instance().GetUI<TopUI>(EnumsUI::TopUI); top && top->GetCanvas())
-          panel->SetParent(top->GetCanvas()->node(), false);
+        // Over every screen: under the top layer's "Canvas" (the TopUI screen, reached by name).
+        if (BaseUI* top = UIMgr::Instance().GetUI<BaseUI>(EnumsUI::TopUI))
+          if (eng::Node* layer = top->node()->Find("Canvas"); layer && layer->GetComponent<eng::RectTransform>())
+            panel->SetParent(layer, false);
         if (auto* rt = panel->GetComponent<eng::RectTransform>()) rt->SetAnchoredPosition({startPos.x, startPos.y});
         eng::TweenMgr::Of(eng::World::Current())
             .Move(panel, endPos, static_cast<float>(Consts::GoldCollectTime))
