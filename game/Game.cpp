@@ -41,6 +41,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/persistence/TimeMgr.h"
 #include "game/progression/LuckConfig.h"
 #include "game/progression/MissionConfig.h"
 #include "game/progression/MissionMgr.h"
@@ -76,6 +77,10 @@ namespace Varnok {
 std::vector<std::string> DefaultAssetRoots() { return {FERNLOCK_ASSET_DIR, FERNLOCK_GENERATED_DIR}; }
 
 void RegisterComponents(eng::ComponentRegistry& r) {
+  // Moments of the lower layers that the ones above act on: a scheduler's start checks the day,
+  // and the day's rollover makes the missions afresh (the same day reads them back).
+  Scheduler::SetStartAction(&TimeMgr::CheckCrossDay);
+  TimeMgr::SetDayActions({[] { MissionMgr::Instance().InitMissions(); }, [] { MissionMgr::Instance().GetMissions(); }});
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");
   r.Register<AddrMgr>("AddrMgr");

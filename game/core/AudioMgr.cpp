@@ -4,13 +4,13 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/persistence/SimpleStorage.h"
 
 namespace Varnok {
 
@@ -18,6 +18,10 @@ namespace {
 struct AudioMgrSlot {
   AudioMgr* instance = nullptr;
 };
+
+// A sound switch of the settings, read from the preference store under its key (the same value
+// SimpleStorage gives; the game's preference access lies a layer above the sound).
+float Switch(eng::World& world, prefName key) { return world.prefs().GetFloat(std::string(ToString(key))); }
 }  // namespace
 
 AudioMgr* AudioMgr::Instance() { return eng::World::Current().Single<AudioMgrSlot>().instance; }
@@ -28,7 +32,7 @@ void AudioMgr::Awake() {
   world().Single<AudioMgrSlot>().instance = this;
   _bgmAudio = node()->AddComponent<eng::AudioSource>();
   // "bgmVolume" 1 is the settings' "off"; never stored (0) or 2 means on.
-  if (SimpleStorage::Instance().GetFloat(prefName::bgmVolume) != 1.0f) {
+  if (Switch(world(), prefName::bgmVolume) != 1.0f) {
     PlayBGM();
     AdjustAllEffVolume(1);
   } else {
@@ -114,7 +118,7 @@ void AudioMgr::AdjustAllEffVolume(float volume) {
 }
 
 void AudioMgr::Vibrate() {
-  if (SimpleStorage::Instance().GetFloat(prefName::vibrate) == 1.0f) return;
+  if (Switch(eng::World::Current(), prefName::vibrate) == 1.0f) return;
   eng::World::Current().device().Vibrate();
 }
 

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "engine/core/World.h"
-#include "game/persistence/TimeMgr.h"
 
 namespace Varnok {
 
@@ -70,7 +69,15 @@ void Scheduler::Awake() {
   _loadedJob.reserve(64);
 }
 
-void Scheduler::Start() { TimeMgr::CheckCrossDay(); }
+namespace {
+void (*g_startAction)() = nullptr;
+}  // namespace
+
+void Scheduler::SetStartAction(void (*action)()) { g_startAction = action; }
+
+void Scheduler::Start() {
+  if (g_startAction) g_startAction();
+}
 
 void Scheduler::OnDestroy() {
   UnScheduleAll(false);

@@ -83,8 +83,12 @@ class Scheduler : public eng::Component {
   Scheduler() { SetTicking(true); }
   void Awake() override;
   // The day check of the clock, on the first frame: the start-up sequence has opened the
-  // database and read the mission configuration by then.
+  // database and read the mission configuration by then. It runs the start action.
   void Start() override;
+  // What every scheduler runs when it starts: the clock's day check. The clock lies a layer
+  // above the scheduler, so the game's component registry hands it over, the same for every
+  // world.
+  static void SetStartAction(void (*action)());
   void OnDestroy() override;
   // Runs the due jobs, from the last scheduled to the first.
   void Update(float dt) override;

@@ -11,7 +11,6 @@
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SaveBatch.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/progression/MissionMgr.h"
 
 namespace Varnok {
 
@@ -21,6 +20,14 @@ struct MidnightJob {
   TaskHandle task;
 };
 MidnightJob& midnight() { return eng::World::Current().Single<MidnightJob>(); }
+
+TimeMgr::DayActions& dayActions() {
+  static TimeMgr::DayActions actions;
+  return actions;
+}
+void Run(void (*action)()) {
+  if (action) action();
+}
 
 // One day's rollover while the game runs. The new day's midnight is stored as the last start's
 // day too, so that a start later that day does not count the same day again.
@@ -74,7 +81,7 @@ void TimeMgr::CheckCrossDay() {
   if (days >= 1)
     CrossDay(days);
   else
-    MissionMgr::Instance().GetMissions();  // the same day again: today's missions from the table
+    Run(dayActions().sameDay);  // the same day again: today's missions from the table
   prefs.SetInt(loginTimePref(), today);
   batch.Commit();
   Schedule(today);
@@ -86,7 +93,7 @@ void TimeMgr::CrossDay(int day) {
   auto& prefs = SimpleStorage::Instance();
   prefs.SetInt(prefName::crossDay, prefs.GetInt(prefName::crossDay) + day);
   prefs.SetInt(prefName::accumulateDay, prefs.GetInt(prefName::accumulateDay) + 1);
-  MissionMgr::Instance().InitMissions();
+  Run(dayActions().newDay);  // the day's missions
   // The spins are the database's (they buy prizes); the preference keeps the mirror.
   Ledger::Write(std::string(ToString(prefName::drawTimes)), Consts::drawTimes);
   prefs.SetInt(prefName::drawTimes, Consts::drawTimes);
@@ -109,6 +116,8 @@ void TimeMgr::Schedule(int dayTime) {
       },
       0.0f, delay > 0 ? delay : 0.001f, 1, nullptr);
 }
+
+void TimeMgr::SetDayActions(DayActions actions) { dayActions() = actions; }
 
 void TimeMgr::EnsureScheduled() {
   if (!IsScheduled()) Schedule(GetCurStamp(true));

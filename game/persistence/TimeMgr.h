@@ -35,6 +35,16 @@ class TimeMgr {
   // The midnight rollover is armed.
   static bool IsScheduled();
 
+  // What the day check does for the missions, which lie above the clock: `newDay` runs in each
+  // rollover after the day counters (the day's missions made afresh), `sameDay` when a day check
+  // finds the same day (today's missions read back). The game's component registry sets them,
+  // the same for every world.
+  struct DayActions {
+    void (*newDay)() = nullptr;
+    void (*sameDay)() = nullptr;
+  };
+  static void SetDayActions(DayActions actions);
+
   // Whether `date` is a rest day. Friday, Saturday and Sunday are, without asking anyone; on the
   // other days the holiday service is asked (a form POST of the field "d" = yyyyMMdd, and nothing
   // else, to its path "/jiari/") and "2" means a rest day. No service address configured, any
