@@ -90,17 +90,7 @@ KNOWN = {
         ("game/board/DragMgr.cpp", "game/characters/RoleMgr.h"): "a flag drag reads the character",
         ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",
         ("game/characters/RoleMgr.cpp", "game/progression/MissionMgr.h"): "an outcome counts for the missions",
-        # Left to untangle.
-        ("game/controls/BtnExt.cpp", "game/characters/CameraMgr.h"): "a button reads the touch",
-        ("game/controls/PanelExt.cpp", "game/characters/CameraMgr.h"): "a panel reads the touch",
-        ("game/controls/Utils.cpp", "game/screens/TopUI.h"): "the coins fly on the top layer",
-        ("game/core/AudioMgr.cpp", "game/persistence/SimpleStorage.h"): "the sound switches are preferences",
-        ("game/core/Scheduler.cpp", "game/persistence/TimeMgr.h"): "the scheduler's start checks the day",
-        ("game/persistence/DbMgr.cpp", "game/board/LevelConfig.h"): "the stored level is checked against the level table",
-        ("game/persistence/DbMgr.cpp", "game/progression/MissionConfig.h"): "mission rows are read into missions",
-        ("game/persistence/DbMgr.cpp", "game/progression/RobotNames.h"): "the leaderboard's players get generated names",
-        ("game/persistence/DbMgr.h", "game/progression/Mission.h"): "mission rows are read into missions",
-        ("game/persistence/TimeMgr.cpp", "game/progression/MissionMgr.h"): "a new day makes the day's missions",
+        # The real-name check hands control back to the loading screen it was opened by.
         ("game/verification/VerifyUI.cpp", "game/screens/LoadUI.h"): "the check hands the loading screen back",
     },
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "game/core/ConfigRead.h"
+#include "game/persistence/DbMgr.h"
 
 namespace Varnok {
 
@@ -20,6 +21,7 @@ LevelMain& LevelConfig::_levelConfig() { return eng::World::Current().Single<Lev
 
 void LevelConfig::updateConfig(const std::string& jsonPath) {
   _levelConfig() = std::move(*LoadConfigFile<LevelMain>(jsonPath + "LevelInfo", ReadLevelTable));
+  DbMgr::Instance().SetLevelCount(GetMaxLv());  // the stored level is kept within the table
 }
 
 const LevelSub& LevelConfig::Level(int level) {

@@ -6,15 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/text/Utf8.h"
-#include "game/board/LevelConfig.h"
 #include "engine/core/World.h"
 #include "engine/text/Utf8.h"
 #include "game/persistence/Ledger.h"
+#include "game/persistence/RobotNames.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/persistence/TableMigration.h"
-#include "game/progression/MissionConfig.h"
-#include "game/progression/RobotNames.h"
 
 namespace Varnok {
 
@@ -275,7 +273,7 @@ std::string DbMgr::ReadMyCountry() {
 }
 
 std::string DbMgr::NormalizedLevel(const std::string& stored) {
-  int maxLv = LevelConfig::GetMaxLv();  // 0 before the level table is read
+  int maxLv = _levelCount;  // 0 before the level table is read
   long long hi = maxLv > 0 ? maxLv : INT32_MAX;
   size_t digitsFrom = !stored.empty() && stored[0] == '-' ? 1 : 0;
   bool number = stored.size() > digitsFrom && stored.find_first_not_of("0123456789", digitsFrom) == std::string::npos;
@@ -295,7 +293,7 @@ std::string DbMgr::GetCurLv() {
   std::string valid = NormalizedLevel(lv);
   // Before the level table is read a large number may still be mended to the highest level: that
   // waits for the table, so that the stored value is mended (and logged) once.
-  bool waitForTable = LevelConfig::GetMaxLv() == 0 && lv.find_first_not_of("0123456789") == std::string::npos;
+  bool waitForTable = _levelCount == 0 && lv.find_first_not_of("0123456789") == std::string::npos;
   if (valid != lv && !waitForTable) {
     eng::Log("stored level \"", eng::ToValidUtf8(lv), "\" is not a level of the game; playing level ", valid);
     prefs.SetString(prefName::curLevel, valid);
@@ -395,7 +393,7 @@ void DbMgr::ReconcileLevel() {
   std::string before = SimpleStorage::Instance().GetString(prefName::curLevel);
   int level = CurLevel();
   int reached = LevelReached();
-  int maxLv = LevelConfig::GetMaxLv();
+  int maxLv = _levelCount;
   if (maxLv > 0) reached = std::min(reached, maxLv);
   if (reached > level) {
     // The reward of a won level was paid and the game stopped before the level moved on.
@@ -464,46 +462,6 @@ void DbMgr::ReadMyRankData(RankInfo& rankInfo) {
 }
 
 // ---- missions ----
-
-void DbMgr::GetMission(int index, std::optional<Mission>& mission) {
-  mission.reset();
-  SqliteHelper* h = sql();
-  if (!h) return;
-  auto r = h->ReadSpecificData(missionTable, "ID", std::to_string(index));
-  if (!r || !r->Read()) {
-    if (r) r->Close();
-    return;
-  }
-  int kind = r->GetInt32(1), variant = r->GetInt32(2), progress = r->GetInt32(3);
-  bool claimed = r->GetInt64(4) != 0;
-  r->Close();
-  // The configuration may have changed since the row was written: a row that no longer fits
-  // it is no mission, rather than a read outside the lists.
-  const auto& list = MissionConfig::GetList();
-  if (kind < 0 || static_cast<size_t>(kind) >= list.size()) {
-    eng::Log("mission row ", index, " has kind ", kind, ", which the mission configuration does not hold");
-    return;
-  }
-  const MissionSub& entry = list[static_cast<size_t>(kind)];
-  if (variant < 0 || static_cast<size_t>(variant) >= entry.condition.size() ||
-      static_cast<size_t>(variant) >= entry.num.size()) {
-    eng::Log("mission row ", index, " has variant ", variant, ", which mission kind ", kind, " does not hold");
-    return;
-  }
-  mission.emplace(index, entry, true);
-  mission->randomNum = variant;  // kept, so that writing the mission back keeps today's variant
-  mission->condition = entry.condition[static_cast<size_t>(variant)];
-  mission->num = entry.num[static_cast<size_t>(variant)];
-  mission->progress = progress;
-  mission->isClaimed = claimed;
-}
-
-void DbMgr::SetMission(int index, const Mission& mission) {
-  if (SqliteHelper* h = sql())
-    h->UpdateInfo(missionTable, std::to_string(index), {"INDEXS", "RANDOMNUM", "PROGRESS", "ISCLAIMED"},
-                  {std::to_string(mission.index), std::to_string(mission.randomNum), std::to_string(mission.progress),
-                   mission.isClaimed ? "1" : "0"});
-}
 
 void DbMgr::SetMission(int index, const std::string& col, const std::string& value) {
   if (SqliteHelper* h = sql()) h->UpdateInfo(missionTable, std::to_string(index), {col}, {value});

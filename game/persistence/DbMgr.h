@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "game/core/Consts.h"
-#include "game/progression/Mission.h"
 
 namespace Varnok {
 
+class Mission;
 class SqliteHelper;
 
 // One leaderboard row as the screens show it.
@@ -105,6 +105,9 @@ class DbMgr {
   // After a transaction around a paid reward was rolled back: what this game believes it last
   // committed of the level reached is no longer so.
   void ForgetCommitted() { _known.valid = false; }
+  // The number of levels in the level table, which the table tells when it is read (0 before):
+  // the stored level is kept within it.
+  void SetLevelCount(int count) { _levelCount = count; }
   // ---- the leaderboard ----
   // Writes the player's name, country and level (the current one unless given) into its Robot
   // row; no write when the row holds them already.
@@ -119,7 +122,9 @@ class DbMgr {
 
   // ---- missions ----
   // The stored mission of row `index`; none when there is no row or the row no longer fits the
-  // mission configuration.
+  // mission configuration. These two turn a row into a Mission and back, so they are written
+  // with the missions, in game/progression/MissionRows.cpp: the database knows the table, the
+  // missions know what a row means.
   void GetMission(int index, std::optional<Mission>& mission);
   void SetMission(int index, const Mission& mission);
   // One column of row `index` (PROGRESS or ISCLAIMED), `value` as SQL literal text.
@@ -154,6 +159,7 @@ class DbMgr {
     std::string country;
   };
   Known _known;
+  int _levelCount = 0;
 };
 
 }  // namespace Varnok

@@ -1,4 +1,4 @@
-#include "game/progression/RobotNames.h"
+#include "game/persistence/RobotNames.h"
 
 namespace Varnok {
 

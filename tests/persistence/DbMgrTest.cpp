@@ -3,10 +3,11 @@
 #include <set>
 
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/RobotNames.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/progression/Mission.h"
 #include "game/progression/MissionConfig.h"
-#include "game/progression/RobotNames.h"
 #include "support/DataFolder.h"
 #include "support/TestWorld.h"
 

@@ -4,8 +4,8 @@
 #include <regex>
 #include <set>
 
-#include "game/progression/RobotNames.h"
 #include "support/TestWorld.h"
+#include "game/persistence/RobotNames.h"
 
 using namespace Varnok;
 using testing_support::TestWorld;
