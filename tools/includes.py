@@ -90,8 +90,6 @@ KNOWN = {
         ("game/board/DragMgr.cpp", "game/characters/RoleMgr.h"): "a flag drag reads the character",
         ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",
         ("game/characters/RoleMgr.cpp", "game/progression/MissionMgr.h"): "an outcome counts for the missions",
-        # The real-name check hands control back to the loading screen it was opened by.
-        ("game/verification/VerifyUI.cpp", "game/screens/LoadUI.h"): "the check hands the loading screen back",
     },
 }
 

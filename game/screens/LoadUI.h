@@ -9,17 +9,18 @@
 #include "engine/ui/Graphics.h"
 #include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
+#include "game/verification/VerifyCaller.h"
 
 namespace Varnok {
 
-class LoadUI : public BaseUI {
+class LoadUI : public BaseUI, public VerifyCaller {
  public:
   LoadUI() : BaseUI(EnumsUI::LoadUI) {}
   void Fields(eng::FieldVisitor& v) override;
   void OnOpen(const eng::Params& param) override;
   void OnClose() override;
   // The rest of the loading sequence after the verification step.
-  void AfterVerify();
+  void AfterVerify() override;
 
   eng::Image* _progress = nullptr;
   eng::RectTransform* _nodeEff = nullptr;

@@ -1,4 +1,3 @@
-#include "game/core/BaseUI.h"
 // The country dialog, opened from the settings screen with [0] = that screen: the 218 flags in a
 // scrolling grid, made once when the dialog is first created. A tap on a flag picks it (its
 // highlight moves there); confirm stores it as the player's country (also on the leaderboard)
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/BaseUI.h"
 
 namespace eng {
 class Button;

@@ -1,4 +1,3 @@
-#include "game/core/BaseUI.h"
 // The name dialog, opened from the settings screen with [0] = that screen. It shows the current
 // name in an input whose rules (InputFieldExt: 12 counted units, not empty, forbidden words
 // masked) are checked as the player types; confirm stores the name (also on the leaderboard) and
@@ -8,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/BaseUI.h"
 
 namespace eng {
 class Button;

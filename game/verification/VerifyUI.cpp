@@ -12,7 +12,6 @@
 #include "game/core/Consts.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/TimeMgr.h"
-#include "game/screens/LoadUI.h"
 #include "game/verification/IDMgr.h"
 
 namespace Varnok {
@@ -47,7 +46,7 @@ void VerifyUI::OnInit() {
 }
 
 void VerifyUI::OnOpen(const eng::Params& param) {
-  loadUI = param.empty() ? nullptr : param[0].As<LoadUI>();
+  loadUI = param.empty() ? nullptr : param[0].As<VerifyCaller>();
   _result.reset();
   for (eng::Node* n : {load, normal, wrongInfo, ageLow}) n->SetActive(false);
   bool minor = SimpleStorage::Instance().GetInt(prefName::verifyID) == 2;  // verified on an earlier start
@@ -109,7 +108,7 @@ void VerifyUI::ClickAgeLow() {
 }
 
 void VerifyUI::Resume() {
-  LoadUI* resume = loadUI;
+  VerifyCaller* resume = loadUI;
   CloseSelf();
   if (resume) resume->AfterVerify();
 }

@@ -1,4 +1,3 @@
-#include "game/core/BaseUI.h"
 // The real-name verification screen, opened by the loading screen with [0] = that screen (only
 // when the "showAtStart" setting asks for it, see IDMgr) for a player not yet verified or
 // verified as a minor. The player types a full name and an identity number; confirm turns a
@@ -14,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/BaseUI.h"
+#include "game/verification/VerifyCaller.h"
 
 namespace eng {
 class Button;
@@ -22,8 +23,6 @@ class Node;
 }  // namespace eng
 
 namespace Varnok {
-
-class LoadUI;
 
 class VerifyUI : public BaseUI {
  public:
@@ -43,7 +42,7 @@ class VerifyUI : public BaseUI {
   eng::InputField *inputFieldName = nullptr, *inputFieldId = nullptr;
   eng::Button* btnConfirm = nullptr;
   int times = 3;
-  LoadUI* loadUI = nullptr;
+  VerifyCaller* loadUI = nullptr;
 
  protected:
   void OnInit() override;
