@@ -79,6 +79,18 @@ void BM_WindowHomeAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowHomeAtRest)->Unit(benchmark::kMillisecond);
 
+// The outfit shop at rest: the character over the shop's panel, the three characters of its list
+// and the worn outfit's picture idle.
+void BM_WindowShopAtRest(benchmark::State& state) {
+  Windowed w(true);
+  if (!w.open) return state.SkipWithError("no window");
+  w.RunToHome();
+  Varnok::UIMgr::Instance().GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->btnDress->onClick.Invoke();
+  w.Run(2.0f);
+  Measure(state, w, [] {});
+}
+BENCHMARK(BM_WindowShopAtRest)->Unit(benchmark::kMillisecond);
+
 // Play on the largest level: a step left or right every 50 frames, the camera following.
 void BM_WindowPlayFrame(benchmark::State& state) {
   Windowed w(true);

@@ -110,7 +110,6 @@ struct DesktopFrontEnd::Impl {
   CopySubBufferFn copySub = nullptr;
   void* x11Display = nullptr;
   unsigned long glxWindow = 0;
-  PixelRect changed;  // the part of the window's framebuffer the last draw changed
   // A back buffer that is only ever copied from is not made again when the window's size
   // changes: the rasterizer takes the new size after a swap. A copy larger than the old buffer is
   // an X error that ends the program, so at a new size, and for a moment after it while the
@@ -136,8 +135,11 @@ struct DesktopFrontEnd::Impl {
   void Present() {
     if (!copySub || swapNext) {
       glfwSwapBuffers(window);
-    } else if (!changed.empty()) {
-      copySub(x11Display, glxWindow, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0);
+    } else {
+      for (int i = 0; i < renderer->changedPartCount(); ++i) {
+        const PixelRect& r = renderer->changedPart(i);
+        if (!r.empty()) copySub(x11Display, glxWindow, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      }
     }
   }
 
@@ -181,7 +183,7 @@ struct DesktopFrontEnd::Impl {
       ++skipped;
       return false;
     }
-    changed = renderer->Render(*world, frame, fbW, fbH, picture, d, copySub && !forceDraw);
+    renderer->Render(*world, frame, fbW, fbH, picture, d, copySub && !forceDraw);
     forceDraw = false;
     ++drawn;
     return true;

@@ -322,6 +322,48 @@ void PixelRect::Grow(const PixelRect& o) {
 }
 
 namespace {
+int64_t Area(const PixelRect& r) { return r.empty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
+PixelRect Around(PixelRect a, const PixelRect& b) {
+  a.Grow(b);
+  return a;
+}
+// Two parts are composed as one when the rectangle around both costs at most this many pixels more
+// than the two: about what a draw that reaches a part costs again in a part of its own.
+constexpr int64_t kPartSlack = 96 * 96;
+}  // namespace
+
+void Damage::AddPart(const PixelRect& in) {
+  if (in.empty()) return;
+  PixelRect r = in;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < partCount; ++i)
+      if (Area(Around(parts[i], r)) <= Area(parts[i]) + Area(r) + kPartSlack) {
+        r.Grow(parts[i]);
+        parts[i] = parts[--partCount];
+        merged = true;
+        break;
+      }
+    if (!merged && partCount == kMaxParts) {
+      int best = 0;
+      int64_t cost = INT64_MAX;
+      for (int i = 0; i < partCount; ++i)
+        if (const int64_t c = Area(Around(parts[i], r)) - Area(parts[i]); c < cost) cost = c, best = i;
+      r.Grow(parts[best]);
+      parts[best] = parts[--partCount];
+      merged = true;
+    }
+  }
+  parts[partCount++] = r;
+}
+
+PixelRect Damage::PartsBounds() const {
+  PixelRect r;
+  for (int i = 0; i < partCount; ++i) r.Grow(parts[i]);
+  return r;
+}
+
+namespace {
 // The box of the part of a view that lies between two heights: where it can see casters and
 // their shadows. Empty when it sees none of that slab.
 bool SlabSeen(const Mat4& viewProj, float lowY, float highY, Aabb& out) {
@@ -913,6 +955,7 @@ void DamageTracker::AddBox(const Aabb& worldBox, bool caster, PixelRect& out) {
                       static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * height_)) + kMarginPx};
     if (inCanvas_) {
       out.Grow(r);
+      uiParts_.AddPart(r);
       continue;
     }
     // What a panel hides is not drawn now; it is drawn once the panel goes or moves.
@@ -995,10 +1038,12 @@ void DamageTracker::AddVertices(const CanvasView& c, size_t from, size_t to) {
   }
   if (x1 < x0) return;
   const Vec3 lo = c.proj.MultiplyPoint({x0, y0, 0}), hi = c.proj.MultiplyPoint({x1, y1, 0});
-  ui_.Grow({static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * width_)) - kMarginPx,
-            static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * height_)) - kMarginPx,
-            static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * width_)) + kMarginPx,
-            static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * height_)) + kMarginPx});
+  const PixelRect r{static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * width_)) - kMarginPx,
+                    static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * height_)) - kMarginPx,
+                    static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * width_)) + kMarginPx,
+                    static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * height_)) + kMarginPx};
+  ui_.Grow(r);
+  uiParts_.AddPart(r);
 }
 
 void DamageTracker::DiffCanvas(const CanvasView& was, const CanvasView& now) {
@@ -1076,6 +1121,7 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
   full_ = !sized;
   width_ = width, height_ = height;
   scene_ = ui_ = shadow_ = {};
+  uiParts_.partCount = 0;
   changed_ = sceneChanged_ = false;
   bool renderTargets = false;
   screenViewProj_.clear();
@@ -1116,13 +1162,17 @@ Damage DamageTracker::Compare(const RenderFrame& f, int width, int height) {
     d.ui = Clipped(ui_, width, height);
     d.shadow = Clipped(shadow_, kShadowMapSize, kShadowMapSize);
     d.targets = renderTargets && sceneChanged_;
+    for (int i = 0; i < uiParts_.partCount; ++i) d.AddPart(Clipped(uiParts_.parts[i], width, height));
+    d.AddPart(d.scene);
     // Panels that moved, came or went may show scene that was left undrawn under them.
     if (!stale_.empty() && occluders_ != lastOccluders_) {
       d.scene.Grow(Clipped(stale_, width, height));
       d.ui.Grow(Clipped(stale_, width, height));
+      d.AddPart(Clipped(stale_, width, height));
       stale_ = {};
     }
   }
+  if (full_) d.AddPart(d.scene);
   // The renderer leaves out what the occluders hide wholly: that part waits under them.
   if (!d.scene.empty())
     for (const PixelRect& o : occluders_) {

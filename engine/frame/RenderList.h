@@ -4,6 +4,7 @@
 // texture offset, so a board of hundreds of tiles and digits costs a handful of draw calls.
 // Nothing here calls the GPU; the GL back end draws the lists, and benchmarks measure building them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -271,7 +272,20 @@ struct Damage {
   PixelRect shadow;
   // The pictures that cameras draw into textures changed (the UI that shows them is in `ui`).
   bool targets = false;
+  // The same part of the picture as a few rectangles that together cover `scene` and `ui`:
+  // changes far apart (a character idling at the top, the shop list's characters below it) are
+  // composed each in its own rectangle rather than in the one around them all. A renderer that
+  // finds them not covering exactly `scene` and `ui` together composes the rectangle around both.
+  static constexpr int kMaxParts = 6;
+  std::array<PixelRect, kMaxParts> parts{};
+  int partCount = 0;
   bool any() const { return !scene.empty() || !ui.empty(); }
+  // Adds a rectangle to the parts, merged with those it overlaps or lies close to (a part of
+  // its own costs each draw that reaches it once more), and with the nearest one when all the
+  // parts are taken.
+  void AddPart(const PixelRect& r);
+  // The rectangle around all of the parts.
+  PixelRect PartsBounds() const;
 };
 class DamageTracker {
  public:
@@ -308,6 +322,7 @@ class DamageTracker {
   bool sceneChanged_ = false;  // anything of the scene's views (what render textures may show)
   bool inCanvas_ = false;      // diffing a canvas's models
   PixelRect scene_, ui_, shadow_;
+  Damage uiParts_;  // the parts of `ui_`
   std::vector<Mat4> screenViewProj_, canvasViewProj_;
   // The occluders of this frame and the last, in pixels; and the part of the scene under them
   // that was left undrawn, drawn again once they change.

@@ -1030,14 +1030,39 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
       }
       Scissor(s.x, s.y, s.width, s.height);
     }
-    DrawBatch(world, lit_, b);
+    if (partCount_ <= 1 || b.bounds.size() != b.instances.size()) {
+      DrawBatch(world, lit_, b);
+      continue;
+    }
+    // Composing one of several parts: only the runs of instances that reach it.
+    const Mat4 vp = c.proj * c.view;
+    auto reaches = [&](const Aabb& box) {
+      PixelRect r;
+      if (!ScreenRect(vp, box, layerW_, layerH_, r)) return true;
+      return InPart({r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1});
+    };
+    size_t run = 0, count = 0;
+    for (size_t i = 0; i < b.instances.size(); ++i) {
+      if (reaches(b.bounds[i])) {
+        if (count == 0) run = i;
+        ++count;
+      } else if (count > 0) {
+        DrawRun(world, lit_, b, b.firstInstance + run, count);
+        count = 0;
+      }
+    }
+    if (count > 0) DrawRun(world, lit_, b, b.firstInstance + run, count);
   }
   Scissor(picture.x, picture.y, picture.width, picture.height);
 }
 
-void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture) {
+void GLRenderer::DrawCanvas(World& world, const CanvasView& c, size_t index, const PictureRect& picture) {
   DrawCanvasMeshes(world, c, c.meshesUnder, picture);
-  if (!c.draws.empty()) {
+  // The canvas's draws that reach the part being composed (all of them for one part).
+  const size_t firstRect = partCount_ > 1 ? canvasDrawBase_[index] : 0;
+  bool any = false;
+  for (size_t k = 0; k < c.draws.size() && !any; ++k) any = partCount_ <= 1 || InPart(drawRects_[firstRect + k]);
+  if (any) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -1046,15 +1071,11 @@ void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect
     Uniform(ui_.viewProj, c.proj);  // UI vertices are in the canvas's own units
     glUniform1i(ui_.tex, 0);
     glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    size_t bytes = c.vertices.size() * sizeof(UiVertex);
-    if (bytes > uiCapacity_) {
-      uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), c.vertices.data());
     glActiveTexture(GL_TEXTURE0);
-    for (const auto& d : c.draws) {
+    const GLint base = static_cast<GLint>(canvasBase_[index]);
+    for (size_t k = 0; k < c.draws.size(); ++k) {
+      const UiDraw& d = c.draws[k];
+      if (partCount_ > 1 && !InPart(drawRects_[firstRect + k])) continue;
       int mode = 0;
       switch (d.kind) {
         case UiTexture::White: glBindTexture(GL_TEXTURE_2D, white_); break;
@@ -1067,7 +1088,7 @@ void GLRenderer::DrawCanvas(World& world, const CanvasView& c, const PictureRect
         case UiTexture::RenderTarget: glBindTexture(GL_TEXTURE_2D, TargetTexture(d.target)); break;
       }
       glUniform1i(ui_.mode, mode);
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.firstVertex), static_cast<GLsizei>(d.vertexCount));
+      glDrawArrays(GL_TRIANGLES, base + static_cast<GLint>(d.firstVertex), static_cast<GLsizei>(d.vertexCount));
       ++stats_.drawCalls;
       stats_.triangles += d.vertexCount / 3;
     }
@@ -1262,56 +1283,36 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ClearToSky(frame);
   }
-  if (!both.empty()) {
-    // The scene resolved into the picture where anything changed, then the UI over it there.
-    const int ox = layer.x, oy = layer.y;
-    redraw_ = {both.x0 + ox, both.y0 + oy, both.x1 + ox, both.y1 + oy};
-    glEnable(GL_SCISSOR_TEST);
-    Scissor(layer.x, layer.y, layer.width, layer.height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo);
-    // Wholly under a canvas's opaque rectangle (a wheel turning on its panel), the part shows
-    // neither the scene nor the canvases below that one.
-    size_t firstCanvas = hidden ? static_cast<size_t>(frame.cover) : 0;
-    bool sceneShows = !hidden;
-    if (!whole) {
-      OccluderPixels(frame, layerW_, layerH_, composeOccluders_, &composeOccluderCanvas_);
-      for (size_t i = 0; i < composeOccluders_.size(); ++i) {
-        const PixelRect& o = composeOccluders_[i];
-        const bool holds = o.x0 <= both.x0 && o.y0 <= both.y0 && o.x1 >= both.x1 && o.y1 >= both.y1;
-        if (holds && static_cast<size_t>(composeOccluderCanvas_[i]) >= firstCanvas) {
-          firstCanvas = static_cast<size_t>(composeOccluderCanvas_[i]);
-          sceneShows = false;
-        }
-      }
-    }
-    // (Under a covering canvas the scene is not copied: the canvas paints over all of it.)
-    if (sceneShows && sceneDivisor_ == 1) {
-      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, both.x0 + ox, both.y0 + oy, both.x1 + ox, both.y1 + oy,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else if (sceneShows) {
-      // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
-      // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
-      // keeps only the changed part: its edge pixels are smoothed from their real neighbours, as
-      // in a copy of the whole picture, and no seam shows where a part was drawn again.
-      const int d = sceneDivisor_;
-      const PixelRect s = ToScene(both);
-      const int sx0 = std::max(0, s.x0 - 1), sy0 = std::max(0, s.y0 - 1);
-      const int sx1 = std::min(sceneW_, s.x1 + 1), sy1 = std::min(sceneH_, s.y1 + 1);
-      glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d + ox, sy0 * d + oy, sx1 * d + ox, sy1 * d + oy,
-                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
-    glViewport(layer.x, layer.y, layer.width, layer.height);
-    for (size_t i = firstCanvas; i < frame.canvases.size(); ++i) DrawCanvas(world, frame.canvases[i], layer);
+  // The parts composed again: the damage's rectangles, or the one around them all.
+  partCount_ = 0;
+  if (!whole && damage.partCount > 1 && damage.PartsBounds() == both) {
+    for (int i = 0; i < damage.partCount; ++i) parts_[partCount_++] = damage.parts[i];
+  } else if (!both.empty()) {
+    parts_[partCount_++] = both;
+  }
+  if (partCount_ > 0) {
+    UploadCanvasVertices(frame);
+    if (!whole) OccluderPixels(frame, layerW_, layerH_, composeOccluders_, &composeOccluderCanvas_);
+    if (partCount_ > 1) MeasureCanvasDraws(frame);
+    for (int i = 0; i < partCount_; ++i) ComposePart(world, frame, parts_[i], layer, hidden, whole, composeFbo);
   }
 
+  // What changed in the window's framebuffer, part by part.
+  windowPartCount_ = 0;
+  for (int i = 0; i < partCount_; ++i) {
+    const PixelRect& p = parts_[i];
+    windowParts_[windowPartCount_++] = {picture.x + p.x0, picture.y + p.y0, picture.x + p.x1, picture.y + p.y1};
+  }
   if (inWindow_) {
     // Already in the window's framebuffer: the changed part, or all of it drawn whole.
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
-    if (bars) return {0, 0, fbW, fbH};
+    if (bars) {
+      windowParts_[0] = {0, 0, fbW, fbH};
+      windowPartCount_ = 1;
+      return windowParts_[0];
+    }
     return {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
   }
 
@@ -1324,10 +1325,14 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   glBindFramebuffer(GL_READ_FRAMEBUFFER, composeFbo_);
   if (windowKept) {
     changed = {picture.x + both.x0, picture.y + both.y0, picture.x + both.x1, picture.y + both.y1};
-    if (!changed.empty())
-      glBlitFramebuffer(both.x0, both.y0, both.x1, both.y1, changed.x0, changed.y0, changed.x1, changed.y1,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    for (int i = 0; i < partCount_; ++i) {
+      const PixelRect& p = parts_[i];
+      const PixelRect& w = windowParts_[i];
+      glBlitFramebuffer(p.x0, p.y0, p.x1, p.y1, w.x0, w.y0, w.x1, w.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
   } else {
+    windowParts_[0] = changed;
+    windowPartCount_ = 1;
     if (picture.width != fbW || picture.height != fbH) ClearToSky(frame);
     glBlitFramebuffer(0, 0, layerW_, layerH_, picture.x, picture.y, picture.x + picture.width,
                       picture.y + picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1335,6 +1340,103 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
   return changed;
+}
+
+void GLRenderer::ComposePart(World& world, const RenderFrame& frame, const PixelRect& part, const PictureRect& layer,
+                             bool hidden, bool whole, unsigned composeFbo) {
+  // The scene resolved into the picture where anything changed, then the UI over it there.
+  const int ox = layer.x, oy = layer.y;
+  part_ = part;
+  redraw_ = {part.x0 + ox, part.y0 + oy, part.x1 + ox, part.y1 + oy};
+  glEnable(GL_SCISSOR_TEST);
+  Scissor(layer.x, layer.y, layer.width, layer.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composeFbo);
+  // Wholly under a canvas's opaque rectangle (a wheel turning on its panel), the part shows
+  // neither the scene nor the canvases below that one.
+  size_t firstCanvas = hidden ? static_cast<size_t>(frame.cover) : 0;
+  bool sceneShows = !hidden;
+  if (!whole) {
+    for (size_t i = 0; i < composeOccluders_.size(); ++i) {
+      const PixelRect& o = composeOccluders_[i];
+      const bool holds = o.x0 <= part.x0 && o.y0 <= part.y0 && o.x1 >= part.x1 && o.y1 >= part.y1;
+      if (holds && static_cast<size_t>(composeOccluderCanvas_[i]) >= firstCanvas) {
+        firstCanvas = static_cast<size_t>(composeOccluderCanvas_[i]);
+        sceneShows = false;
+      }
+    }
+  }
+  // (Under a covering canvas the scene is not copied: the canvas paints over all of it.)
+  if (sceneShows && sceneDivisor_ == 1) {
+    glBlitFramebuffer(part.x0, part.y0, part.x1, part.y1, part.x0 + ox, part.y0 + oy, part.x1 + ox, part.y1 + oy,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else if (sceneShows) {
+    // Scaled up with smoothing, always by the same mapping (picture = scene x divisor). The
+    // copied part reaches a scene pixel beyond the changed one on each side, and the scissor
+    // keeps only the changed part: its edge pixels are smoothed from their real neighbours, as
+    // in a copy of the whole picture, and no seam shows where a part was drawn again.
+    const int d = sceneDivisor_;
+    const PixelRect s = ToScene(part);
+    const int sx0 = std::max(0, s.x0 - 1), sy0 = std::max(0, s.y0 - 1);
+    const int sx1 = std::min(sceneW_, s.x1 + 1), sy1 = std::min(sceneH_, s.y1 + 1);
+    glBlitFramebuffer(sx0, sy0, sx1, sy1, sx0 * d + ox, sy0 * d + oy, sx1 * d + ox, sy1 * d + oy,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+  glViewport(layer.x, layer.y, layer.width, layer.height);
+  for (size_t i = firstCanvas; i < frame.canvases.size(); ++i) DrawCanvas(world, frame.canvases[i], i, layer);
+}
+
+void GLRenderer::UploadCanvasVertices(const RenderFrame& frame) {
+  // All canvases' vertices in one upload before any of them draws: a software rasterizer waits
+  // for the draws that read a buffer before it takes new data into it.
+  canvasBase_.clear();
+  size_t total = 0;
+  for (const CanvasView& c : frame.canvases) {
+    canvasBase_.push_back(total);
+    total += c.vertices.size();
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  const size_t bytes = total * sizeof(UiVertex);
+  if (bytes > uiCapacity_) {
+    uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  for (size_t i = 0; i < frame.canvases.size(); ++i) {
+    const auto& v = frame.canvases[i].vertices;
+    if (!v.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(canvasBase_[i] * sizeof(UiVertex)),
+                      static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data());
+  }
+}
+
+void GLRenderer::MeasureCanvasDraws(const RenderFrame& frame) {
+  drawRects_.clear();
+  canvasDrawBase_.clear();
+  for (const CanvasView& c : frame.canvases) {
+    canvasDrawBase_.push_back(drawRects_.size());
+    for (const UiDraw& d : c.draws) {
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (uint32_t i = d.firstVertex; i < d.firstVertex + d.vertexCount && i < c.vertices.size(); ++i)
+        x0 = std::min(x0, c.vertices[i].x), x1 = std::max(x1, c.vertices[i].x), y0 = std::min(y0, c.vertices[i].y),
+        y1 = std::max(y1, c.vertices[i].y);
+      if (x1 < x0) {
+        drawRects_.push_back({});
+        continue;
+      }
+      const Vec3 lo = c.proj.MultiplyPoint({x0, y0, 0}), hi = c.proj.MultiplyPoint({x1, y1, 0});
+      // Rounded outwards, a pixel more: what a quad's smoothed edge touches.
+      drawRects_.push_back(
+          {static_cast<int>(std::floor((std::min(lo.x, hi.x) * 0.5f + 0.5f) * static_cast<float>(layerW_))) - 1,
+           static_cast<int>(std::floor((std::min(lo.y, hi.y) * 0.5f + 0.5f) * static_cast<float>(layerH_))) - 1,
+           static_cast<int>(std::ceil((std::max(lo.x, hi.x) * 0.5f + 0.5f) * static_cast<float>(layerW_))) + 1,
+           static_cast<int>(std::ceil((std::max(lo.y, hi.y) * 0.5f + 0.5f) * static_cast<float>(layerH_))) + 1});
+    }
+  }
+}
+
+bool GLRenderer::InPart(const PixelRect& r) const {
+  return partCount_ <= 1 || (r.x0 < part_.x1 && part_.x0 < r.x1 && r.y0 < part_.y1 && part_.y0 < r.y1);
 }
 
 void GLRenderer::DrawSky(const RenderView& v) {

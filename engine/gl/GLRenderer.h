@@ -3,6 +3,7 @@
 // instanced batches, transparency blended back to front, cameras drawing into render textures,
 // canvases with their meshes and UI quads, text from the font's glyph atlas.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -72,6 +73,10 @@ class GLRenderer {
   // RGBA pixels of a framebuffer rectangle, top row first.
   std::vector<uint8_t> ReadPixels(const PictureRect& r) const;
   const FrameStats& lastStats() const { return stats_; }
+  // The rectangles of the window's framebuffer that the last Render changed, which together make
+  // up the rectangle it returned: a front end that presents by copying copies these alone.
+  int changedPartCount() const { return windowPartCount_; }
+  const PixelRect& changedPart(int i) const { return windowParts_[static_cast<size_t>(i)]; }
 
  private:
   struct GpuMesh {
@@ -123,7 +128,16 @@ class GLRenderer {
   // Draws the shadow map again where casters moved (`moved`, in texels), all of it when the
   // light's camera moved or the map is new.
   void ShadowPass(const RenderFrame& frame, const PixelRect& moved);
-  void DrawCanvas(World& world, const CanvasView& c, const PictureRect& picture);
+  void DrawCanvas(World& world, const CanvasView& c, size_t index, const PictureRect& picture);
+  // One part of the picture composed again: the scene copied into it, the canvases over it.
+  void ComposePart(World& world, const RenderFrame& frame, const PixelRect& part, const PictureRect& layer,
+                   bool hidden, bool whole, unsigned composeFbo);
+  // Every canvas's vertices into the UI buffer, one after another (canvasBase_).
+  void UploadCanvasVertices(const RenderFrame& frame);
+  // The picture's pixels each UI draw covers (drawRects_), to leave out of the parts it misses.
+  void MeasureCanvasDraws(const RenderFrame& frame);
+  // True when a rectangle of the layer meets the part being composed (always, for one part).
+  bool InPart(const PixelRect& r) const;
   // The picture is kept in two layers of the picture's size: the scene (multisampled) and the
   // composed picture (the scene resolved, the UI over it), unless it is composed in the window.
   // Remade at a new size; true then.
@@ -214,6 +228,14 @@ class GLRenderer {
   int sceneDivisor_ = 1;
   int sceneW_ = 0, sceneH_ = 0;
   PixelRect redraw_;  // the part of the picture drawn again this frame
+  // The parts composed this frame (layer pixels), the one being composed, and the same parts in
+  // the window's framebuffer.
+  std::array<PixelRect, Damage::kMaxParts> parts_{}, windowParts_{};
+  int partCount_ = 0, windowPartCount_ = 0;
+  PixelRect part_;
+  std::vector<size_t> canvasBase_;      // each canvas's first vertex in the UI buffer
+  std::vector<PixelRect> drawRects_;    // per UI draw of the frame, in canvas order
+  std::vector<size_t> canvasDrawBase_;  // each canvas's first draw in drawRects_
   bool shadowMapValid_ = false;
   uint64_t shadowCasters_ = 0;  // what the map was drawn from
   bool shadowsOn_ = false;

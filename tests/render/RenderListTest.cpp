@@ -573,4 +573,72 @@ TEST(RenderList, AChangeOnlyAPreviewCameraSeesDamagesItsPictureAlone) {
   EXPECT_LE(d.ui.y1, 540);
 }
 
+// Changes far apart are composed as parts of their own; close or overlapping ones as one, and
+// the parts always cover every rectangle added, however many come.
+TEST(RenderList, DamagePartsKeepFarChangesApart) {
+  auto covers = [](const Damage& d, const PixelRect& r) {
+    for (int i = 0; i < d.partCount; ++i) {
+      const PixelRect& p = d.parts[i];
+      if (p.x0 <= r.x0 && p.y0 <= r.y0 && p.x1 >= r.x1 && p.y1 >= r.y1) return true;
+    }
+    return false;
+  };
+  Damage d;
+  d.AddPart({100, 700, 300, 900});  // a character at the top
+  d.AddPart({80, 100, 160, 200});   // a list row's character far below
+  EXPECT_EQ(d.partCount, 2);
+  d.AddPart({150, 100, 230, 200});  // its neighbour, overlapping it: the same part
+  EXPECT_EQ(d.partCount, 2);
+  EXPECT_EQ(d.PartsBounds(), (PixelRect{80, 100, 300, 900}));
+  d.AddPart({});  // nothing
+  EXPECT_EQ(d.partCount, 2);
+
+  Damage many;
+  std::vector<PixelRect> added;
+  for (int i = 0; i < 20; ++i) {
+    const PixelRect r{(i % 5) * 100, (i / 5) * 200, (i % 5) * 100 + 20, (i / 5) * 200 + 20};
+    many.AddPart(r);
+    added.push_back(r);
+  }
+  EXPECT_LE(many.partCount, Damage::kMaxParts);
+  for (const PixelRect& r : added) EXPECT_TRUE(covers(many, r)) << r.x0 << "," << r.y0;
+}
+
+// A model moving in the scene and a preview camera's picture far below it: two parts, which
+// together are the scene's and the UI's damage.
+TEST(RenderList, TheDamagesOfSceneAndUiFarApartAreTwoParts) {
+  TestWorld w;
+  AddCamera(*w, {0, 0, -10});
+  MeshRenderer* mover = AddMesh(*w, nullptr, "sphere", {0, 3, 0}, {1, 0, 0});  // high in the picture
+  Camera* eye = AddCamera(*w, {100, 1, -5});
+  eye->targetTexture = std::make_shared<RenderTexture>();
+  MeshRenderer* model = AddMesh(*w, nullptr, "sphere", {100, 1, 0}, {1, 0, 0});
+  Node* root = w->CreateNode("Shop");
+  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  root->AddComponent<RectTransform>();
+  Node* picture = w->CreateNode("picture", root);
+  auto* rt = picture->AddComponent<RectTransform>();
+  rt->SetSizeDelta({200, 200});
+  rt->SetAnchoredPosition({0, -700});  // near the bottom
+  picture->AddComponent<RawImage>()->renderTexture = eye->targetTexture;
+
+  RenderListBuilder b;
+  RenderFrame f;
+  DamageTracker t;
+  b.Build(*w, 9.0f / 16, f);
+  const Damage first = t.Compare(f, 540, 960);
+  EXPECT_EQ(first.partCount, 1);
+  EXPECT_EQ(first.parts[0], (PixelRect{0, 0, 540, 960}));
+  mover->node()->SetLocalPosition({0, 3.1f, 0});
+  model->node()->SetLocalPosition({100, 1.1f, 0});
+  b.Build(*w, 9.0f / 16, f);
+  const Damage d = t.Compare(f, 540, 960);
+  ASSERT_FALSE(d.scene.empty());
+  ASSERT_FALSE(d.ui.empty());
+  EXPECT_EQ(d.partCount, 2);
+  PixelRect both = d.scene;
+  both.Grow(d.ui);
+  EXPECT_EQ(d.PartsBounds(), both);
+}
+
 }  // namespace
