@@ -14,8 +14,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
-#include "game/board/DragMgr.h"
 #include "game/characters/CameraMgr.h"
+#include "game/characters/DragMgr.h"
 #include "game/core/Consts.h"
 #include "game/core/UIMgr.h"
 

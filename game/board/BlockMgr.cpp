@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/board/AnimNextLevelMgr.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/board/LevelConfig.h"
+#include "game/characters/AnimNextLevelMgr.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"

@@ -8,12 +8,12 @@
 
 #include "engine/image/Image.h"
 #include "engine/render/RenderComponents.h"
-#include "game/board/AnimNextLevelMgr.h"
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
 #include "game/board/BlockMgr.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/board/NumMgr.h"
+#include "game/characters/AnimNextLevelMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/ObjPool.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/Block.h"
 #include "game/board/BlockMgr.h"
-#include "game/board/DragMgr.h"
+#include "game/characters/DragMgr.h"
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/UIMgr.h"

@@ -1,4 +1,4 @@
-#include "game/board/DragMgr.h"
+#include "game/characters/DragMgr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/board/AnimNextLevelMgr.h"
+#include "game/characters/AnimNextLevelMgr.h"
 
 #include "game/board/BlockMgr.h"
 #include "game/characters/CameraMgr.h"
