@@ -78,8 +78,10 @@ std::vector<std::string> DefaultAssetRoots() { return {FERNLOCK_ASSET_DIR, FERNL
 
 void RegisterComponents(eng::ComponentRegistry& r) {
   // Moments of the lower layers that the ones above act on: a scheduler's start checks the day,
-  // and the day's rollover makes the missions afresh (the same day reads them back).
+  // the next level flies the camera over the fog, and the day's rollover makes the missions
+  // afresh (the same day reads them back).
   Scheduler::SetStartAction(&TimeMgr::CheckCrossDay);
+  BlockMgr::SetLevelChangeAction([] { AnimNextLevelMgr::Instance().PlayAnim(); });
   TimeMgr::SetDayActions({[] { MissionMgr::Instance().InitMissions(); }, [] { MissionMgr::Instance().GetMissions(); }});
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");

@@ -79,15 +79,6 @@ KNOWN = {
         ("engine/core/PrefStore.cpp", "engine/text/Utf8.h"): "preference values are checked as UTF-8",
     },
     "game": {
-        # The board still moves the character and the camera itself.
-        ("game/board/AnimNextLevelMgr.cpp", "game/characters/CameraMgr.h"): "the level change moves the camera",
-        ("game/board/AnimNextLevelMgr.cpp", "game/characters/RoleMgr.h"): "the level change places the character",
-        ("game/board/Block.cpp", "game/characters/Role.h"): "a tile reads the character",
-        ("game/board/Block.cpp", "game/characters/RoleMgr.h"): "a tile reads the character",
-        ("game/board/BlockMgr.cpp", "game/characters/RoleMgr.h"): "the board places the character",
-        ("game/board/DragMgr.cpp", "game/characters/CameraMgr.h"): "a flag drag reads the touch",
-        ("game/board/DragMgr.cpp", "game/characters/Role.h"): "a flag drag reads the character",
-        ("game/board/DragMgr.cpp", "game/characters/RoleMgr.h"): "a flag drag reads the character",
         ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",
         ("game/characters/RoleMgr.cpp", "game/progression/MissionMgr.h"): "an outcome counts for the missions",
     },

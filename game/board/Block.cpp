@@ -2,9 +2,8 @@
 
 #include "engine/anim/Tween.h"
 
+#include "game/board/BoardPlayer.h"
 #include "game/board/InfiniteChanllenge.h"
-#include "game/characters/Role.h"
-#include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/core/ResMgr.h"
@@ -120,19 +119,19 @@ void Block::ClearBombShow() {
 // ---- flags ----
 
 bool Block::HavePeople() const {
-  Role* role = RoleMgr::Instance().GetMyRole();
-  if (!role || !_data) return false;
-  return role->pos == _data->pos;
+  BoardPlayer* player = BoardPlayer::Instance();
+  if (!player || !player->HasPlayer() || !_data) return false;
+  return player->PlayerCell() == _data->pos;
 }
 
 bool Block::CanFlag() const { return !IsFlag() && !HavePeople() && _showCanFlag && !IsObstacle(); }
 
 void Block::PutFlag() {
-  Role* role = RoleMgr::Instance().GetMyRole();
-  if (!role || role->GetTools() <= 0 || IsObstacle()) return;
-  int id = role->GetDressId(EnumDressPart::weaponR);
+  BoardPlayer* player = BoardPlayer::Instance();
+  if (!player || player->PlayerTools() <= 0 || IsObstacle()) return;
+  int id = player->PlayerFlagId();
   if (!_flag) {
-    _flagPath = id < 0 ? std::string(_defaultFlagPath) : Role::GetAccessoryCopyPath(EnumDressPart::weapon, id);
+    _flagPath = id < 0 ? std::string(_defaultFlagPath) : player->FlagTemplate(id);
     _flag = ObjPool::Instance().PopItem(_flagPath);
     _flag->SetParent(_tf, false);
     _flag->SetLocalEulerAngles({90, 0, 0});

@@ -7,10 +7,9 @@
 
 #include "game/board/Block.h"
 #include "game/board/BlockData.h"
+#include "game/board/BoardPlayer.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/board/LevelConfig.h"
-#include "game/characters/AnimNextLevelMgr.h"
-#include "game/characters/RoleMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/persistence/DbMgr.h"
@@ -124,6 +123,10 @@ void BlockMgr::Restart() {
   ArrangeBlockMap();
 }
 
+namespace {
+void (*g_levelChange)() = nullptr;
+}  // namespace
+
 void BlockMgr::Next() {
   auto& db = DbMgr::Instance();
   int stored = db.CurLevel();
@@ -134,8 +137,10 @@ void BlockMgr::Next() {
   // a kill in between. One transaction (none after a paid reward) and one preference save.
   db.ReachLevel(next);
   SimpleStorage::Instance().SetString(prefName::curLevel, std::to_string(next));
-  AnimNextLevelMgr::Instance().PlayAnim();
+  if (g_levelChange) g_levelChange();
 }
+
+void BlockMgr::SetLevelChangeAction(void (*action)()) { g_levelChange = action; }
 
 float BlockMgr::GetMatrixLen(bool isCol) {
   auto& inf = InfiniteChanllenge::Instance();
@@ -236,7 +241,8 @@ void BlockMgr::UpdateSurroundBlocks(int row, int col) {
 namespace Varnok {
 
 void BlockMgr::IsShowFlag(bool isShow) {
-  Cell p = RoleMgr::Instance().GetMyRolePos();
+  BoardPlayer* player = BoardPlayer::Instance();
+  Cell p = player ? player->PlayerCell() : Cell{0, -1};  // without a character, a row before the board
   auto [r0, c0, r1, c1] = GetSurroundIndex(p.row, p.col, false);
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c)

@@ -55,7 +55,11 @@ class BlockMgr {
   void ArrangeBlockMap();
   void ClearBlockMap();
   void Restart();
+  // The next level stored, then the level change played: the fog and the camera's flight
+  // (AnimNextLevelMgr, above the board), which the component registry hands over as the level
+  // change action, the same for every world.
   void Next();
+  static void SetLevelChangeAction(void (*action)());
 
   float GetMatrixLen(bool isCol);
   static float GetMatrixLen(int lv, bool isCol);

@@ -28,6 +28,14 @@
 
 namespace Varnok {
 
+RoleMgr::RoleMgr() { Announce(eng::World::Current(), this); }
+
+int RoleMgr::PlayerTools() const { return _myRoleCls ? _myRoleCls->GetTools() : 0; }
+
+int RoleMgr::PlayerFlagId() { return _myRoleCls ? _myRoleCls->GetDressId(EnumDressPart::weaponR) : -1; }
+
+std::string RoleMgr::FlagTemplate(int id) const { return Role::GetAccessoryCopyPath(EnumDressPart::weapon, id); }
+
 Cell RoleMgr::GetMyRolePos() const { return _myRoleCls ? _myRoleCls->pos : Cell{0, -1}; }
 
 void RoleMgr::WrapNode(eng::Node* obj) {

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 #include "game/board/BoardModel.h"
+#include "game/board/BoardPlayer.h"
 #include "game/board/Cell.h"
 #include "game/core/Consts.h"
 
@@ -18,9 +19,11 @@ namespace Varnok {
 class Role;
 class Block;
 
-class RoleMgr {
+class RoleMgr : public BoardPlayer {
  public:
   static RoleMgr& Instance() { return eng::World::Current().Single<RoleMgr>(); }
+  // Made by its world on first use; from then on it is the board's player.
+  RoleMgr();
   static constexpr float stepDur = 0.75f;
   static constexpr int step = 1;
 
@@ -53,6 +56,13 @@ class RoleMgr {
   void ClickHome();
 
   eng::Node* wrapperNode() const { return _myRoleNode; }
+
+  // ---- what the board asks of the player ----
+  bool HasPlayer() const override { return _myRoleCls != nullptr; }
+  Cell PlayerCell() const override { return GetMyRolePos(); }
+  int PlayerTools() const override;
+  int PlayerFlagId() override;
+  std::string FlagTemplate(int id) const override;
 
  private:
   // Decides a step of `role` on the board on show and plays it, unless it is refused or a step
