@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Contrast.h"
 
 namespace {
 
@@ -33,14 +34,9 @@ Rgba Over(Rgba top, Rgba under) {
   return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
 }
 
-double Luminance(Rgba c) {
-  auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-
 double Ratio(Rgba a, Rgba b) {
-  double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  return testing_support::ContrastRatio(testing_support::RelativeLuminance(a.r, a.g, a.b),
+                                        testing_support::RelativeLuminance(b.r, b.g, b.b));
 }
 
 // The colour an image lays down, or nothing when it is a picture rather than a surface.
