@@ -8,8 +8,8 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 #include "engine/scene/Node.h"
 #include "game/Game.h"
 #include "game/persistence/DbMgr.h"

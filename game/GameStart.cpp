@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/assets/AssetCatalogue.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 #include "game/ConfigMgr.h"
 #include "game/ContentCheck.h"
 #include "game/ads/SdkMgr.h"

@@ -75,8 +75,6 @@ ACCEPTED_PAIRS = {
 # the check fails on any other, and says when one of these has gone.
 KNOWN = {
     "engine": {
-        ("engine/core/PrefStore.cpp", "engine/platform/Files.h"): "the preference file is written through the platform",
-        ("engine/core/PrefStore.cpp", "engine/text/Utf8.h"): "preference values are checked as UTF-8",
     },
     "game": {
         ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",

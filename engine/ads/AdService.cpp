@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 
 namespace eng {
 

@@ -15,12 +15,12 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/gl/GLRenderer.h"
 #include "engine/image/Image.h"
 #include "engine/platform/PointerTouches.h"
 #include "engine/frame/RenderList.h"
-#include "engine/text/Utf8.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 #include "engine/text/TextLayout.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 
-#include "engine/text/Utf8.h"
 
 namespace eng {
 

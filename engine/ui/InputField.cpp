@@ -3,13 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
-#include "engine/text/Utf8.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
 

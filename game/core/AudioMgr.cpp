@@ -4,9 +4,9 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PrefStore.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "game/core/ResMgr.h"

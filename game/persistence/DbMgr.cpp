@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "engine/core/Log.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
-#include "engine/text/Utf8.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/RobotNames.h"
 #include "game/persistence/SimpleStorage.h"

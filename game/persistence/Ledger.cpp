@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
 #include "game/core/EventMgr.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <optional>
 
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 #include "game/persistence/SqliteHelper.h"
 
 namespace Varnok {

@@ -1,7 +1,7 @@
 #include "game/persistence/SimpleStorage.h"
 
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefStore.h"
 
 namespace Varnok {
 

@@ -10,9 +10,9 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/platform/Files.h"
-#include "engine/text/Utf8.h"
 
 namespace Varnok {
 

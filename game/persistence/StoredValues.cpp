@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/PrefStore.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
-#include "engine/text/Utf8.h"
+#include "engine/platform/PrefStore.h"
 #include "game/core/Consts.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
-#include "engine/core/PrefStore.h"
 #include "engine/core/World.h"
 #include "engine/platform/Http.h"
+#include "engine/platform/PrefStore.h"
 #include "game/core/Consts.h"
 #include "game/core/Scheduler.h"
 #include "game/persistence/Ledger.h"

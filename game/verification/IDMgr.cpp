@@ -6,8 +6,8 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
-#include "engine/text/Utf8.h"
 
 namespace Varnok {
 

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/PrefStore.h"
 #include "support/DataFolder.h"
 #include "support/Headless.h"
 #include "support/TestWorld.h"
+#include "engine/platform/PrefStore.h"
 
 using testing_support::ExecFile;
 using testing_support::Headless;

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "engine/core/PrefStore.h"
 #include "support/DataFolder.h"
 #include "support/Headless.h"
 #include "support/TestWorld.h"
+#include "engine/platform/PrefStore.h"
 
 using testing_support::Headless;
 using testing_support::TempDir;

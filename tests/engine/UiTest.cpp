@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/frame/RenderList.h"
 #include "engine/frame/UiDrawing.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
-#include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -1,10 +1,10 @@
+#include "engine/platform/PrefStore.h"
 // The preference store's reader on any bytes: it parses or throws, never crashes; and whatever it
 // keeps, the store writes back as a file it reads again entry for entry, nothing left out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "engine/core/PrefStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

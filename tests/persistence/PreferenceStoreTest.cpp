@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/core/PrefStore.h"
 #include "game/persistence/SimpleStorage.h"
 #include "support/DataFolder.h"
 #include "support/TestWorld.h"
+#include "engine/platform/PrefStore.h"
 
 using namespace Varnok;
 using testing_support::LogCapture;

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/PrefStore.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SqliteHelper.h"
 #include "support/DataFolder.h"
 #include "support/Headless.h"
 #include "support/TestWorld.h"
+#include "engine/platform/PrefStore.h"
 
 using namespace Varnok;
 using testing_support::ExecFile;

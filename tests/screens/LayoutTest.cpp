@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/platform/Input.h"
@@ -31,7 +32,6 @@
 #include "engine/scene/Node.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
-#include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"

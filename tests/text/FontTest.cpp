@@ -6,10 +6,10 @@
 #include <set>
 #include <tuple>
 
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
-#include "engine/text/Utf8.h"
 #include "support/TestWorld.h"
 
 using namespace eng;

@@ -1,4 +1,4 @@
-#include "engine/core/PrefStore.h"
+#include "engine/platform/PrefStore.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace eng {
 
