@@ -54,47 +54,57 @@ AnimTrack::Property ParseProperty(const std::string& p) {
 
 void Animator::Fields(FieldVisitor& v) {
   v.Field("defaultState", defaultState_);
-  v.Field("states", data_);
+  // Read from the template's own text: a copy of every key of every state would be made and
+  // thrown away for each animator built.
+  v.ReadInPlace("states", [this](const nlohmann::json& j) { ReadStates(j); });
   v.Field("speed", speed);
 }
 
-void Animator::Awake() {
+void Animator::ReadStates(const nlohmann::json& data) {
   states_.clear();
-  if (!data_.is_null() && !data_.is_object())
-    throw std::runtime_error("node \"" + node()->name() + "\": animator states must be an object");
-  for (auto& [name, sj] : data_.items()) {
+  if (!data.is_null() && !data.is_object()) throw std::runtime_error("animator states must be an object");
+  if (data.is_null()) return;
+  static const nlohmann::json kNoTracks = nlohmann::json::array();
+  for (auto& [name, sj] : data.items()) {
     AnimState st;
     st.name = name;
     st.loop = sj.value("loop", false);
-    for (auto& tj : sj.value("tracks", nlohmann::json::array())) {
+    const auto tracks = sj.find("tracks");
+    for (auto& tj : tracks != sj.end() ? *tracks : kNoTracks) {
       AnimTrack tr;
       tr.path = tj.value("path", std::string("."));
       tr.property = ParseProperty(tj.at("property").get<std::string>());
-      for (auto& k : tj.at("keys")) {
+      const auto& keys = tj.at("keys");
+      tr.times.reserve(keys.size());
+      tr.values.reserve(keys.size());
+      for (auto& k : keys) {
         tr.times.push_back(k.at(0).get<float>());
         const auto& val = k.at(1);
         Color c{0, 0, 0, 1};
         if (val.is_boolean()) {
           c.r = val.get<bool>() ? 1.0f : 0.0f;
         } else {
-          auto f = val.get<std::vector<float>>();
-          if (f.size() < 3) throw std::runtime_error("animator key values need 3 or 4 numbers");
-          c = {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
+          if (!val.is_array()) (void)val.get<std::vector<float>>();  // the reader's own type error
+          if (val.size() < 3) throw std::runtime_error("animator key values need 3 or 4 numbers");
+          c = {val[0].get<float>(), val[1].get<float>(), val[2].get<float>(), val.size() > 3 ? val[3].get<float>() : 1.0f};
         }
         tr.values.push_back(c);
       }
       if (tr.times.empty()) continue;
-      tr.target = (tr.path == "." || tr.path.empty()) ? node() : node()->Find(tr.path);
-      if (!tr.target)
-        throw std::runtime_error("node \"" + node()->name() + "\": animator track path \"" + tr.path + "\" not found");
       st.length = std::max(st.length, tr.times.back());
       st.tracks.push_back(std::move(tr));
     }
     states_[name] = std::move(st);
   }
-  // Everything is in states_ now: the parsed text would only hold memory (the characters'
-  // animations kept a quarter of a megabyte of it).
-  data_ = nlohmann::json();
+}
+
+void Animator::Awake() {
+  for (auto& [name, st] : states_)
+    for (AnimTrack& tr : st.tracks) {
+      tr.target = (tr.path == "." || tr.path.empty()) ? node() : node()->Find(tr.path);
+      if (!tr.target)
+        throw std::runtime_error("node \"" + node()->name() + "\": animator track path \"" + tr.path + "\" not found");
+    }
 }
 
 void Animator::OnEnable() {

@@ -61,7 +61,8 @@ class Animator : public Component {
 
  private:
   void Sample();
-  nlohmann::json data_;
+  // The states as the template writes them; their tracks find their nodes when the animator wakes.
+  void ReadStates(const nlohmann::json& data);
   std::string defaultState_;
   std::map<std::string, AnimState> states_;
   std::string current_;

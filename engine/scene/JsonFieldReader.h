@@ -32,6 +32,16 @@ class JsonFieldReader : public FieldVisitor {
   void Field(std::string_view name, std::vector<float>& v) override { Read(name, v); }
   void Field(std::string_view name, std::vector<std::string>& v) override { Read(name, v); }
   void Field(std::string_view name, nlohmann::json& v) override { Read(name, v); }
+  void ReadInPlace(std::string_view name, const std::function<void(const nlohmann::json&)>& read) override {
+    auto it = obj_.find(name);
+    if (it == obj_.end()) return;
+    MarkUsed(it);
+    try {
+      read(*it);
+    } catch (const std::exception& e) {
+      Fail(name, e.what());
+    }
+  }
   void NodeRef(std::string_view name, std::function<void(Node*)> assign) override;
   void NodeRefList(std::string_view name, std::function<void(const std::vector<Node*>&)> assign) override;
 

@@ -12,7 +12,7 @@ namespace {
 void ReadMatrix(const nlohmann::json& j, const char* key, std::vector<std::vector<int>>& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return;
-  out = ReadValue<std::vector<std::vector<int>>>(*it, std::string("field ") + key);
+  out = config_detail::ReadNamed<std::vector<std::vector<int>>>(*it, config_detail::ValueName{nullptr, key});
   for (size_t r = 1; r < out.size(); ++r)
     if (out[r].size() != out[0].size())
       throw std::invalid_argument(std::string("rows of ") + key + " must all have the same length");

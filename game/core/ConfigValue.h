@@ -28,42 +28,62 @@ template <class U>
 struct IsVector<std::vector<U>> : std::true_type {};
 }  // namespace config_detail
 
+namespace config_detail {
+// The name of a value being read, made into text only for an error message: a field by its key,
+// or a list's element by the list's name and its index. Reading a valid file makes no text.
+struct ValueName {
+  const std::string* text = nullptr;  // a name given whole
+  const char* field = nullptr;        // or a field's key
+  const ValueName* list = nullptr;    // or an element of this list
+  size_t index = 0;
+  std::string Text() const {
+    if (list) return list->Text() + "[" + std::to_string(index) + "]";
+    return field ? std::string("field ") + field : *text;
+  }
+};
+
+template <class T>
+T ReadNamed(const nlohmann::json& v, const ValueName& what) {
+  if constexpr (std::is_same_v<T, int>) {
+    if (!v.is_number()) throw std::invalid_argument(what.Text() + " must be a number");
+    bool fits = v.is_number_unsigned()  ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                : v.is_number_integer() ? v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX
+                                        : std::isfinite(v.get<double>()) && v.get<double>() > INT_MIN - 1.0 &&
+                                              v.get<double>() < INT_MAX + 1.0;
+    if (!fits) throw std::invalid_argument(what.Text() + ": " + v.dump() + " is beyond the range of a whole number");
+    return v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (!v.is_number()) throw std::invalid_argument(what.Text() + " must be a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+      throw std::invalid_argument(what.Text() + ": " + v.dump() + " is beyond the range of a number");
+    return static_cast<float>(d);
+  } else if constexpr (IsVector<T>::value) {
+    if (!v.is_array()) throw std::invalid_argument(what.Text() + " must be an array");
+    T out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+      out.push_back(ReadNamed<typename T::value_type>(v[i], ValueName{nullptr, nullptr, &what, i}));
+    return out;
+  } else {
+    return v.template get<T>();  // texts and the like: the reader checks the type itself
+  }
+}
+}  // namespace config_detail
+
 // A JSON value read as T, its range checked: a number for an int must be a whole number of int's
 // range (a real is cut to its whole part, as before), one for a float finite and within float's;
 // lists are read element by element. `what` names the value in the error.
 template <class T>
 T ReadValue(const nlohmann::json& v, const std::string& what) {
-  if constexpr (std::is_same_v<T, int>) {
-    if (!v.is_number()) throw std::invalid_argument(what + " must be a number");
-    bool fits = v.is_number_unsigned()  ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
-                : v.is_number_integer() ? v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX
-                                        : std::isfinite(v.get<double>()) && v.get<double>() > INT_MIN - 1.0 &&
-                                              v.get<double>() < INT_MAX + 1.0;
-    if (!fits) throw std::invalid_argument(what + ": " + v.dump() + " is beyond the range of a whole number");
-    return v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
-  } else if constexpr (std::is_same_v<T, float>) {
-    if (!v.is_number()) throw std::invalid_argument(what + " must be a number");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-      throw std::invalid_argument(what + ": " + v.dump() + " is beyond the range of a number");
-    return static_cast<float>(d);
-  } else if constexpr (config_detail::IsVector<T>::value) {
-    if (!v.is_array()) throw std::invalid_argument(what + " must be an array");
-    T out;
-    out.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(ReadValue<typename T::value_type>(v[i], what + "[" + std::to_string(i) + "]"));
-    return out;
-  } else {
-    return v.template get<T>();  // texts and the like: the reader checks the type itself
-  }
+  return config_detail::ReadNamed<T>(v, config_detail::ValueName{&what});
 }
 
 template <class T>
 void ReadField(const nlohmann::json& j, const char* key, T& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return;
-  out = ReadValue<T>(*it, std::string("field ") + key);
+  out = config_detail::ReadNamed<T>(*it, config_detail::ValueName{nullptr, key});
 }
 
 // A list of records, each read by `readOne(json, record)`.
