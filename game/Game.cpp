@@ -76,6 +76,21 @@ namespace Varnok {
 
 std::vector<std::string> DefaultAssetRoots() { return {FERNLOCK_ASSET_DIR, FERNLOCK_GENERATED_DIR}; }
 
+namespace {
+
+// What the game does when the board tells an outcome: the summary opens, the missions count,
+// and leaving a level brings the home screen back.
+void InstallGameListeners(EventMgr& bus) {
+  SummaryUI::Listen(bus);
+  MissionMgr::Listen(bus);
+  bus.AddStandingListener(EventDefines::LeftLevel, "Home", [](const eng::Params&) {
+    if (auto* hud = UIMgr::Instance().GetUI<BaseUI>(EnumsUI::MainUI)) hud->CloseSelf();
+    UIMgr::Instance().Open<BaseUI>(EnumsUI::PreviewUI, {});
+  });
+}
+
+}  // namespace
+
 void RegisterComponents(eng::ComponentRegistry& r) {
   // Moments of the lower layers that the ones above act on: a scheduler's start checks the day,
   // the next level flies the camera over the fog, and the day's rollover makes the missions
@@ -83,6 +98,7 @@ void RegisterComponents(eng::ComponentRegistry& r) {
   Scheduler::SetStartAction(&TimeMgr::CheckCrossDay);
   BlockMgr::SetLevelChangeAction([] { AnimNextLevelMgr::Instance().PlayAnim(); });
   TimeMgr::SetDayActions({[] { MissionMgr::Instance().InitMissions(); }, [] { MissionMgr::Instance().GetMissions(); }});
+  EventMgr::AddInstaller(&InstallGameListeners);
   r.Register<GameStart>("GameStart");
   r.Register<MapNode>("MapNode");
   r.Register<AddrMgr>("AddrMgr");

@@ -4,10 +4,10 @@
 
 #include "game/board/BoardPlayer.h"
 #include "game/board/InfiniteChanllenge.h"
+#include "game/core/EventMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/core/ResMgr.h"
-#include "game/progression/MissionMgr.h"
 
 namespace Varnok {
 
@@ -130,6 +130,7 @@ void Block::PutFlag() {
   BoardPlayer* player = BoardPlayer::Instance();
   if (!player || player->PlayerTools() <= 0 || IsObstacle()) return;
   int id = player->PlayerFlagId();
+  bool firstOnBomb = false;
   if (!_flag) {
     _flagPath = id < 0 ? std::string(_defaultFlagPath) : player->FlagTemplate(id);
     _flag = ObjPool::Instance().PopItem(_flagPath);
@@ -141,12 +142,13 @@ void Block::PutFlag() {
     auto& tweens = eng::TweenMgr::Of(eng::World::Current());
     tweens.Kill(_flag);
     tweens.LocalMove(_flag, {0, 1.5f, 0}, 0.35f).SetEase(eng::Ease::OutBounce);
-    if (IsBombTile()) MissionMgr::Instance().PushMissionProgress(missionIndex::mission8, 1);
+    firstOnBomb = IsBombTile();
   }
   _flag->SetActive(true);
   _data->board().PlantFlag(_data->pos);
   ClearNumber();
-  if (!InfiniteChanllenge::Instance().isInInfinite) MissionMgr::Instance().PushMissionProgress(missionIndex::mission5, 1);
+  EventMgr::Instance().Broadcast(EventDefines::FlagPlanted,
+                                 {eng::Value(firstOnBomb), eng::Value(InfiniteChanllenge::Instance().isInInfinite)});
 }
 
 void Block::RecycleFlag() {

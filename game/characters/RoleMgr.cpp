@@ -13,17 +13,14 @@
 #include "game/board/LevelConfig.h"
 #include "game/characters/CameraMgr.h"
 #include "game/characters/Role.h"
-#include "game/core/BaseUI.h"
 #include "game/core/EventMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ObjPool.h"
 #include "game/core/ResMgr.h"
 #include "game/core/Scheduler.h"
-#include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/TimeMgr.h"
-#include "game/progression/MissionMgr.h"
 #include "game/core/AudioMgr.h"
 
 namespace Varnok {
@@ -181,15 +178,14 @@ void RoleMgr::AfterBombed(Role* role, Block* block) {
   eng::Node* boom = ObjPool::Instance().PopItem(EnumsAnim::Bomb);
   boom->SetParent(block->GetTransform(), false);
   boom->SetLocalPosition({0, 0.45f, 0});  // at the character's middle
-  Scheduler::Instance()->ScheduleOnce(
-      [boom, role] {
-        ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom);
-        UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(false), eng::Value(static_cast<eng::Object*>(role))});
-      },
-      Consts::deadTime, [boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); });
   if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("boom", 1, AudioMode::now);
   AudioMgr::Vibrate();
-  MissionMgr::Instance().PushMissionProgress(missionIndex::mission10, 1);
+  // The summary (after the explosion) and the missions hear of the death.
+  EventMgr::Instance().Broadcast(EventDefines::RoleDied, {eng::Value(static_cast<eng::Object*>(role))});
+  // Scheduled after the listeners' tasks, so that it runs before them when both fall due: the
+  // explosion is gone as the summary opens. Going home first returns it all the same.
+  Scheduler::Instance()->ScheduleOnce([boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); }, Consts::deadTime,
+                                      [boom] { ObjPool::Instance().PushItem(EnumsAnim::Bomb, boom); });
 }
 
 void RoleMgr::AfterArrive(Role* role) {
@@ -199,11 +195,7 @@ void RoleMgr::AfterArrive(Role* role) {
   if (eng::Node* board = BlockMgr::Instance().curMap)
     if (eng::Node* confetti = board->Find("GoalArch/Confetti"))
       if (auto* burst = confetti->GetComponent<eng::ParticleBurst>()) burst->Play();
-  Scheduler::Instance()->ScheduleOnce(
-      [role] {
-        UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(true), eng::Value(static_cast<eng::Object*>(role))});
-      },
-      1.6f, std::function<void()>());
+  EventMgr::Instance().Broadcast(EventDefines::RoleArrived, {eng::Value(static_cast<eng::Object*>(role))});
 }
 
 void RoleMgr::Restart(bool updateSurround, bool restartNumTool) {
@@ -250,19 +242,25 @@ int RoleMgr::GetDefaultDressId(EnumDressPart part) {
   return it == _defaultDressId.end() ? 0 : it->second;
 }
 
-void RoleMgr::ClickHome() {
+void RoleMgr::RestartAttempt(bool leaveEndless, bool updateSurround) {
   Scheduler::Instance()->UnScheduleAll(true);
   TimeMgr::EnsureScheduled();  // the midnight rollover outlives the sweep
-  eng::TweenMgr::Of(eng::World::Current()).Kill(_myRoleNode);
-  if (InfiniteChanllenge::Instance().isInInfinite) {
-    InfiniteChanllenge::Instance().ClearBlockMap();
+  if (_myRoleNode) eng::TweenMgr::Of(eng::World::Current()).Kill(_myRoleNode);
+  auto& endless = InfiniteChanllenge::Instance();
+  if (endless.isInInfinite && leaveEndless) {
+    endless.ClearBlockMap();
     BlockMgr::Instance().GenBlockMap();
+  } else if (endless.isInInfinite) {
+    endless.Restart();
   } else {
     BlockMgr::Instance().Restart();
   }
-  Restart(false, true);
-  if (auto* hud = UIMgr::Instance().GetUI<BaseUI>(EnumsUI::MainUI)) hud->CloseSelf();
-  UIMgr::Instance().Open<BaseUI>(EnumsUI::PreviewUI, {});
+  Restart(updateSurround, true);
+}
+
+void RoleMgr::ClickHome() {
+  RestartAttempt(true, false);
+  EventMgr::Instance().Broadcast(EventDefines::LeftLevel);  // the screens go home
 }
 
 }  // namespace Varnok

@@ -53,6 +53,13 @@ class RoleMgr : public BoardPlayer {
   void SetAsDefaultDressId(std::map<EnumDressPart, int>& target);
   int GetDefaultDressId(EnumDressPart part);
   void InitDefaultDressId();
+  // Ends the attempt on show and sets up a fresh one: every scheduled task cancelled (a pending
+  // summary dropped, the explosion returned), a step under way stopped where it is, the board
+  // rebuilt and the character put back on the start line with its flags counted afresh. In the
+  // endless challenge the board is left for the level's when `leaveEndless`, else laid out anew.
+  void RestartAttempt(bool leaveEndless, bool updateSurround);
+  // Leaves the level for the home screen: the attempt restarted out of the endless challenge,
+  // the surroundings left dark, then "LeftLevel" told.
   void ClickHome();
 
   eng::Node* wrapperNode() const { return _myRoleNode; }

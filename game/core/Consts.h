@@ -109,6 +109,15 @@ struct EventDefines {
   static constexpr const char* UpdateMission = "UpdateMission";
   // A payment could not be saved and nothing of it was kept (the top layer tells the player).
   static constexpr const char* SaveFailed = "SaveFailed";
+  // The outcomes of the board, told when they happen. [0] the player's Role.
+  static constexpr const char* RoleDied = "RoleDied";
+  static constexpr const char* RoleArrived = "RoleArrived";
+  // A flag was planted. [0] bool: the first flag on a bomb tile, [1] bool: in the endless
+  // challenge.
+  static constexpr const char* FlagPlanted = "FlagPlanted";
+  // The player left the level for the home screen; the board and the character are set up
+  // afresh already.
+  static constexpr const char* LeftLevel = "LeftLevel";
 };
 
 enum class EnumBlockType : int32_t { obstacle = 0, blank = 1, bomb = 2 };

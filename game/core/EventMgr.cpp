@@ -1,5 +1,6 @@
 #include "game/core/EventMgr.h"
-#include "game/core/UIMgr.h"
+
+#include <algorithm>
 
 #include "engine/core/World.h"
 
@@ -7,9 +8,34 @@ namespace Varnok {
 
 const eng::Params EventMgr::kNoParams;
 
-EventMgr& EventMgr::Instance() { return eng::World::Current().Single<EventMgr>(); }
+std::vector<EventMgr::Installer>& EventMgr::Installers() {
+  static std::vector<Installer> installers;
+  return installers;
+}
+
+void EventMgr::AddInstaller(Installer installer) {
+  auto& list = Installers();
+  if (installer && std::find(list.begin(), list.end(), installer) == list.end()) list.push_back(installer);
+}
+
+EventMgr& EventMgr::Instance() {
+  eng::World& world = eng::World::Current();
+  bool fresh = !world.HasSingle<EventMgr>();
+  EventMgr& bus = world.Single<EventMgr>();
+  if (fresh)
+    for (Installer install : Installers()) install(bus);
+  return bus;
+}
 
 bool EventMgr::AddListener(std::string_view key, std::string_view caller, callFunc listener) {
+  return Add(key, caller, std::move(listener), false);
+}
+
+bool EventMgr::AddStandingListener(std::string_view key, std::string_view caller, callFunc listener) {
+  return Add(key, caller, std::move(listener), true);
+}
+
+bool EventMgr::Add(std::string_view key, std::string_view caller, callFunc listener, bool standing) {
   if (!listener) return false;
   auto k = _listeners.find(key);
   if (k == _listeners.end()) k = _listeners.emplace(std::string(key), CallerMap{}).first;
@@ -18,6 +44,7 @@ bool EventMgr::AddListener(std::string_view key, std::string_view caller, callFu
   auto e = std::make_shared<Entry>();
   e->fn = std::move(listener);
   e->born = _serial;
+  e->standing = standing;
   c->second.push_back(std::move(e));
   return true;
 }
@@ -33,14 +60,18 @@ bool EventMgr::Broadcast(std::string_view key, const eng::Params& param) {
       if (--m._depth == 0 && m._dirty) m.Compact();
     }
   } depth(*this);
-  UIMgr& ui = UIMgr::Instance();
   // Nothing is erased from the maps while a broadcast runs, so these iterators stay valid.
   for (auto c = k->second.begin(); c != k->second.end(); ++c) {
-    if (ui.GetUICounts(c->first) == 0) continue;
+    // Asked once per caller, and only when it has a screen's listener to run.
+    int open = -1;
     List& list = c->second;
     for (size_t i = 0; i < list.size(); ++i) {
       std::shared_ptr<Entry> e = list[i];  // keeps the listener alive while it runs
       if (e->removed || e->born >= serial) continue;
+      if (!e->standing) {
+        if (open < 0) open = _screenOpen && _screenOpen(c->first) ? 1 : 0;
+        if (!open) continue;
+      }
       e->fn(param);
     }
   }

@@ -4,10 +4,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Template.h"
+#include "game/core/EventMgr.h"
 #include "game/core/MapNode.h"
 #include "game/core/ResMgr.h"
 
 namespace Varnok {
+
+UIMgr::UIMgr() : _bus(&EventMgr::Instance()) {
+  _bus->SetScreenFilter([this](std::string_view screen) { return GetUICounts(screen) > 0; });
+}
+
+UIMgr::~UIMgr() { _bus->SetScreenFilter(nullptr); }
 
 BaseUI* UIMgr::OpenScreen(const std::string& name, const eng::Params& param) {
   auto& reuse = ListOf(_uiPool, name);

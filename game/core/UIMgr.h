@@ -19,9 +19,16 @@
 
 namespace Varnok {
 
+class EventMgr;
+
 class UIMgr {
  public:
   static UIMgr& Instance() { return eng::World::Current().Single<UIMgr>(); }
+  // Installs the event bus's screen filter: a screen's listeners hear while it is open.
+  UIMgr();
+  ~UIMgr();
+  UIMgr(const UIMgr&) = delete;
+  UIMgr& operator=(const UIMgr&) = delete;
 
   // Opens a screen of that name: the oldest closed one, or a new one from its template. Returns
   // nullptr (with one log line) when the name has no template.
@@ -88,6 +95,7 @@ class UIMgr {
     return it->second;
   }
 
+  EventMgr* _bus = nullptr;  // made before this manager, so it outlives it
   int _sortOrder = 0;
   eng::Node* _uiNode = nullptr;
   eng::Node* _uiNodeTrans = nullptr;

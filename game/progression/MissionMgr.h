@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/Consts.h"
+#include "game/core/EventMgr.h"
 #include "game/progression/Mission.h"
 
 namespace Varnok {
@@ -25,6 +26,9 @@ class MissionMgr {
  public:
   static MissionMgr& Instance();
   MissionMgr();
+  // The board's outcomes counted as they are told: a death (mission10), a planted flag
+  // (mission5 outside the endless challenge, mission8 for the first flag on a bomb).
+  static void Listen(EventMgr& bus);
 
   // Clears the stored progress and claims, draws today's variants, writes every row, counts the
   // login mission and tells the missions screen.

@@ -1,6 +1,5 @@
 #include "game/screens/SettingMain.h"
 
-#include "engine/anim/Tween.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -10,19 +9,15 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/SdkMgr.h"
-#include "game/board/BlockMgr.h"
-#include "game/board/InfiniteChanllenge.h"
 #include "game/characters/CameraMgr.h"
 #include "game/characters/RoleMgr.h"
 #include "game/controls/SliderExt.h"
 #include "game/core/AudioMgr.h"
 #include "game/core/ResMgr.h"
-#include "game/core/Scheduler.h"
 #include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/SimpleStorage.h"
-#include "game/persistence/TimeMgr.h"
 
 namespace Varnok {
 
@@ -234,15 +229,7 @@ void SettingMain::ClickHome() {
 }
 
 void SettingMain::ClickRestart() {
-  Scheduler::Instance()->UnScheduleAll(true);
-  TimeMgr::EnsureScheduled();  // the midnight rollover outlives the sweep
-  auto& roles = RoleMgr::Instance();
-  if (eng::Node* wrapper = roles.wrapperNode()) eng::TweenMgr::Of(world()).Kill(wrapper);
-  if (InfiniteChanllenge::Instance().isInInfinite)
-    InfiniteChanllenge::Instance().Restart();
-  else
-    BlockMgr::Instance().Restart();
-  roles.Restart(true, true);
+  RoleMgr::Instance().RestartAttempt(false, true);
   if (CameraMgr* cam = CameraMgr::Instance()) cam->TweenFollowRole();
   if (auto* home = UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI)) home->ClickBg();
   CloseSelf();

@@ -14,6 +14,7 @@
 #include "game/characters/RoleMgr.h"
 #include "game/controls/Utils.h"
 #include "game/core/EventMgr.h"
+#include "game/core/Scheduler.h"
 #include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
@@ -22,6 +23,21 @@
 #include "game/screens/MainUI.h"
 
 namespace Varnok {
+
+void SummaryUI::Listen(EventMgr& bus) {
+  auto openAfter = [](bool passed, float seconds) {
+    return [passed, seconds](const eng::Params& p) {
+      eng::Value role = p.empty() ? eng::Value() : p[0];
+      if (Scheduler* scheduler = Scheduler::Instance())
+        scheduler->ScheduleOnce(
+            [passed, role] { UIMgr::Instance().Open<BaseUI>(EnumsUI::SummaryUI, {eng::Value(passed), role}); },
+            seconds, std::function<void()>());
+    };
+  };
+  constexpr const char* kCaller = "SummaryUI.opener";  // not the screen's name: it hears while closed
+  bus.AddStandingListener(EventDefines::RoleDied, kCaller, openAfter(false, Consts::deadTime));
+  bus.AddStandingListener(EventDefines::RoleArrived, kCaller, openAfter(true, kAfterWin));
+}
 
 void SummaryUI::Fields(eng::FieldVisitor& v) {
   v.Ref("victory", victory);

@@ -7,6 +7,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/core/BaseUI.h"
 #include "game/core/Consts.h"
+#include "game/core/EventMgr.h"
 
 namespace Varnok {
 
@@ -17,6 +18,11 @@ class SummaryUI : public BaseUI {
   // The notice after the last designed level is won.
   static constexpr const char* kAllLevelsCleared = "全部关卡已通关！去试试无尽挑战吧";
   SummaryUI() : BaseUI(EnumsUI::SummaryUI) {}
+  // Opens the summary when an attempt ends: 1.5 s after a death (passed false), 1.6 s after the
+  // goal is reached (passed true), once the scene of the outcome has played. Going home before
+  // then drops it with every scheduled task.
+  static void Listen(EventMgr& bus);
+  static constexpr float kAfterWin = 1.6f;
   void Fields(eng::FieldVisitor& v) override;
   // [0] bool passed (false without parameters), [1] the player's Role.
   void OnOpen(const eng::Params& param) override;

@@ -14,6 +14,7 @@
 #include "game/characters/Role.h"
 #include "game/characters/RoleMgr.h"
 #include "game/core/BaseUI.h"
+#include "game/core/EventMgr.h"
 #include "game/core/ObjPool.h"
 #include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
@@ -153,6 +154,45 @@ TEST(RoleMgrTest, ReachingTheGoalLineWinsAndOpensTheSummaryLater) {
   EXPECT_FALSE(summaryOpen());
   p.Run(1.0f);
   EXPECT_TRUE(summaryOpen());
+}
+
+// The death and the arrival are told when the step ends, with the character; a planted flag
+// when it lands, saying whether it is the first on a bomb.
+TEST(RoleMgrTest, OutcomesAreToldOnTheEventBus) {
+  Play p({{{".*.", "...", "..."}, 3}});
+  std::vector<std::string> told;
+  auto& bus = EventMgr::Instance();
+  for (const char* key : {EventDefines::RoleDied, EventDefines::RoleArrived})
+    bus.AddStandingListener(key, "test", [&told, key, &p](const eng::Params& e) {
+      told.push_back(std::string(key) + (e.at(0).As<Role>() == p.role() ? " by the player" : " by someone"));
+    });
+  bus.AddStandingListener(EventDefines::FlagPlanted, "test", [&told](const eng::Params& e) {
+    told.push_back(std::string("flag") + (e.at(0).AsBool() ? " on a bomb" : "") + (e.at(1).AsBool() ? " endless" : ""));
+  });
+  BlockMgr::Instance().GetBlock(0, 1)->PutFlag();
+  BlockMgr::Instance().GetBlock(0, 2)->PutFlag();
+  EXPECT_EQ(told, (std::vector<std::string>{"flag on a bomb", "flag"}));
+  told.clear();
+  RoleMgr::Instance().RoleMove(0, 200, p.role());  // onto the flagged bomb: safe
+  p.Run(0.8f);
+  for (float dy : {200.f, 200.f}) p.Swipe(0, dy);
+  RoleMgr::Instance().RoleMove(0, 200, p.role());
+  p.Run(0.7f);
+  EXPECT_TRUE(told.empty());  // still walking
+  p.Run(0.1f);
+  EXPECT_EQ(told, (std::vector<std::string>{"RoleArrived by the player"}));
+}
+
+TEST(RoleMgrTest, TheDeathIsToldWhenTheStepEnds) {
+  Play p({{{".*."}}});
+  std::vector<Role*> died;
+  EventMgr::Instance().AddStandingListener(EventDefines::RoleDied, "test",
+                                           [&died](const eng::Params& e) { died.push_back(e.at(0).As<Role>()); });
+  RoleMgr::Instance().RoleMove(0, 200, p.role());
+  p.Run(0.7f);
+  EXPECT_TRUE(died.empty());
+  p.Run(0.1f);
+  EXPECT_EQ(died, (std::vector<Role*>{p.role()}));
 }
 
 TEST(RoleMgrTest, FlaggedBombsAreSafeUnflaggedOnesKill) {

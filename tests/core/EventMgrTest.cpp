@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/core/EventMgr.h"
@@ -31,6 +32,26 @@ TEST_F(EventMgrTest, OnlyOpenScreensHear) {
   ui().Open("HUD");
   bus().Broadcast("UpdateGold", {eng::Value(4)});
   EXPECT_EQ(got, "24");
+}
+
+// Listeners that are not screens hear every broadcast; for a screen's, the screen manager's
+// filter decides, and without a filter no screen hears.
+TEST_F(EventMgrTest, StandingListenersHearWhateverIsOpenScreensOnlyThroughTheFilter) {
+  bus().AddStandingListener("Fell", "Missions", [&](const eng::Params&) { got += "m"; });
+  bus().AddListener("Fell", "HUD", [&](const eng::Params&) { got += "h"; });
+  bus().Broadcast("Fell");
+  ui().Open("HUD");
+  bus().Broadcast("Fell");
+  bus().SetScreenFilter(nullptr);  // as before any screen manager was made
+  bus().Broadcast("Fell");
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'm'), 3);  // (the order between callers is not kept)
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'h'), 1);
+  EXPECT_FALSE(bus().AddStandingListener("Fell", "Missions", nullptr));
+  EXPECT_TRUE(bus().RemoveListener("Missions"));
+  EXPECT_EQ(bus().ListenerCount("Fell", "Missions"), 0u);
+  // The game's own listeners came with the bus: the summary's opener and the missions.
+  EXPECT_EQ(bus().ListenerCount(EventDefines::RoleDied, "SummaryUI.opener"), 1u);
+  EXPECT_EQ(bus().ListenerCount(EventDefines::FlagPlanted, "MissionMgr"), 1u);
 }
 
 TEST_F(EventMgrTest, ListenersRunInOrderAddedAndDisposalDropsThemAll) {

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/board/InfiniteChanllenge.h"
 #include "game/characters/RoleMgr.h"
+#include "game/core/EventMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
@@ -71,6 +72,31 @@ TEST(Missions, FirstStartDrawsTwelveMissionsAndCountsTheLogin) {
   for (size_t i = 0; i < 12; ++i)
     EXPECT_EQ(rows[i], std::to_string(i) + "|" + std::to_string(i) + "|" + std::to_string(list[i].randomNum) + "|" +
                            std::to_string(list[i].progress) + "|0");
+}
+
+// The board's outcomes, as told on the event bus, count for their missions.
+TEST(Missions, TheBoardsOutcomesCountAsTheyAreTold) {
+  Started s;
+  struct Case {
+    const char* what;
+    const char* key;
+    eng::Params params;
+    missionIndex kind;
+    int counted;
+  } cases[] = {
+      {"a death", EventDefines::RoleDied, {eng::Value(static_cast<eng::Object*>(nullptr))}, missionIndex::mission10, 1},
+      {"a flag", EventDefines::FlagPlanted, {eng::Value(false), eng::Value(false)}, missionIndex::mission5, 1},
+      {"a flag on a bomb", EventDefines::FlagPlanted, {eng::Value(true), eng::Value(false)}, missionIndex::mission8, 1},
+      {"an endless flag", EventDefines::FlagPlanted, {eng::Value(false), eng::Value(true)}, missionIndex::mission5, 0},
+      {"an endless flag on a bomb", EventDefines::FlagPlanted, {eng::Value(true), eng::Value(true)}, missionIndex::mission8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mission& m = Kind(c.kind);
+    m.SetProgress(0);
+    EventMgr::Instance().Broadcast(c.key, c.params);
+    EXPECT_EQ(m.progress, c.counted);
+  }
 }
 
 TEST(Missions, PushesStopAtTheTargetAndAchievingCountsForAllMissions) {
