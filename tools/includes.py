@@ -77,8 +77,6 @@ KNOWN = {
     "engine": {
     },
     "game": {
-        ("game/board/Block.cpp", "game/progression/MissionMgr.h"): "a planted flag counts for the missions",
-        ("game/characters/RoleMgr.cpp", "game/progression/MissionMgr.h"): "an outcome counts for the missions",
     },
 }
 
