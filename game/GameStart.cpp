@@ -14,6 +14,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/persistence/StoredRun.h"
 #include "game/persistence/StoredValues.h"
 #include "game/screens/Notices.h"
 
@@ -39,6 +40,7 @@ void GameStart::Awake() {
     db.CreateMissionTable();
     db.CreateProgressTable();
     Ledger::CreateTable();
+    RunStore::CreateTable();
     db.UpdateMyInfoIntoRobot();
     ConfigMgr::InitConfigs();
     db.ReconcileLevel();

@@ -33,6 +33,7 @@ void PreviewUI::Fields(eng::FieldVisitor& v) {
   v.Ref("btnShare", btnShare);
   v.Ref("bg", bg);
   v.Ref("numGold", numGold);
+  v.Ref("tapLabel", tapLabel);
 }
 
 void PreviewUI::OnInit() {

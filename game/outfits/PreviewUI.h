@@ -34,6 +34,7 @@ class PreviewUI : public BaseUI {
   eng::Button *btnHelp = nullptr, *btnMission = nullptr, *btnRoulette = nullptr, *btnRank = nullptr,
               *btnSetting = nullptr, *btnDress = nullptr, *btnInfinite = nullptr, *btnShare = nullptr, *bg = nullptr;
   eng::Text* numGold = nullptr;
+  eng::Text* tapLabel = nullptr;  // the start prompt: "点击屏幕开始", or the level in progress to go on with
   bool isInfinite = false;
 
   static constexpr int _cameraHeight = 10;

@@ -12,6 +12,7 @@
 #include "game/persistence/RobotNames.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
+#include "game/persistence/StoredRun.h"
 #include "game/persistence/TableMigration.h"
 
 namespace Varnok {
@@ -348,6 +349,9 @@ std::optional<int> DbMgr::PayLevelReward(int gain, int nextLevel) {
     SetLevelReached(nextLevel);
     UpdateMyInfoIntoRobot(nextLevel);  // the level change that follows then writes nothing here
   }
+  // The won attempt kept for a resume goes with its reward: a kill after this commit neither
+  // shows the summary again nor pays twice.
+  RunStore::Clear();
   t.Commit();
   _known.valid = nextLevel > 0;
   return before;

@@ -90,8 +90,9 @@ class DbMgr {
   // Adds `gain` to the gold, stopping at the largest int instead of wrapping. Leaves an unreadable
   // stored gold untouched (logged) and returns false then. Returns the gold before the change.
   std::optional<int> AddGold(int gain);
-  // A won level's reward: the gold and the next level reached, in one transaction. `nextLevel`
-  // 0 pays without reaching a level (the last level, the endless challenge).
+  // A won level's reward: the gold and the next level reached, in one transaction, which also
+  // ends the attempt kept for a resume (RunStore). `nextLevel` 0 pays without reaching a level
+  // (the last level, the endless challenge).
   std::optional<int> PayLevelReward(int gain, int nextLevel);
   // The highest level reached as Progress holds it (0 when none is stored).
   int LevelReached();

@@ -10,6 +10,7 @@
 #include "game/core/Scheduler.h"
 #include "game/persistence/Ledger.h"
 #include "game/persistence/SaveBatch.h"
+#include "game/persistence/StoredRun.h"
 #include "game/persistence/SimpleStorage.h"
 
 namespace Varnok {
@@ -97,6 +98,8 @@ void TimeMgr::CrossDay(int day) {
   // The spins are the database's (they buy prizes); the preference keeps the mirror.
   Ledger::Write(std::string(ToString(prefName::drawTimes)), Consts::drawTimes);
   prefs.SetInt(prefName::drawTimes, Consts::drawTimes);
+  // An endless run belongs to its day, as the day's missions do.
+  RunStore::DropEndlessBefore(GetCurStamp(true));
   batch.Commit();
 }
 

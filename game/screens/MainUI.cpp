@@ -1,5 +1,6 @@
 #include "game/screens/MainUI.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -133,13 +134,18 @@ void MainUI::ClickShowBomb() {
 }
 
 void MainUI::RewardShowBomb() {
+  StartShowBomb(Consts::showBombTime);
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission7, 1);
+}
+
+void MainUI::StartShowBomb(int runsLeft) {
   SetBtnGray(true);
   auto& board = BlockMgr::Instance();
   board.isShowBomb = true;
   board.UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
-  _bombShown = 0;
+  _bombShown = Consts::showBombTime - runsLeft;
   if (_bombText) {
-    _bombText->SetText(std::to_string(Consts::showBombTime));
+    _bombText->SetText(std::to_string(runsLeft));
     _bombText->node()->SetActive(true);
     if (_videoIcon) _videoIcon->SetActive(false);
   }
@@ -152,8 +158,7 @@ void MainUI::RewardShowBomb() {
           BlockMgr::Instance().UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
         }
       },
-      1.0f, Consts::showBombTime, [this] { EndShowBomb(); });
-  MissionMgr::Instance().PushMissionProgress(missionIndex::mission7, 1);
+      1.0f, runsLeft, [this] { EndShowBomb(); });
 }
 
 void MainUI::EndShowBomb() {
@@ -163,9 +168,18 @@ void MainUI::EndShowBomb() {
   if (_videoIcon) _videoIcon->SetActive(true);
 }
 
-int MainUI::PlayedMinutes() const {
+int MainUI::PlayedMinutes() const { return PlayedSeconds() / 60; }
+
+int MainUI::PlayedSeconds() const {
   int64_t seconds = TimeMgr::GetCurStamp(false) - curTime;
-  return seconds > 0 ? static_cast<int>(seconds / 60) : 0;  // a clock set back counts nothing
+  return seconds > 0 ? static_cast<int>(seconds) : 0;  // a clock set back counts nothing
+}
+
+int MainUI::BombRunsLeft() const { return _task ? Consts::showBombTime - _bombShown : 0; }
+
+void MainUI::Resume(int playedSeconds, int bombRunsLeft) {
+  curTime = TimeMgr::GetCurStamp(false) - playedSeconds;
+  if (bombRunsLeft > 0 && !_task) StartShowBomb(std::min(bombRunsLeft, static_cast<int>(Consts::showBombTime)));
 }
 
 nlohmann::json MainUI::Shown() const {

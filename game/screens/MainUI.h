@@ -44,6 +44,13 @@ class MainUI : public BaseUI {
   int64_t curTime = 0;  // clock stamp of the opening: play time counts from here
   // Whole minutes since the HUD opened.
   int PlayedMinutes() const;
+  // Seconds since the HUD opened, and the show-bombs countdown's seconds still to run (0 when
+  // bombs are not shown): what a level in progress keeps of the HUD.
+  int PlayedSeconds() const;
+  int BombRunsLeft() const;
+  // A level in progress put back: its play time goes on from `playedSeconds`, and bombs shown
+  // when it was kept are shown for the `bombRunsLeft` seconds they had left.
+  void Resume(int playedSeconds, int bombRunsLeft);
 
   // What the HUD shows now, for the state snapshot.
   nlohmann::json Shown() const;
@@ -54,6 +61,8 @@ class MainUI : public BaseUI {
  private:
   void InitEvent();
   void RewardShowBomb();
+  // Shows the bombs around the character with the countdown at `runsLeft` seconds.
+  void StartShowBomb(int runsLeft);
   void EndShowBomb();
 
   DragExt* _dragExt = nullptr;

@@ -40,7 +40,7 @@ void SetLevels(int robots, int player) {
 
 TEST(DbMgr, FirstStartMakesTheTablesAndTheirFirstRows) {
   Started s;
-  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Ledger", "Mission", "Progress", "Robot", "Role"}));
+  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Ledger", "Mission", "Progress", "Robot", "Role", "Run"}));
   EXPECT_EQ(s.Query("SELECT sql FROM sqlite_master WHERE name = 'Role'"),
             Rows{"CREATE TABLE Role (ID KEY, GOLD INT NOT NULL, CHARAC INT NOT NULL, SKIN INT NOT NULL, FACE INT NOT "
                  "NULL, WEAPONL INT NOT NULL, WEAPONR INT NOT NULL, NECK INT NOT NULL, HEAD INT NOT NULL, NAME TEXT "
@@ -236,7 +236,7 @@ TEST(DbMgr, TablesInGeneral) {
   EXPECT_FALSE(db.IsTableEmpty("Robot"));
   db.ClearTable("Mission");
   db.ClearTable("Mission");  // already gone: nothing happens
-  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Ledger", "Progress", "Robot", "Role"}));
+  EXPECT_EQ(s.Query("SELECT name FROM sqlite_master ORDER BY name"), (Rows{"Ledger", "Progress", "Robot", "Role", "Run"}));
   db.CreateMissionTable();
   EXPECT_EQ(s.Query("SELECT count(*) FROM sqlite_master WHERE name = 'Mission'"), Rows{"1"});
 }

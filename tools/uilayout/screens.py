@@ -207,7 +207,7 @@ def preview_ui():
         "type": "PreviewUI", "bg": "bg", "numGold": "gold/numGold", "btnHelp": "btnHelp",
         "btnMission": "btnMission", "btnRoulette": "btnRoulette", "btnRank": "btnRank",
         "btnSetting": "btnSetting", "btnDress": "btnDress", "btnInfinite": "btnInfinite",
-        "btnShare": "btnShare"}, [
+        "btnShare": "btnShare", "tapLabel": "tap/label"}, [
         node("bg", stretch(), image(CLEAR, hit=True), {"type": "Button"}),
         node("gold", rt((340, 110), (-40, -60), R, pivot=(1, 1)), image(INK), children=[
             coin("coin", 80, (-115, 0)),
