@@ -40,6 +40,7 @@
 #include "game/core/MapNode.h"
 #include "game/core/UIMgr.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/StoredRun.h"
 #include "game/persistence/SimpleStorage.h"
 #include "game/persistence/SqliteHelper.h"
 #include "game/persistence/TimeMgr.h"
@@ -367,6 +368,16 @@ nlohmann::json StateSnapshot(eng::World& world) {
   nlohmann::json stored = nlohmann::json::object();
   for (auto& [part, id] : db.ReadMyRoleDressIds()) stored[std::string(ToString(part))] = id;
   s["storedOutfit"] = stored;
+  // The level in progress as the database keeps it: what the next start would go on with.
+  static constexpr const char* kOutcome[] = {"playing", "dead", "arrived"};
+  if (std::optional<StoredRun> run = RunStore::Load())
+    s["storedRun"] = {{"endless", run->endless},
+                      {"level", run->level},
+                      {"outcome", kOutcome[static_cast<int>(run->outcome)]},
+                      {"role", {run->role.col, run->role.row}},
+                      {"flagsLeft", run->flagsLeft}};
+  else
+    s["storedRun"] = nullptr;
   s["lists"] = ListsSnapshot();
   static constexpr const char* kShowing[] = {"nothing", "interstitial", "rewarded"};
   s["ads"] = {{"mode", eng::ToString(ads.mode())},

@@ -126,19 +126,26 @@ bool Block::HavePeople() const {
 
 bool Block::CanFlag() const { return !IsFlag() && !HavePeople() && _showCanFlag && !IsObstacle(); }
 
+bool Block::TakeFlagNode() {
+  if (_flag) return false;
+  BoardPlayer* player = BoardPlayer::Instance();
+  int id = player ? player->PlayerFlagId() : -1;
+  _flagPath = id < 0 ? std::string(_defaultFlagPath) : player->FlagTemplate(id);
+  _flag = ObjPool::Instance().PopItem(_flagPath);
+  _flag->SetParent(_tf, false);
+  _flag->SetLocalEulerAngles({90, 0, 0});
+  _flag->SetLocalScale({2, 2, 2});
+  _flag->SetLocalPosition({0, 1.5f, 0});
+  return true;
+}
+
 void Block::PutFlag() {
   BoardPlayer* player = BoardPlayer::Instance();
   if (!player || player->PlayerTools() <= 0 || IsObstacle()) return;
-  int id = player->PlayerFlagId();
   bool firstOnBomb = false;
-  if (!_flag) {
-    _flagPath = id < 0 ? std::string(_defaultFlagPath) : player->FlagTemplate(id);
-    _flag = ObjPool::Instance().PopItem(_flagPath);
-    _flag->SetParent(_tf, false);
-    _flag->SetLocalEulerAngles({90, 0, 0});
+  if (TakeFlagNode()) {
     // It drops in from above and bounces into the ground.
     _flag->SetLocalPosition({0, 2.3f, 0});
-    _flag->SetLocalScale({2, 2, 2});
     auto& tweens = eng::TweenMgr::Of(eng::World::Current());
     tweens.Kill(_flag);
     tweens.LocalMove(_flag, {0, 1.5f, 0}, 0.35f).SetEase(eng::Ease::OutBounce);
@@ -149,6 +156,14 @@ void Block::PutFlag() {
   ClearNumber();
   EventMgr::Instance().Broadcast(EventDefines::FlagPlanted,
                                  {eng::Value(firstOnBomb), eng::Value(InfiniteChanllenge::Instance().isInInfinite)});
+}
+
+void Block::ShowPlantedFlag() {
+  if (IsObstacle() || !_data) return;
+  TakeFlagNode();
+  _flag->SetActive(true);
+  _data->board().PlantFlag(_data->pos);
+  ClearNumber();
 }
 
 void Block::RecycleFlag() {

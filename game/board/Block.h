@@ -53,6 +53,9 @@ class Block : public BaseObj {
   bool HavePeople() const;
   bool IsFlag() const { return _data && _data->isFlag(); }
   void PutFlag();
+  // A flag planted before, put back as it stood (a level in progress resumed): no drop, nothing
+  // counted.
+  void ShowPlantedFlag();
   void RecycleFlag();
   eng::Node* FlagNode() const { return _flag; }
   const std::string& FlagPath() const { return _flagPath; }
@@ -67,6 +70,8 @@ class Block : public BaseObj {
 
  private:
   bool IsObstacle() const { return _data && _data->type() == EnumBlockType::obstacle; }
+  // The flag's node from the pool, of the character's hand item; true when it was not there yet.
+  bool TakeFlagNode();
   bool IsBombTile() const { return _data && _data->type() == EnumBlockType::bomb; }
 
   eng::Node* _canFlag = nullptr;

@@ -60,10 +60,15 @@ const RowMarks& InfiniteChanllenge::GenRow(int r, eng::Random& random) {
 }
 
 void InfiniteChanllenge::LayOut() {
-  BeginLayout();
   // One generator for the whole build, drawn from the game's random source (seeded from the
   // clock, or by --seed for reproducible runs).
-  eng::Random random(eng::World::Current().random().NextU32());
+  LayOut(eng::World::Current().random().NextU32());
+}
+
+void InfiniteChanllenge::LayOut(uint32_t seed) {
+  BeginLayout();
+  _seed = seed;
+  eng::Random random(seed);
   _board.Reset(height, width);
   for (int r = 0; r < height; ++r) {
     const RowMarks& marks = GenRow(r, random);
@@ -72,11 +77,13 @@ void InfiniteChanllenge::LayOut() {
   }
 }
 
-void InfiniteChanllenge::GenBlockMap() {
+void InfiniteChanllenge::GenBlockMap() { GenBlockMap(eng::World::Current().random().NextU32()); }
+
+void InfiniteChanllenge::GenBlockMap(uint32_t seed) {
   isInInfinite = true;
   curMap = ObjPool::Instance().PopItem(EnumsPrefab::InfiniteChanllenge);
   curMap->SetParent(MapNode::instance()->BlocksNode);
-  LayOut();
+  LayOut(seed);
   _blockMap.Reset(height, width);
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {

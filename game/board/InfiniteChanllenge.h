@@ -2,6 +2,7 @@
 // path from the first row to the last and three bombs off the path in every row.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,12 +46,18 @@ class InfiniteChanllenge {
   static InfiniteChanllenge& Instance() { return eng::World::Current().Single<InfiniteChanllenge>(); }
 
   void GenBlockMap();
+  // The board of a layout seed, as a kept endless run names it: the same seed, the same board.
+  void GenBlockMap(uint32_t seed);
   void ClearBlockMap();
   void Restart();
   void ClearNumbers(bool keepPassed);
   Block* GetBlock(int row, int col);
   BlockMap& GetBlockMap() { return _blockMap; }
   BoardModel& GetBoard() { return _board; }
+  // The seed the board was laid out from.
+  uint32_t seed() const { return _seed; }
+  // Lays out the board of `seed` in the model, row by row, as GenRow draws it.
+  void LayOut(uint32_t seed);
 
   // One row's marks (column -> 0 path, 1 bomb), continuing the path from the row below; valid
   // until the next row is made. Exposed so the layout can be checked without building tiles.
@@ -66,7 +73,7 @@ class InfiniteChanllenge {
 
  private:
   void InitLastNum(RowMarks& numChosen, eng::Random& random, int r);
-  // Lays out a new board in the model, row by row, as GenRow draws it.
+  // Lays out a new board from a seed drawn from the game's random source.
   void LayOut();
   void GenRowPath(RowMarks& numChosen, eng::Random& random);
   // Applies one draw of the path run; false when the run stops.
@@ -76,6 +83,7 @@ class InfiniteChanllenge {
 
   BlockMap _blockMap;
   BoardModel _board;
+  uint32_t _seed = 0;
   RowMarks _row;  // kept between rows and rebuilds: making a board allocates nothing once warm
 };
 

@@ -19,6 +19,7 @@
 #include "game/progression/MissionMgr.h"
 #include "game/progression/MissionUI.h"
 #include "game/progression/ShareMgr.h"
+#include "game/outfits/ResumeMgr.h"
 
 namespace Varnok {
 
@@ -47,6 +48,8 @@ void PreviewUI::OnInit() {
   auto path = Enums::Instance().GetValue(key);
   RoleMgr::Instance().InitRoles(path ? *path : std::string("Dog"), true);
   if (Role* role = RoleMgr::Instance().GetMyRole()) role->UpdateAllDress(ids, false);
+  // A level in progress kept from the last run: the start prompt offers to go on with it.
+  ResumeMgr::Instance().LoadPending();
 }
 
 void PreviewUI::OpenLater(const char* screen, const eng::Params& param) {
@@ -80,6 +83,8 @@ void PreviewUI::InitEvent() {
 }
 
 void PreviewUI::OnOpen(const eng::Params&) {
+  // Back home from a level: that attempt is over.
+  if (!_firstOpen) ResumeMgr::Instance().Clear();
   CameraMgr* cam = CameraMgr::Instance();
   if (cam) cam->SetLightStr(0);
   if (Role* role = RoleMgr::Instance().GetMyRole()) {
@@ -95,6 +100,13 @@ void PreviewUI::OnOpen(const eng::Params&) {
   }
   RefreshGold();
   RefreshMissionDot();
+  RefreshPrompt();
+}
+
+void PreviewUI::RefreshPrompt() {
+  if (!tapLabel) return;
+  std::string resume = ResumeMgr::Instance().Prompt();
+  tapLabel->SetText(resume.empty() ? kStartPrompt : resume);
 }
 
 void PreviewUI::RefreshMissionDot() {
@@ -105,7 +117,8 @@ void PreviewUI::RefreshMissionDot() {
 nlohmann::json PreviewUI::Shown() const {
   eng::Node* dot = btnMission ? btnMission->node()->Find("dot") : nullptr;
   return {{"gold", numGold ? nlohmann::json(numGold->text()) : nlohmann::json(nullptr)},
-          {"missionDot", dot && dot->activeInHierarchy()}};
+          {"missionDot", dot && dot->activeInHierarchy()},
+          {"prompt", tapLabel ? nlohmann::json(tapLabel->text()) : nlohmann::json(nullptr)}};
 }
 
 void PreviewUI::OnAfterOpen(const eng::Params& param) {
@@ -118,6 +131,8 @@ void PreviewUI::RefreshGold() {
 }
 
 void PreviewUI::ClickBg() {
+  // The level in progress kept from the last run, put back as it was.
+  if (ResumeMgr::Instance().Resume()) return;
   UIMgr::Instance().Open(EnumsUI::MainUI);
   BlockMgr::Instance().UpdateSurroundBlocks(RoleMgr::Instance().GetMyRolePos());
   CloseSelf();
@@ -137,6 +152,12 @@ void PreviewUI::ClickInfinite() {
   // The endless challenge is won once a day.
   if (Mission* won = MissionMgr::Instance().GetMission(11); won && won->IsAchieved()) {
     UIMgr::Instance().Open<BaseUI>(EnumsUI::Notify, {eng::Value("已完成今日挑战")});
+    return;
+  }
+  // Today's endless run kept from the last run goes on where it was.
+  if (const auto& kept = ResumeMgr::Instance().pending(); kept && kept->endless) {
+    isInfinite = true;
+    ResumeMgr::Instance().Resume();
     return;
   }
   isInfinite = true;

@@ -25,10 +25,12 @@ class PreviewUI : public BaseUI {
   void RefreshGold();
   // The dot on the missions button shows while a finished mission's reward waits.
   void RefreshMissionDot();
-  // Starts play: the HUD opens, the numbers around the character show, this screen closes.
+  // Starts play: the HUD opens, the numbers around the character show, this screen closes. A
+  // level in progress kept from the last run is put back instead (ResumeMgr).
   void ClickBg();
   void ClickInfinite();
-  // What the screen shows, for the state snapshot: the gold and whether the missions dot is on.
+  // What the screen shows, for the state snapshot: the gold, whether the missions dot is on and
+  // the start prompt.
   nlohmann::json Shown() const;
 
   eng::Button *btnHelp = nullptr, *btnMission = nullptr, *btnRoulette = nullptr, *btnRank = nullptr,
@@ -40,6 +42,7 @@ class PreviewUI : public BaseUI {
   static constexpr int _cameraHeight = 10;
   static constexpr int _cameraDegree = 7;
   static constexpr int _offsetZ = 6;
+  static constexpr const char* kStartPrompt = "点击屏幕开始";
 
  protected:
   void OnInit() override;
@@ -48,6 +51,8 @@ class PreviewUI : public BaseUI {
   void InitEvent();
   // Opens a screen that a later part of the game adds; until it exists, the tap is logged.
   void OpenLater(const char* screen, const eng::Params& param = {});
+  // The start prompt: "点击屏幕开始", or the level in progress that a tap goes on with.
+  void RefreshPrompt();
   bool _firstOpen = true;
 };
 

@@ -21,13 +21,6 @@
 
 namespace Varnok {
 
-// A cell of a board as the stored run names it: column and row (row -1 the start line, the row
-// count the goal line).
-struct RunCell {
-  int col = 0, row = 0;
-  bool operator==(const RunCell&) const = default;
-};
-
 // How the attempt stands. A death and an arrival are final: the next start shows their summary.
 enum class RunOutcome { playing = 0, dead = 1, arrived = 2 };
 
@@ -38,6 +31,13 @@ constexpr int flagged = 2;  // a flag planted on it
 constexpr int shown = 4;    // its bomb count is shown
 constexpr int death = 8;    // an endless run died there and was continued
 }  // namespace TileState
+
+// A cell as the stored run names it: column and row (row -1 the start line, the row count the
+// goal line). The board's own Cell lies above this layer; the resuming code converts.
+struct StoredCell {
+  int col = 0, row = 0;
+  bool operator==(const StoredCell&) const = default;
+};
 
 struct StoredRun {
   bool endless = false;
@@ -53,7 +53,7 @@ struct StoredRun {
   // One TileState bit set per tile, in the layout's order.
   std::vector<uint8_t> tiles;
 
-  RunCell role{0, -1};
+  StoredCell role{0, -1};
   int flagsLeft = 0;
   int bombRunsLeft = 0;  // seconds of the show-bombs countdown still to run; 0 when not showing
   int playSeconds = 0;   // the HUD's play time so far

@@ -20,6 +20,7 @@
 #include "game/core/EventMgr.h"
 #include "game/core/ResMgr.h"
 #include "game/core/UIMgr.h"
+#include "game/outfits/ResumeMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/progression/MissionMgr.h"
@@ -83,7 +84,11 @@ void MainUI::OnOpen(const eng::Params&) {
   } else {
     RefreshNormal();
   }
+  // A level in progress put back: its play time and show-bombs countdown go on.
+  if (auto hud = ResumeMgr::Instance().TakeHud()) Resume(hud->playSeconds, hud->bombRunsLeft);
 }
+
+void MainUI::Update(float) { ResumeMgr::Instance().Watch(PlayedSeconds(), BombRunsLeft()); }
 
 void MainUI::RefreshNormal() {
   int lv = DbMgr::Instance().CurLevel();

@@ -19,11 +19,13 @@ class DragExt;
 
 class MainUI : public BaseUI {
  public:
-  MainUI() : BaseUI(EnumsUI::MainUI) {}
+  MainUI() : BaseUI(EnumsUI::MainUI) { SetTicking(true); }
   void Fields(eng::FieldVisitor& v) override;
   void OnOpen(const eng::Params& param) override;
   void OnClose() override;
   void OnDispose() override { BaseUI::OnDispose(); }
+  // While the HUD is open the level in progress is kept as the player changes it (ResumeMgr).
+  void Update(float) override;
 
   void RefreshNormal();
   void RefreshGold();

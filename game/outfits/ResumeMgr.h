@@ -1,0 +1,86 @@
+// The level in progress across a closed game. While a level or the endless challenge is played,
+// what the player has done on it is kept in the database (RunStore): after every step and every
+// planted flag, and at the moment of a death or an arrival, which are final. At the next start
+// the home screen offers to go on ("继续第 N 关"), and its start tap puts the board, the character,
+// the flags and the HUD's running values back as they were; an attempt that had ended shows its
+// summary instead (a death never comes back alive, an arrival is paid once).
+//
+// The stored run belongs to one attempt: going home, restarting, skipping and the next level end
+// it, and so does the endless challenge's rollover at midnight. A stored run that no longer fits
+// the content (the level table or the endless board's generator changed) is dropped with one log
+// line.
+//
+// Capture and restore read and write the board model and the character; the tiles on screen are
+// brought to the model as the game brings them after a step.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "game/board/Cell.h"
+#include "game/persistence/StoredRun.h"
+
+namespace Varnok {
+
+class BoardModel;
+
+class ResumeMgr {
+ public:
+  static ResumeMgr& Instance() { return eng::World::Current().Single<ResumeMgr>(); }
+
+  // The start, once the level's board is built: the stored run read and kept as pending when it
+  // still fits the content and, for the endless challenge, today.
+  void LoadPending();
+  const std::optional<StoredRun>& pending() const { return _pending; }
+  // The start prompt for the pending run ("继续第 N 关", "继续无尽挑战"); empty without one.
+  std::string Prompt() const;
+  // Puts the pending run back on the board and starts play on it (the HUD opens; an ended
+  // attempt's summary opens over it). False, with nothing changed, when none is pending.
+  bool Resume();
+
+  // The HUD's running values of the run being put back, for the HUD to take as it opens.
+  struct Hud {
+    int playSeconds = 0, bombRunsLeft = 0;
+  };
+  std::optional<Hud> TakeHud() { return std::exchange(_hud, std::nullopt); }
+
+  // Called every frame by the HUD, with its play time and show-bombs countdown: once the character has finished a step, planted a
+  // flag, died, arrived, or the show-bombs power-up started, the attempt is kept as it stands
+  // (one durable step); an attempt back at its start (a restart, a new level, a new endless
+  // board) keeps nothing.
+  void Watch(int playSeconds, int bombRunsLeft);
+  // The attempt is over (the player went home): nothing is kept any more.
+  void Clear();
+
+  // Whether `run` still fits the board the content makes for it (`board`, laid out but not
+  // played); the reason when it does not.
+  static bool Fits(const StoredRun& run, const BoardModel& board, std::string& why);
+
+ private:
+  // What changes when the player does something worth keeping.
+  struct Mark {
+    bool endless = false;
+    uint32_t board = 0;  // the level, or the endless board's seed
+    Cell role;
+    bool alive = true;
+    int flags = 0;  // flags left
+    int walked = 0, flagged = 0;  // tiles walked on and flagged: a rebuilt board has none
+    bool bombsShown = false;
+    bool operator==(const Mark&) const = default;
+  };
+  Mark Now() const;
+  StoredRun Capture(int playSeconds, int bombRunsLeft);
+  void Restore(const StoredRun& run);
+
+  std::optional<StoredRun> _pending;
+  std::optional<Mark> _kept;  // the attempt as last kept
+  // The endless board in play (by its seed): the day it was first kept on, and its death marks.
+  std::optional<uint32_t> _endlessSeed;
+  int _day = 0;
+  std::vector<Cell> _deaths;
+  std::optional<Hud> _hud;
+};
+
+}  // namespace Varnok

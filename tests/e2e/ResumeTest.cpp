@@ -1,0 +1,257 @@
+// A level in progress survives the game being killed (SIGKILL, as a phone's system ends a
+// background app): the next start offers to go on, and its start tap puts the character, the
+// flags and the walked tiles back exactly; a death comes back as its defeat summary, an arrival as
+// its victory summary paid once; an endless run only on its own day; and an attempt ended by
+// going home or restarting leaves nothing to go on with.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/DataFolder.h"
+#include "support/Headless.h"
+#include "support/TestWorld.h"
+
+using testing_support::ExecFile;
+using testing_support::GameRun;
+using testing_support::Headless;
+using testing_support::SnapshotsIn;
+using testing_support::TempDir;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kClock = "2026-03-01 12:00:00";
+// Level 1 is 5 rows of 3 columns with bombs at row 0 column 2 and row 3 column 2; the character
+// starts below column 1 with one flag.
+const std::string kToLevel1 = "wait 6\ntap HelpUI/bg\ntap PreviewUI/bg\nwait 1\n";
+const std::string kStart = "wait 6\n";
+
+Headless Game(const std::string& dataDir, const char* clock) {
+  Headless h(dataDir);
+  h.Seed(3).Clock(clock).Dump();
+  return h;
+}
+
+// Runs the game with `script` and kills it (SIGKILL) the moment it has written its first
+// snapshot; the script goes on waiting after its "dump", so the game is killed mid-play.
+GameRun RunAndKill(const std::vector<std::string>& args, const std::string& script) {
+  TempDir io;
+  std::string in = io.Write("stdin.txt", script + "wait 1000\n"), err = io.path() + "/err.txt";
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* fi = std::fopen(in.c_str(), "r");
+    FILE* fe = std::fopen(err.c_str(), "w");
+    dup2(fileno(fi), 0);
+    dup2(pipeFd[1], 1);
+    dup2(fileno(fe), 2);
+    close(pipeFd[0]);
+    std::vector<std::string> copy = {FERNLOCK_BINARY};
+    copy.insert(copy.end(), args.begin(), args.end());
+    copy.insert(copy.end(), {"--script", "-"});
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  GameRun r;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) {
+    r.out.append(buf, static_cast<size_t>(n));
+    if (r.out.find("}\n") != std::string::npos) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  close(pipeFd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::FILE* fe = std::fopen(err.c_str(), "r");
+  for (int c; fe && (c = std::fgetc(fe)) != EOF;) r.err += static_cast<char>(c);
+  if (fe) std::fclose(fe);
+  return r;
+}
+
+// Plays `script` and kills the game after its dump: the snapshot it wrote just before.
+json PlayAndKill(const std::string& dataDir, const std::string& script, const char* clock = kClock) {
+  GameRun k = RunAndKill(Game(dataDir, clock).args(), script);
+  EXPECT_EQ(k.exitCode, 128 + SIGKILL) << k.err;
+  auto shots = SnapshotsIn(k.out);
+  EXPECT_EQ(shots.size(), 1u) << k.err;
+  return shots.empty() ? json() : shots[0];
+}
+
+// Starts the game again on the folder and plays `script`; its snapshots.
+std::vector<json> Start(const std::string& dataDir, const std::string& script, const char* clock = kClock,
+                        std::string* err = nullptr) {
+  auto r = Game(dataDir, clock).Script(script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  if (err) *err = r.err;
+  return r.Snapshots();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(Resume, ThreeStepsAndAFlagComeBackAfterAKill) {
+  TempDir data;
+  json before = PlayAndKill(data.path(), kToLevel1 +
+                                             "drag-flag 0 2\nswipe up\nwait 1\nswipe left\nwait 1\nswipe up\nwait 1\n"
+                                             "dump\n");
+  ASSERT_EQ(before["role"]["pos"], json::parse("[0, 1]"));
+  auto shots = Start(data.path(), kStart + "expect /home/prompt \"继续第 1 关\"\ndump\ntap PreviewUI/bg\nwait 1\ndump\n"
+                                            // The level plays on from there to its goal, and pays once.
+                                            "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 2.5\n"
+                                            "expect /screens/1/name SummaryUI\ntap SummaryUI/victory/reward\nwait 3\n"
+                                            "expect /level 2\nexpect /gold 50\nexpect /storedRun null\n");
+  ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(shots[0]["storedRun"]["role"], json::parse("[0, 1]"));
+  const json& after = shots[1];
+  auto names = [](const json& s) {
+    std::vector<std::string> n;
+    for (const json& e : s["screens"]) n.push_back(e["name"]);
+    return n;
+  };
+  EXPECT_EQ(names(after), names(before));
+  EXPECT_EQ(after["role"]["pos"], before["role"]["pos"]);
+  EXPECT_EQ(after["role"]["flags"], 0);
+  EXPECT_EQ(after["role"]["alive"], true);
+  // Every tile as it was: walked, flagged, the digits shown.
+  EXPECT_EQ(after["board"], before["board"]);
+  // The camera on the play view behind the character (aimed at it where it stands, on its walked
+  // tile, where play had kept the height of the start line).
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(after["camera"]["pos"][i].get<double>(), before["camera"]["pos"][i].get<double>(), i == 1 ? 0.11 : 0.01) << i;
+    EXPECT_NEAR(after["camera"]["rot"][i].get<double>(), before["camera"]["rot"][i].get<double>(), 0.01) << i;
+  }
+  // Paid and moved on: nothing is left to go on with.
+  EXPECT_EQ(Start(data.path(), kStart + "expect /home/prompt 点击屏幕开始\nexpect /level 2\n").size(), 1u);
+}
+
+// Killed at any moment between the bomb and its summary: the next start shows that summary,
+// never a live character, and the death is counted once.
+TEST(Resume, AKillDuringTheExplosionComesBackAsTheDefeat) {
+  for (const char* after : {"0.8", "1.5", "2.2"}) {
+    SCOPED_TRACE(std::string("killed ") + after + " s after the step onto the bomb began");
+    TempDir data;
+    json before = PlayAndKill(data.path(), kToLevel1 + "drag-flag 0 0\nswipe right\nwait 1\nswipe up\nwait " + after +
+                                               "\ndump\n");
+    ASSERT_EQ(before["role"]["alive"], false);
+    auto shots = Start(data.path(), kStart +
+                                        "expect /home/prompt \"继续第 1 关\"\ntap PreviewUI/bg\nwait 0.5\ndump\n"
+                                        "tap SummaryUI/defeat/restart\nwait 0.5\ndump\n");
+    ASSERT_GE(shots.size(), 2u);
+    const json& summary = shots[0];
+    EXPECT_EQ(summary["screens"][1]["name"], "SummaryUI");
+    EXPECT_EQ(summary["role"]["alive"], false);
+    EXPECT_EQ(summary["role"]["pos"], json::parse("[2, 0]"));
+    EXPECT_EQ(summary["board"]["tiles"][0][0]["flagged"], true);
+    EXPECT_EQ(summary["missions"][10]["progress"], 1);
+    // Restarted from the summary: the level from its start, and nothing kept.
+    const json& again = shots[1];
+    EXPECT_EQ(again["role"]["alive"], true);
+    EXPECT_EQ(again["role"]["pos"], json::parse("[1, -1]"));
+    EXPECT_EQ(again["role"]["flags"], 1);
+    EXPECT_EQ(again["storedRun"], nullptr);
+  }
+}
+
+// Killed after the goal line was reached, before the reward: the victory summary, paid once.
+TEST(Resume, AnArrivalComesBackAsTheVictoryAndIsPaidOnce) {
+  TempDir data;
+  json before = PlayAndKill(data.path(), kToLevel1 +
+                                             "drag-flag 0 2\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\n"
+                                             "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\ndump\n");
+  ASSERT_EQ(before["role"]["pos"], json::parse("[1, 5]"));
+  Start(data.path(), kStart + "tap PreviewUI/bg\nwait 0.5\nexpect /screens/1/name SummaryUI\n"
+                              "expect /role/alive false\ntap SummaryUI/victory/reward\nwait 3\nexpect /gold 50\n"
+                              "expect /level 2\nexpect /storedRun null\n");
+  Start(data.path(), kStart + "expect /home/prompt 点击屏幕开始\nexpect /gold 50\nexpect /level 2\n");
+}
+
+// The endless challenge goes on the same day; after midnight its run is gone with the day.
+TEST(Resume, AnEndlessRunComesBackOnlyOnItsDay) {
+  TempDir played;
+  json before = PlayAndKill(played.path(), "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnInfinite\nwait 1.5\nswipe up\nwait 1\ndump\n",
+                            "2026-03-01 23:58:00");
+  ASSERT_EQ(before["board"]["endless"], true);
+  struct Case {
+    const char* clock;
+    bool resumes;
+  } cases[] = {{"2026-03-01 23:58:40", true}, {"2026-03-02 00:00:20", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    TempDir data;
+    fs::copy(played.path(), data.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto shots = Start(data.path(),
+                       kStart + std::string("expect /home/prompt ") + (c.resumes ? "继续无尽挑战" : "点击屏幕开始") +
+                           "\ntap PreviewUI/bg\nwait 1.5\ndump\n",
+                       c.clock);
+    ASSERT_GE(shots.size(), 1u);
+    EXPECT_EQ(shots[0]["board"]["endless"], c.resumes);
+    if (c.resumes) {
+      EXPECT_EQ(shots[0]["role"]["pos"], before["role"]["pos"]);
+      EXPECT_EQ(shots[0]["role"]["flags"], 3);
+      EXPECT_EQ(shots[0]["board"], before["board"]);
+    } else {
+      EXPECT_EQ(shots[0]["role"]["pos"], json::parse("[1, -1]"));
+    }
+  }
+}
+
+// Going home or restarting ends the attempt: the next start begins the level afresh.
+TEST(Resume, HomeAndRestartLeaveNothingToGoOnWith) {
+  const std::string played = kToLevel1 + "swipe up\nwait 1\n";
+  const char* ends[] = {"tap MainUI/btnPause\ntap SettingMain/bg/controls/btnHome\nwait 1\n",
+                        "tap MainUI/btnPause\ntap SettingMain/bg/controls/btnRestart\nwait 1\n"};
+  for (const char* end : ends) {
+    SCOPED_TRACE(end);
+    TempDir data;
+    PlayAndKill(data.path(), played + "expect /storedRun/role [1, 0]\n" + end + "expect /storedRun null\ndump\n");
+    Start(data.path(), kStart + "expect /home/prompt 点击屏幕开始\ntap PreviewUI/bg\nwait 1\nexpect /role/pos [1, -1]\n");
+  }
+}
+
+// A kept run that the content no longer fits (the level's tiles changed), or that cannot be read
+// at all, is dropped with one line, and the level starts afresh.
+TEST(Resume, AKeptRunThatNoLongerFitsIsDroppedWithOneLine) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* line;
+  } cases[] = {
+      {"tiles changed", "UPDATE Run SET STATE = replace(STATE, '\"layout\":\"..*', '\"layout\":\"***')", "no longer fits"},
+      {"unreadable", "UPDATE Run SET STATE = 'not a run'", "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    PlayAndKill(data.path(), kToLevel1 + "swipe up\nwait 1\ndump\n");
+    ExecFile(data.path() + "/Fernlock.db", c.sql);
+    std::string err;
+    Start(data.path(), kStart + "expect /home/prompt 点击屏幕开始\nexpect /storedRun null\ntap PreviewUI/bg\nwait 1\n"
+                                "expect /role/pos [1, -1]\n",
+          kClock, &err);
+    EXPECT_EQ(Count(err, c.line), 1) << err;
+  }
+}
