@@ -1,6 +1,7 @@
 #include "game/outfits/ResumeMgr.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
@@ -38,6 +39,14 @@ std::string LayoutOf(const BoardModel& board) {
   for (int r = 0; r < board.rows(); ++r)
     for (int c = 0; c < board.cols(); ++c) layout += KindChar(board.At({c, r})->kind);
   return layout;
+}
+
+// The level whose board is built: during the level change, after the next level is reached, the
+// board on show is still the won one.
+int BoardLevel() {
+  const std::string& lv = BlockMgr::Instance().curLv;
+  int level = lv.empty() ? 0 : std::atoi(lv.c_str());
+  return level > 0 ? level : DbMgr::Instance().CurLevel();
 }
 
 }  // namespace
@@ -128,7 +137,7 @@ ResumeMgr::Mark ResumeMgr::Now() const {
   auto& blocks = BlockMgr::Instance();
   Mark m;
   m.endless = endless.isInInfinite;
-  m.board = m.endless ? endless.seed() : static_cast<uint32_t>(DbMgr::Instance().CurLevel());
+  m.board = m.endless ? endless.seed() : static_cast<uint32_t>(BoardLevel());
   if (Role* role = RoleMgr::Instance().GetMyRole()) {
     m.role = role->pos;
     m.alive = role->isLive;
@@ -150,7 +159,7 @@ StoredRun ResumeMgr::Capture(int playSeconds, int bombRunsLeft) {
   const BoardModel& board = blocks.Board();
   StoredRun run;
   run.endless = endless.isInInfinite;
-  run.level = DbMgr::Instance().CurLevel();
+  run.level = BoardLevel();
   run.seed = run.endless ? endless.seed() : 0;
   run.day = run.endless ? _day : TimeMgr::GetCurStamp(true);
   run.rows = board.rows();

@@ -155,10 +155,8 @@ bool RunStore::Save(const StoredRun& run) {
     else
       saved = tx.Commit();
   }
-  if (!saved && !streak.failing) {
-    eng::Log("the level in progress could not be saved");
-    EventMgr::Instance().Broadcast(EventDefines::SaveFailed);
-  }
+  // The write's failure was logged where it happened; the player is told once for a run of them.
+  if (!saved && !streak.failing) EventMgr::Instance().Broadcast(EventDefines::SaveFailed);
   streak.failing = !saved;
   return saved;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@
 
 #include "support/DataFolder.h"
 #include "support/Headless.h"
+#include "support/RunGame.h"
 #include "support/TestWorld.h"
 
 using testing_support::ExecFile;
 using testing_support::GameRun;
+using testing_support::RunCommand;
 using testing_support::Headless;
 using testing_support::SnapshotsIn;
 using testing_support::TempDir;
@@ -254,4 +257,65 @@ TEST(Resume, AKeptRunThatNoLongerFitsIsDroppedWithOneLine) {
           kClock, &err);
     EXPECT_EQ(Count(err, c.line), 1) << err;
   }
+}
+
+// Killed at every flush the game makes while a level is played to its bomb (strace injects
+// SIGKILL into the n-th fdatasync of a start after the first), then started again and the start
+// tapped: what comes back never goes backwards as the kill comes later, and once the bomb is
+// kept the character never comes back alive.
+TEST(Resume, AKillAtAnyFlushNeverLosesAKeptStepNorRevivesTheDead) {
+  if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot trace here";
+  TempDir work;
+  const std::string prepared = work.path() + "/prepared";
+  ASSERT_EQ(Game(prepared, kClock).Seconds("7").Run().exitCode, 0);  // the first start, its help page
+  auto fresh = [&](const std::string& name) {
+    std::string dir = work.path() + "/" + name;
+    fs::copy(prepared, dir, fs::copy_options::recursive);
+    return dir;
+  };
+  const std::string script =
+      work.Write("play.script", "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 0\nswipe right\nwait 1\nswipe up\nwait 3\n");
+  auto traced = [&](const std::string& dataDir, const std::vector<std::string>& strace) {
+    std::vector<std::string> cmd = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+    cmd.insert(cmd.end(), strace.begin(), strace.end());
+    cmd.push_back(FERNLOCK_BINARY);
+    Headless game = Game(dataDir, kClock);
+    game.Option("--script", script);
+    cmd.insert(cmd.end(), game.args().begin(), game.args().end());
+    return RunCommand(cmd);
+  };
+  // The flushes of the whole run, counted once.
+  const std::string reference = fresh("reference"), trace = work.path() + "/trace.txt";
+  ASSERT_EQ(traced(reference, {"-o", trace, "-e", "trace=fdatasync"}).exitCode, 0);
+  int flushes = 0;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) flushes += line.rfind("fdatasync(", 0) == 0;
+  ASSERT_GT(flushes, 3);
+  // How far the attempt that comes back had got: 0 nothing kept, 1 the flag, 2 the step along
+  // the start line, 3 the bomb.
+  int last = 0;
+  for (int n = 1; n <= flushes + 1; ++n) {
+    SCOPED_TRACE("killed at flush #" + std::to_string(n));
+    std::string data = fresh("kill" + std::to_string(n));
+    auto k = traced(data, {"-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                           "inject=fdatasync:signal=SIGKILL:when=" + std::to_string(n)});
+    EXPECT_EQ(k.exitCode == 0, n > flushes) << k.err;
+    auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 0.5\ndump\n");
+    ASSERT_FALSE(shots.empty());
+    const json& s = shots[0];
+    const json& role = s["role"];
+    int got = !role["alive"].get<bool>()                      ? 3
+              : role["pos"] == json::parse("[2, -1]")         ? 2
+              : s["board"]["tiles"][0][0]["flagged"] == true ? 1
+                                                              : 0;
+    if (got == 3) {
+      EXPECT_EQ(s["screens"][1]["name"], "SummaryUI");
+      EXPECT_EQ(role["pos"], json::parse("[2, 0]"));
+    } else {
+      EXPECT_EQ(role["pos"], got == 2 ? json::parse("[2, -1]") : json::parse("[1, -1]"));
+    }
+    EXPECT_GE(got, last) << "a later kill came back with less";
+    last = got;
+  }
+  EXPECT_EQ(last, 3);  // played through, the bomb is kept
 }

@@ -51,6 +51,9 @@ struct Flow {
   std::map<std::string, int> prefs;
   std::string prep, script;
   bool replayable = true;  // the script plays again from a folder the flow has not paid in
+  // What plays again instead of the script, when the unpaid flow comes back as it was left (a
+  // won endless run kept: its victory summary at the start).
+  std::string replay;
 };
 
 void PrintTo(const Flow& f, std::ostream* os) { *os << f.name; }
@@ -77,7 +80,8 @@ const Flow kFlows[] = {
     // The endless board is crossed on a path worked out from its tiles ("{path}").
     {"EndlessReward", "reward", true, "", {}, "",
      "wait 6\ntap PreviewUI/btnInfinite\nwait 3\n{path}wait 2.5\ndump\ntap SummaryUI/victory/reward\nwait 0.3\ndump\n"
-     "wait 3\n"},
+     "wait 3\n",
+     true, "wait 6\ntap PreviewUI/btnInfinite\nwait 2.5\ntap SummaryUI/victory/reward\nwait 3\n"},
     {"OutfitBoughtWithGold", "reward", true, "UPDATE Role SET GOLD = 250", {}, "",
      kToShop + "tap DressMain/list/Viewport/Content/1\ndump\ntap DressMain/btnWear\nwait 0.3\ndump\nwait 1\n"},
     {"OutfitThirdVideo", "reward", true, "", {},
@@ -270,7 +274,7 @@ TEST_P(PaymentFlow, AKillAtAnyWritePaysOnceOrNotAtAll) {
         ++unpaid;
         if (!f.replayable) continue;
         // Not paid: playing the flow again pays it, once.
-        auto again = FlowRun(f, data, script_).Run();
+        auto again = FlowRun(f, data, f.replay.empty() ? script_ : work_.Write("replay.script", f.replay)).Run();
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(Owned(data), after_);
       } else {

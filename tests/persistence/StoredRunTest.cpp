@@ -6,12 +6,12 @@
 #include <sqlite3.h>
 
 #include "game/persistence/SqliteHelper.h"
+#include "game/core/UIMgr.h"
 #include "game/persistence/StoredRun.h"
 #include "support/DataFolder.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
-using testing_support::LogCapture;
 using testing_support::MakeGameWorld;
 using testing_support::QueryFile;
 using testing_support::TempDir;
@@ -132,28 +132,27 @@ TEST(StoredRun, ARowThatCannotBeReadIsSaidSo) {
 }
 
 TEST(StoredRun, ASaveTheFileRefusesKeepsTheRowAndSaysSoOnceInARow) {
-  TempDir data;
-  auto world = MakeGameWorld(data.path(), true);
+  testing_support::TestWorld w;
+  testing_support::StartAtHome(*w);
+  auto notices = [] { return UIMgr::Instance().GetUICounts(EnumsUI::Notify); };
   StoredRun before = SmallRun();
   ASSERT_TRUE(RunStore::Save(before));
   sqlite3* c = SqliteHelper::Instance()->connection();
-  ASSERT_EQ(sqlite3_exec(c, "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto readOnly = [c](bool on) {
+    ASSERT_EQ(sqlite3_exec(c, on ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
   StoredRun after = before;
   after.role = {0, 2};
-  LogCapture log;
+  readOnly(true);
   EXPECT_FALSE(RunStore::Save(after));
   EXPECT_FALSE(RunStore::Save(after));
-  int told = 0;
-  for (const std::string& line : log.lines()) told += line.find("level in progress could not be saved") != std::string::npos;
-  EXPECT_EQ(told, 1);
+  EXPECT_EQ(notices(), 1);  // "保存失败，请检查存储空间", once for the two
   EXPECT_EQ(*RunStore::Load(), before);
   // Saving again once the file takes writes: kept, and a later failure is told again.
-  ASSERT_EQ(sqlite3_exec(c, "PRAGMA query_only = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+  readOnly(false);
   EXPECT_TRUE(RunStore::Save(after));
   EXPECT_EQ(*RunStore::Load(), after);
-  ASSERT_EQ(sqlite3_exec(c, "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  readOnly(true);
   EXPECT_FALSE(RunStore::Save(before));
-  told = 0;
-  for (const std::string& line : log.lines()) told += line.find("level in progress could not be saved") != std::string::npos;
-  EXPECT_EQ(told, 2);
+  EXPECT_EQ(notices(), 2);
 }
