@@ -316,8 +316,7 @@ nlohmann::json StateSnapshot(eng::World& world) {
   auto& db = DbMgr::Instance();
   s["gold"] = db.ReadMyRoleData(EnumRoleData::GOLD);
   s["name"] = db.ReadMyName();
-  std::string country = db.ReadMyCountry();  // kept as an SQL literal; shown as the flag's name
-  s["country"] = country.size() >= 2 ? country.substr(1, country.size() - 2) : country;
+  s["country"] = db.MyCountry();
   s["level"] = db.CurLevel();
   s["prefs"] = PrefsSnapshot();
   s["role"] = CharacterSnapshot();

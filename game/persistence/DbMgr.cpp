@@ -273,6 +273,12 @@ std::string DbMgr::ReadMyCountry() {
   return prefs.GetString(prefName::country);
 }
 
+std::string DbMgr::MyCountry() { return Unquote(ReadMyCountry()); }
+
+void DbMgr::SetMyCountry(const std::string& flag) {
+  SimpleStorage::Instance().SetString(prefName::country, "'" + flag + "'");
+}
+
 std::string DbMgr::NormalizedLevel(const std::string& stored) {
   int maxLv = _levelCount;  // 0 before the level table is read
   long long hi = maxLv > 0 ? maxLv : INT32_MAX;
@@ -383,7 +389,7 @@ void DbMgr::ReachLevel(int level) {
   SqliteHelper* h = sql();
   if (!h) return;
   if (_known.valid && level <= _known.reached && _known.robotLevel == level &&
-      _known.country == Unquote(ReadMyCountry()))
+      _known.country == MyCountry())
     return;  // committed already, with the reward
   _known.valid = false;
   SqlTransaction t(*h);
@@ -416,7 +422,7 @@ void DbMgr::UpdateMyInfoIntoRobot(int level) {
   if (!h) return;
   // Name, country and level all come from outside the database (the name typed by the player,
   // the other two from the preference file), so all three travel as bound values.
-  std::string name = ReadMyName(), country = Unquote(ReadMyCountry()), levels = std::to_string(level);
+  std::string name = ReadMyName(), country = MyCountry(), levels = std::to_string(level);
   bool exists = false;
   if (auto r = h->ReadSpecificData(robotTable, "ID", myRoleId)) {
     if (r->Read()) {

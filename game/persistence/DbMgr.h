@@ -75,6 +75,12 @@ class DbMgr {
   void SetMyName(const std::string& name);
   // The country preference as an SQL literal, quotes included; "'flag (218)'" stored first when empty.
   std::string ReadMyCountry();
+  // The player's country as its flag's name ("flag (218)"): the preference without its quotes,
+  // as the leaderboard stores it and the screens show it.
+  std::string MyCountry();
+  // Stores the country chosen, given as its flag's name; the preference keeps the quotes, as
+  // every build reads it.
+  void SetMyCountry(const std::string& flag);
   // The current level as decimal text; "1" stored first when empty.
   // A stored level the level table does not hold is logged once and replaced by the nearest
   // valid level (1 when it is no number); before the level table is read only the lower bound

@@ -5,8 +5,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
@@ -22,20 +26,76 @@ struct HelperSlot {
   SqliteHelper* instance = nullptr;
 };
 
-// A statement being written: literal values go in as they stand, bound ones as "?".
-struct Statement {
-  explicit Statement(std::string start) : sql(std::move(start)) {}
-  std::string sql;
-  std::vector<std::string> bound;
+}  // namespace
+
+// One value bound to a placeholder of a statement.
+struct SqlBinding {
+  enum Kind { kNull, kInteger, kReal, kText } kind = kText;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+// A statement being written. Every value becomes a "?" in the text SQLite runs, with the value
+// bound to it; `shown` is the statement as its builder writes it, the callers' literals in place
+// and bound player text as "?", which is what LastSql() and the error messages show.
+struct SqlStatement {
+  explicit SqlStatement(const std::string& start) : sql(start), shown(start) {}
+  std::string sql, shown;
+  std::vector<SqlBinding> bindings;
+  SqlStatement& operator+=(const std::string& text) {
+    sql += text;
+    shown += text;
+    return *this;
+  }
   void Add(const SqlValue& v) {
-    if (v.bound()) {
-      sql += "?";
-      bound.push_back(v.text());
-    } else {
-      sql += v.text();
+    sql += "?";
+    shown += v.bound() ? "?" : v.text();
+    bindings.push_back(v.bound() ? SqlBinding{.text = v.text()} : FromLiteral(v.text()));
+  }
+  // A text of the helper's own (a table's name), shown as its literal.
+  void AddText(const std::string& text) {
+    sql += "?";
+    shown += "'";
+    for (char c : text) shown += c == '\'' ? "''" : std::string(1, c);
+    shown += "'";
+    bindings.push_back(SqlBinding{.text = text});
+  }
+
+  // The value an SQL literal stands for: a whole number ("10000100", "-3"), a real ("2.5",
+  // "1e3"), a text in single quotes with a quote inside doubled ("'flag (218)'", "'O''Brien'") or
+  // NULL. Anything else (an expression, a second statement) is refused: a value never becomes SQL.
+  static SqlBinding FromLiteral(const std::string& lit) {
+    auto refused = [&lit]() { return SqlError("not an SQL value: " + lit); };
+    if (lit.size() >= 2 && lit.front() == '\'' && lit.back() == '\'') {
+      SqlBinding b{.kind = SqlBinding::kText};
+      for (size_t i = 1; i + 1 < lit.size(); ++i) {
+        if (lit[i] == '\'') {
+          if (i + 2 >= lit.size() || lit[i + 1] != '\'') throw refused();
+          ++i;
+        }
+        b.text += lit[i];
+      }
+      return b;
     }
+    if (lit.size() == 4 && std::equal(lit.begin(), lit.end(), "NULL",
+                                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+      return SqlBinding{.kind = SqlBinding::kNull};
+    static const std::regex kWhole("[+-]?[0-9]+"), kReal("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    if (std::regex_match(lit, kWhole)) {
+      const char* from = lit.data() + (lit[0] == '+' ? 1 : 0);
+      int64_t n = 0;
+      auto [end, ec] = std::from_chars(from, lit.data() + lit.size(), n);
+      if (ec == std::errc() && end == lit.data() + lit.size()) return SqlBinding{.kind = SqlBinding::kInteger, .integer = n};
+      // Beyond a 64-bit integer SQLite reads the digits as a real: so does this.
+    } else if (!std::regex_match(lit, kReal)) {
+      throw refused();
+    }
+    return SqlBinding{.kind = SqlBinding::kReal, .real = std::strtod(lit.c_str(), nullptr)};
   }
 };
+
+namespace {
 
 // An SQLite database file is empty or starts with this text (its terminating zero included).
 // A FIFO or a device in the file's place (a link to /dev/zero) is none: reading it would wait or
@@ -334,30 +394,46 @@ void SqliteHelper::CloseSqlConnection() {
 
 std::shared_ptr<SqlReader> SqliteHelper::ExecuteQuery(const std::string& sqlQuery,
                                                       const std::vector<std::string>& bound) {
+  SqlStatement s(sqlQuery);
+  for (const std::string& text : bound) s.bindings.push_back(SqlBinding{.text = text});
+  return Execute(s);
+}
+
+std::shared_ptr<SqlReader> SqliteHelper::Execute(const SqlStatement& s) {
   eng::LogDebug("sql connect status ", dbConnection ? "Open" : "Closed");
   if (!dbConnection) return nullptr;
   dbReader.reset();  // the previous statement's reader, unless a caller still holds it
-  dbCommand = sqlQuery;
+  dbCommand = s.shown;
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(dbConnection, sqlQuery.c_str(), static_cast<int>(sqlQuery.size()), &stmt, &tail) != SQLITE_OK)
+  if (sqlite3_prepare_v2(dbConnection, s.sql.c_str(), static_cast<int>(s.sql.size()), &stmt, &tail) != SQLITE_OK)
     throw SqlError(sqlite3_errmsg(dbConnection), sqlite3_extended_errcode(dbConnection));
   if (!stmt) throw SqlError("the statement is empty");
   // One statement per call: anything after the first would silently not run.
   for (; tail && *tail; ++tail)
     if (*tail != ' ' && *tail != '\n' && *tail != '\t' && *tail != '\r' && *tail != ';') {
       sqlite3_finalize(stmt);
-      throw SqlError("more than one statement in: " + sqlQuery);
+      throw SqlError("more than one statement in: " + s.shown);
     }
-  if (static_cast<int>(bound.size()) != sqlite3_bind_parameter_count(stmt)) {
+  if (static_cast<int>(s.bindings.size()) != sqlite3_bind_parameter_count(stmt)) {
     sqlite3_finalize(stmt);
     throw SqlError("the statement has " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
-                   " placeholders but " + std::to_string(bound.size()) + " bound values");
+                   " placeholders but " + std::to_string(s.bindings.size()) + " bound values");
   }
-  for (size_t i = 0; i < bound.size(); ++i) {
-    std::string text = eng::ToValidUtf8(bound[i]);
-    if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
+  for (size_t i = 0; i < s.bindings.size(); ++i) {
+    const SqlBinding& b = s.bindings[i];
+    int at = static_cast<int>(i) + 1, rc = SQLITE_OK;
+    switch (b.kind) {
+      case SqlBinding::kNull: rc = sqlite3_bind_null(stmt, at); break;
+      case SqlBinding::kInteger: rc = sqlite3_bind_int64(stmt, at, b.integer); break;
+      case SqlBinding::kReal: rc = sqlite3_bind_double(stmt, at, b.real); break;
+      case SqlBinding::kText: {
+        std::string text = eng::ToValidUtf8(b.text);
+        rc = sqlite3_bind_text(stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(dbConnection);
       sqlite3_finalize(stmt);
       throw SqlError(msg);
@@ -368,14 +444,20 @@ std::shared_ptr<SqlReader> SqliteHelper::ExecuteQuery(const std::string& sqlQuer
 }
 
 void SqliteHelper::RunAndClose(const std::string& sql, const std::vector<std::string>& bound) {
+  SqlStatement s(sql);
+  for (const std::string& text : bound) s.bindings.push_back(SqlBinding{.text = text});
+  RunAndClose(s);
+}
+
+void SqliteHelper::RunAndClose(const SqlStatement& s) {
   try {
-    if (auto r = ExecuteQuery(sql, bound)) r->Close();
+    if (auto r = Execute(s)) r->Close();
   } catch (const SqlError& e) {
     // A file that cannot take the write: the game plays on unsaved and says so once. Any other
     // error is a fault of the statement and goes to the caller.
     if (!IsSaveError(e.code())) throw;
     // The first failure is the one line that says saves are off; later ones name their statement.
-    if (world().saveFailed()) eng::Log("sql write failed: ", e.what(), " in: ", sql);
+    if (world().saveFailed()) eng::Log("sql write failed: ", e.what(), " in: ", s.shown);
     CountSaveError(e.what());
   }
 }
@@ -400,33 +482,35 @@ void SqliteHelper::CreateTable(const std::string& tabName, const std::vector<std
 }
 
 std::shared_ptr<SqlReader> SqliteHelper::ExistTable(const std::string& tableName) {
-  return ExecuteQuery("SELECT count(*) FROM sqlite_master WHERE type= 'table' AND name= '" + tableName + "'");
+  SqlStatement s("SELECT count(*) FROM sqlite_master WHERE type= 'table' AND name= ");
+  s.AddText(tableName);
+  return Execute(s);
 }
 
 void SqliteHelper::InsertInto(const std::string& tableName, const std::vector<SqlValue>& values) {
   if (values.empty()) throw SqlError("no values to insert");
-  Statement s{"INSERT INTO " + tableName + " VALUES ("};
+  SqlStatement s("INSERT INTO " + tableName + " VALUES (");
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i) s.sql += ", ";
+    if (i) s += ", ";
     s.Add(values[i]);
   }
-  s.sql += ")";
-  RunAndClose(s.sql, s.bound);
+  s += ")";
+  RunAndClose(s);
 }
 
 void SqliteHelper::InsertIntoSpecific(const std::string& tableName, const std::vector<std::string>& cols,
                                       const std::vector<SqlValue>& values) {
   if (cols.size() != values.size()) throw SqlError("columns.Length != values.Length");
   if (cols.empty()) throw SqlError("no values to insert");
-  Statement s{"INSERT INTO " + tableName + "(" + cols[0]};
-  for (size_t i = 1; i < cols.size(); ++i) s.sql += ", " + cols[i];
-  s.sql += ") VALUES (";
+  SqlStatement s("INSERT INTO " + tableName + "(" + cols[0]);
+  for (size_t i = 1; i < cols.size(); ++i) s += ", " + cols[i];
+  s += ") VALUES (";
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i) s.sql += ", ";
+    if (i) s += ", ";
     s.Add(values[i]);
   }
-  s.sql += ")";
-  RunAndClose(s.sql, s.bound);
+  s += ")";
+  RunAndClose(s);
 }
 
 std::shared_ptr<SqlReader> SqliteHelper::ReadFullTable(const std::string& tableName) {
@@ -439,29 +523,39 @@ std::shared_ptr<SqlReader> SqliteHelper::ReadAllTables() {
 
 std::shared_ptr<SqlReader> SqliteHelper::ReadData(const std::string& tableName, const std::string& ID,
                                                   const std::string& col) {
-  return ExecuteQuery("SELECT " + col + " FROM " + tableName + " where ID = " + ID);
+  SqlStatement s("SELECT " + col + " FROM " + tableName + " where ID = ");
+  s.Add(ID);
+  return Execute(s);
 }
 
 std::shared_ptr<SqlReader> SqliteHelper::ReadSpecificData(const std::string& tableName, const std::string& selectkey,
                                                           const std::string& selectvalue) {
-  return ExecuteQuery("SELECT * FROM " + tableName + " where " + selectkey + " = " + selectvalue + " ");
+  SqlStatement s("SELECT * FROM " + tableName + " where " + selectkey + " = ");
+  s.Add(selectvalue);
+  s += " ";
+  return Execute(s);
 }
 
 std::shared_ptr<SqlReader> SqliteHelper::ReadRankInfoDesc(const std::string& rankNum, const std::string& tableName,
                                                           const std::string& rank) {
-  return ExecuteQuery("select * from " + tableName + " order by " + rank + " desc LIMIT 1 OFFSET " + rankNum);
+  SqlStatement s("select * from " + tableName + " order by " + rank + " desc LIMIT 1 OFFSET ");
+  s.Add(rankNum);
+  return Execute(s);
 }
 
 std::shared_ptr<SqlReader> SqliteHelper::ReadSpecificDataDesc(const std::string& tableName, const std::string& rank,
                                                               const std::string& selectkey,
                                                               const std::string& selectvalue) {
-  return ExecuteQuery("SELECT *,(SELECT COUNT(*) FROM " + tableName + " where " + rank + " >= t2." + rank + ") AS rowNum FROM " +
-                 tableName + " AS t2 where t2." + selectkey + " = " + selectvalue,
-             {});
+  SqlStatement s("SELECT *,(SELECT COUNT(*) FROM " + tableName + " where " + rank + " >= t2." + rank +
+                 ") AS rowNum FROM " + tableName + " AS t2 where t2." + selectkey + " = ");
+  s.Add(selectvalue);
+  return Execute(s);
 }
 
 bool SqliteHelper::ExistItem(const std::string& tableName, const std::string& itemName, const std::string& itemValue) {
-  auto r = ExecuteQuery("select * from " + tableName + " where " + itemName + " = " + itemValue);
+  SqlStatement s("select * from " + tableName + " where " + itemName + " = ");
+  s.Add(itemValue);
+  auto r = Execute(s);
   if (!r) return false;
   bool found = r->HasRows();
   r->Close();
@@ -473,14 +567,15 @@ void SqliteHelper::UpdateInfo(const std::string& tableName, const std::string& I
   if (cols.size() != colsvalues.size()) throw SqlError("columns.Length != values.Length");
   if (colsvalues.empty()) throw SqlError("no values to write");
   if (ExistItem(tableName, "ID", ID)) {
-    Statement s{"UPDATE " + tableName + " SET " + cols[0] + " = "};
+    SqlStatement s("UPDATE " + tableName + " SET " + cols[0] + " = ");
     s.Add(colsvalues[0]);
     for (size_t i = 1; i < colsvalues.size(); ++i) {
-      s.sql += ", " + cols[i] + " =";
+      s += ", " + cols[i] + " =";
       s.Add(colsvalues[i]);
     }
-    s.sql += " WHERE ID = " + ID;
-    RunAndClose(s.sql, s.bound);
+    s += " WHERE ID = ";
+    s.Add(ID);
+    RunAndClose(s);
   } else {
     std::vector<std::string> allCols{"ID"};
     allCols.insert(allCols.end(), cols.begin(), cols.end());
@@ -494,13 +589,13 @@ void SqliteHelper::Delete(const std::string& tableName, const std::vector<std::s
                           const std::vector<SqlValue>& colsvalues) {
   if (cols.size() != colsvalues.size()) throw SqlError("columns.Length != values.Length");
   if (cols.empty()) throw SqlError("no condition for the delete");
-  Statement s{"DELETE FROM " + tableName + " WHERE " + cols[0] + " = "};
+  SqlStatement s("DELETE FROM " + tableName + " WHERE " + cols[0] + " = ");
   s.Add(colsvalues[0]);
   for (size_t i = 1; i < cols.size(); ++i) {
-    s.sql += " or " + cols[i] + " = ";
+    s += " or " + cols[i] + " = ";
     s.Add(colsvalues[i]);
   }
-  RunAndClose(s.sql, s.bound);
+  RunAndClose(s);
 }
 
 void SqliteHelper::Delete(const std::string& tableName) { RunAndClose("DROP TABLE " + tableName); }

@@ -1,9 +1,12 @@
 // The game's one connection to its SQLite database file, and the builders that turn table
-// names, column lists and value lists into SQL text, run it and hand back a reader.
+// names, column lists and value lists into SQL statements, run them and hand back a reader.
 //
 // Values handed to the builders are SQL literal text made by the caller ("10000100", "'flag (1)'",
-// "1"), spliced into the statement as they stand. Text typed by the player is never spliced: the
-// caller wraps it with SqlValue::Bound, the builder writes a "?" in its place and binds the text.
+// "1", "NULL"); text typed by the player is wrapped with SqlValue::Bound instead. No value is ever
+// spliced into SQL: the builder writes a "?" for each and binds what the literal stands for (the
+// number, or the text without its quotes), so a value that is not a literal is refused with an
+// SqlError and never runs. LastSql() shows the statement as the builder writes it, literals in
+// place and bound player text as "?".
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Varnok {
+
+struct SqlStatement;
 
 // An error reported by the database, or a builder called with lists that do not fit.
 class SqlError : public std::runtime_error {
@@ -102,7 +107,7 @@ class SqliteHelper : public eng::Component {
   void ReplaceDatabase(const std::string& why);
   bool IsOpen() const { return dbConnection != nullptr; }
   const std::string& DbPath() const { return _dbPath; }
-  // The text of the statement most recently run.
+  // The statement most recently run, as its builder writes it (see the top of this file).
   const std::string& LastSql() const { return dbCommand; }
 
   // Runs one statement; `bound` are the texts for its "?" placeholders, in order (each made valid
@@ -146,6 +151,8 @@ class SqliteHelper : public eng::Component {
 
  private:
   void RunAndClose(const std::string& sql, const std::vector<std::string>& bound = {});
+  void RunAndClose(const SqlStatement& s);
+  std::shared_ptr<SqlReader> Execute(const SqlStatement& s);
   // Opens and checks the file; null (with the reason, and whether the file is unreadable as a
   // database) when that fails.
   static sqlite3* OpenChecked(const std::string& path, bool readOnly, std::string& error, bool& corrupt);

@@ -39,8 +39,8 @@ bool NeedsMending(const SqlReader& r, int column) {
 }
 
 void RepairGold(SqliteHelper& h) {
-  auto r = h.ExecuteQuery(std::string("SELECT GOLD, quote(GOLD) FROM ") + DbMgr::roleTable + " WHERE ID = " +
-                          DbMgr::myRoleId);
+  auto r = h.ExecuteQuery(std::string("SELECT GOLD, quote(GOLD) FROM ") + DbMgr::roleTable + " WHERE ID = ?",
+                          {DbMgr::myRoleId});
   if (!r || !r->Read()) {
     if (r) r->Close();
     return;
@@ -65,9 +65,8 @@ void RepairMissionProgress(SqliteHelper& h) {
   }
   if (r) r->Close();
   for (auto& [id, value] : mended)
-    h.ExecuteQuery(std::string("UPDATE ") + DbMgr::missionTable + " SET PROGRESS = " + std::to_string(value) +
-                       " WHERE ID = ?",
-                   {id})
+    h.ExecuteQuery(std::string("UPDATE ") + DbMgr::missionTable + " SET PROGRESS = ? WHERE ID = ?",
+                   {std::to_string(value), id})
         ->Close();
 }
 

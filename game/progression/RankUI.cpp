@@ -18,7 +18,6 @@ namespace {
 void SetText(eng::Text* t, const std::string& s) {
   if (t) t->SetText(s);
 }
-std::string Unquote(const std::string& s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : s; }
 
 // The place is written in dark ink over a medal and in white on the card.
 void ShowPlace(eng::Text* t, eng::Image* medal, int place) {
@@ -130,7 +129,7 @@ void RankUI::UpdateMyInfo() {
   SetText(id, _rankInfo.ID);
   SetText(myName, _rankInfo.NAME);
   SetText(levels, std::to_string(_rankInfo.LEVELS));
-  ShowSprite(country, Unquote(DbMgr::Instance().ReadMyCountry()));
+  ShowSprite(country, DbMgr::Instance().MyCountry());
 }
 
 nlohmann::json RankUI::Shown() const {

@@ -13,7 +13,6 @@
 #include "game/core/Consts.h"
 #include "game/core/ResMgr.h"
 #include "game/persistence/DbMgr.h"
-#include "game/persistence/SimpleStorage.h"
 #include "game/screens/CountryFlags.h"
 #include "game/screens/SettingMain.h"
 
@@ -22,10 +21,7 @@ namespace Varnok {
 namespace {
 constexpr float kCellW = 215, kCellH = 160;  // one grid cell, reference pixels
 
-std::string ConfirmedFlag() {
-  std::string c = DbMgr::Instance().ReadMyCountry();
-  return c.size() >= 2 ? c.substr(1, c.size() - 2) : c;
-}
+std::string ConfirmedFlag() { return DbMgr::Instance().MyCountry(); }
 }  // namespace
 
 ModifyCountryUI::ModifyCountryUI() : BaseUI(EnumsUI::ModifyCountryUI) {}
@@ -127,7 +123,7 @@ void ModifyCountryUI::Pick(eng::Node* entry) {
 }
 
 void ModifyCountryUI::ClickConfirm() {
-  SimpleStorage::Instance().SetString(prefName::country, "'" + chosen + "'");
+  DbMgr::Instance().SetMyCountry(chosen);
   DbMgr::Instance().UpdateMyInfoIntoRobot();
   chosenBg = lastBg;
   if (settingMain) settingMain->UpdateCountry();

@@ -180,6 +180,44 @@ TEST(SqliteHelper, BoundTextIsStoredExactlyAndNeverRunAsSql) {
   EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), std::vector<std::string>{std::to_string(3 + names.size())});
 }
 
+// Values reach SQLite bound, never spliced: each literal is stored as SQLite itself reads that
+// literal (so files stay as earlier builds wrote them), and a value that is not a literal is
+// refused before anything runs.
+TEST(SqliteHelper, LiteralsAreBoundAsTheValuesTheyStandFor) {
+  HelperFixture f;
+  f.helper->CreateTable("V", {"ID", "X"}, {"INT", ""}, {"", ""});  // X has no type: it keeps what it gets
+  const char* literals[] = {"7", "-3", "+4", "0", "9223372036854775807", "99999999999999999999", "2.5", "1e3",
+                            ".5", "'flag (218)'", "'O''Brien'", "''", "'a;b'", "'5'", "NULL", "null"};
+  int id = 0;
+  for (const char* lit : literals) {
+    SCOPED_TRACE(lit);
+    f.helper->InsertInto("V", {std::to_string(++id), lit});
+    EXPECT_EQ(f.helper->LastSql(), "INSERT INTO V VALUES (" + std::to_string(id) + ", " + lit + ")");
+    EXPECT_EQ(f.Rows("SELECT typeof(X), quote(X) FROM V WHERE ID = " + std::to_string(id)),
+              f.Rows(std::string("SELECT typeof(") + lit + "), quote(" + lit + ")"));
+  }
+  // Typed columns convert a bound value as they convert the literal.
+  f.helper->InsertInto("T", {"'4'", "5", "'6'"});
+  EXPECT_EQ(f.Rows("SELECT typeof(ID), typeof(NAME), typeof(LV) FROM T WHERE ID = 4"),
+            std::vector<std::string>{"integer|text|integer"});
+
+  const char* notValues[] = {"1 OR 1=1", "(SELECT 1)", "1; DROP TABLE T", "ID", "'a'||'b'", "'it's'", "'open", "",
+                             "1e", "--1", "0x10"};
+  for (const char* v : notValues) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW(f.helper->ExistItem("T", "ID", v), SqlError);
+    EXPECT_THROW(f.helper->ReadRankInfoDesc(v, "T", "LV"), SqlError);
+    EXPECT_THROW(f.helper->UpdateInfo("T", "1", {"LV"}, {v}), SqlError);
+  }
+  EXPECT_EQ(f.Rows("SELECT * FROM T WHERE ID < 4 ORDER BY ID"),
+            (std::vector<std::string>{"1|a|5", "2|b|5", "3|c|3"}));
+  // A table's name is a value too: a quote in it finds no table instead of breaking the statement.
+  auto r = f.helper->ExistTable("T' OR '1'='1");
+  ASSERT_TRUE(r && r->Read());
+  EXPECT_EQ(r->GetInt64(0), 0);
+  EXPECT_EQ(f.helper->LastSql(), "SELECT count(*) FROM sqlite_master WHERE type= 'table' AND name= 'T'' OR ''1''=''1'");
+}
+
 TEST(SqliteHelper, ConnectionLifecycleAndItsLogLines) {
   DebugLogOn debug;  // the routine lines looked at here are debug lines
   TempDir data;
