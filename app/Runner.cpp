@@ -171,33 +171,171 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-const std::vector<OptionHelp>& OptionHelpRows() {
-  static const std::vector<OptionHelp> rows = {
-      {"--headless", "", "no window, GPU or sound device; fixed 1/60 s frames as fast as the CPU allows"},
-      {"--data-dir", "DIR", "where the database and the preference store live"},
-      {"--seed", "N", "every random draw reproducible"},
-      {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the local clock starts there and advances with the frames"},
-      {"--script", "FILE|-", "script commands to run, one a line"},
-      {"--dump-state", "FILE|-", "a JSON snapshot at the end and at each dump"},
-      {"--seconds", "S", "run S seconds of game time (with a script, at least until it ends)"},
-      {"--assets", "DIR", "an extra content folder, searched first"},
-      {"--ads", "none|reward|cancel", "what the stand-in advertising service does"},
-      {"--share", "share|copy|cancel|fail", "headless: what becomes of a text offered for sharing (default share)"},
-      {"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
-      {"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
-      {"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
-      {"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60, or 30 on a software rasterizer)"},
-      {"--window", "WxH", "the window's size in pixels, e.g. 1080x1920 (default 540x960)"},
-      {"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
-      {"--state", "NAME", "with --view: the animation state its animators play"},
-      {"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
-      {"--shown-screenshot", "FILE.png",
-       "write the picture as the window shows it after --seconds of frames drawn as in play, then exit; "
-       "with --screenshot, that picture drawn whole is written after it"},
-      {"--font", "FILE", "another font file"},
-      {"--version", "", "print the version and exit"},
-      {"--help", "", "print this help and exit"},
+namespace {
+
+// What an option does to the options being read: `value` is its argument ("" for a switch).
+// Returns "" when fine, else the error line.
+using ApplyOption = std::string (*)(RunnerOptions& o, Request& request, const std::string& value);
+
+// One option of the command line: its --help row, another spelling, and what it does.
+struct OptionSpec {
+  OptionHelp help;
+  ApplyOption apply;
+  const char* alias = nullptr;
+};
+
+// A file to write or read, or "-" for the standard stream; never an empty text or a folder.
+std::string FileOrDash(const char* option, const std::string& path) {
+  std::error_code ec;  // a name too long to look up is no folder either; opening it says why
+  if (path.empty() || (path != "-" && fs::is_directory(path, ec)))
+    return std::string("option ") + option + " needs a file or -, not \"" + path + "\"";
+  return "";
+}
+
+// Every option, in the order --help lists them: the one list the parser and the help are made of.
+const std::vector<OptionSpec>& Options() {
+  static const std::vector<OptionSpec> options = {
+      {{"--headless", "", "no window, GPU or sound device; fixed 1/60 s frames as fast as the CPU allows"},
+       [](RunnerOptions& o, Request&, const std::string&) -> std::string {
+         o.headless = true;
+         return "";
+       }},
+      {{"--data-dir", "DIR", "where the database and the preference store live"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.dataDir = v;
+         return v.empty() ? "option --data-dir needs a folder, not an empty text" : "";
+       }},
+      {{"--seed", "N", "every random draw reproducible"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         uint64_t n = 0;
+         if (!ParseSeed(v, n)) return "option --seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
+         o.seed = n;
+         return "";
+       }},
+      {{"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the local clock starts there and advances with the frames"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.clock = ParseClock(v);
+         return o.clock ? "" : "option --clock needs \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"";
+       }},
+      {{"--script", "FILE|-", "script commands to run, one a line"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.scriptPath = v;
+         return FileOrDash("--script", v);
+       }},
+      {{"--dump-state", "FILE|-", "a JSON snapshot at the end and at each dump"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.dumpStatePath = v;
+         return FileOrDash("--dump-state", v);
+       }},
+      {{"--seconds", "S", "run S seconds of game time (with a script, at least until it ends)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         double s;
+         if (!ParseSeconds(v, s)) return "option --seconds needs a number of seconds from 0 to 1000000, not \"" + v + "\"";
+         o.seconds = s;
+         return "";
+       }},
+      {{"--assets", "DIR", "an extra content folder, searched first"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         std::error_code ec;
+         if (!fs::is_directory(v, ec)) return "option --assets needs a content folder; \"" + ShownPath(v) + "\" is not one";
+         o.extraAssetRoots.push_back(v);
+         return "";
+       }},
+      {{"--ads", "none|reward|cancel", "what the stand-in advertising service does"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.ads = v;
+         return eng::ParseAdsMode(v) ? "" : "option --ads needs none, reward or cancel, not \"" + v + "\"";
+       }},
+      {{"--share", "share|copy|cancel|fail", "headless: what becomes of a text offered for sharing (default share)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.share = v;
+         return eng::ParseShareOutcome(v) ? "" : "option --share needs share, copy, cancel or fail, not \"" + v + "\"";
+       }},
+      {{"--consent", "yes|no|ask", "the answer to the advertising service's privacy dialog for this run"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.consent = v;
+         return eng::ParseConsent(v) ? "" : "option --consent needs yes, no or ask, not \"" + v + "\"";
+       }},
+      {{"--holiday-service", "URL", "the public-holiday lookup's base address (none: no request is made)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.holidayService = v;
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+           return "option --holiday-service needs an http:// or https:// address, not \"" + v + "\"";
+         return "";
+       }},
+      {{"--verify", "", "the loading screen asks for real-name verification (players not yet verified, minors)"},
+       [](RunnerOptions& o, Request&, const std::string&) -> std::string {
+         o.verify = true;
+         return "";
+       }},
+      {{"--fps", "N", "the window's frame-rate cap, 1 to 60 (else the maxFps preference, else 60, or 30 on a software rasterizer)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         char* end = nullptr;
+         long n = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end || n < 1 || n > 60) return "option --fps needs a whole number from 1 to 60, not \"" + v + "\"";
+         o.fps = static_cast<int>(n);
+         return "";
+       }},
+      {{"--window", "WxH", "the window's size in pixels, e.g. 1080x1920 (default 540x960)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.window = ParseWindowSize(v);
+         return o.window ? "" : "option --window needs WIDTHxHEIGHT, each from 100 to 8192 pixels, not \"" + v + "\"";
+       }},
+      {{"--view", "ADDRESS", "look at one template or screen under an orbit camera"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.view = v;
+         return "";
+       }},
+      {{"--state", "NAME", "with --view: the animation state its animators play"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.viewState = v;
+         return "";
+       }},
+      {{"--screenshot", "FILE.png", "write the picture after --seconds and exit (needs a window)"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.screenshotPath = v;
+         return "";
+       }},
+      {{"--shown-screenshot", "FILE.png",
+        "write the picture as the window shows it after --seconds of frames drawn as in play, then exit; "
+        "with --screenshot, that picture drawn whole is written after it"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.shownPath = v;
+         return "";
+       }},
+      {{"--font", "FILE", "another font file"},
+       [](RunnerOptions& o, Request&, const std::string& v) -> std::string {
+         o.fontPath = v;
+         return "";
+       }},
+      {{"--debug-log", "", "also write the routine log lines (each database statement, screens found in the built-in folder)"},
+       [](RunnerOptions&, Request&, const std::string&) -> std::string {
+         eng::SetDebugLogging(true);
+         return "";
+       }},
+      {{"--version", "", "print the version and exit"},
+       [](RunnerOptions&, Request& request, const std::string&) -> std::string {
+         if (request == Request::run) request = Request::version;
+         return "";
+       }},
+      {{"--help", "", "print this help and exit"},
+       [](RunnerOptions&, Request& request, const std::string&) -> std::string {
+         request = Request::help;
+         return "";
+       },
+       "-h"},
   };
+  return options;
+}
+
+}  // namespace
+
+const std::vector<OptionHelp>& OptionHelpRows() {
+  static const std::vector<OptionHelp> rows = [] {
+    std::vector<OptionHelp> out;
+    for (const OptionSpec& spec : Options()) out.push_back(spec.help);
+    return out;
+  }();
   return rows;
 }
 
@@ -227,131 +365,24 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
   request = Request::run;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = "option " + a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--debug-log") {
-      eng::SetDebugLogging(true);
-    } else if (a == "--help" || a == "-h") {
-      request = Request::help;
-    } else if (a == "--version") {
-      if (request == Request::run) request = Request::version;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return std::nullopt;
-      if (o.dataDir.empty()) {
-        error = "option --data-dir needs a folder, not an empty text";
-        return std::nullopt;
-      }
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      uint64_t n = 0;
-      if (!ParseSeed(v, n)) {
-        error = "option --seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.seed = n;
-    } else if (a == "--clock") {
-      if (!value(v)) return std::nullopt;
-      o.clock = ParseClock(v);
-      if (!o.clock) {
-        error = "option --clock needs \"YYYY-MM-DD HH:MM:SS\", not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--script") {
-      if (!value(o.scriptPath)) return std::nullopt;
-      std::error_code ec;  // a name too long to look up is no folder either; opening it says why
-      if (o.scriptPath.empty() || (o.scriptPath != "-" && fs::is_directory(o.scriptPath, ec))) {
-        error = "option --script needs a file or -, not \"" + o.scriptPath + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--dump-state") {
-      if (!value(o.dumpStatePath)) return std::nullopt;
-      std::error_code ec;
-      if (o.dumpStatePath.empty() || (o.dumpStatePath != "-" && fs::is_directory(o.dumpStatePath, ec))) {
-        error = "option --dump-state needs a file or -, not \"" + o.dumpStatePath + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--seconds") {
-      if (!value(v)) return std::nullopt;
-      double s;
-      if (!ParseSeconds(v, s)) {
-        error = "option --seconds needs a number of seconds from 0 to 1000000, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.seconds = s;
-    } else if (a == "--assets") {
-      if (!value(v)) return std::nullopt;
-      std::error_code ec;
-      if (!fs::is_directory(v, ec)) {
-        error = "option --assets needs a content folder; \"" + ShownPath(v) + "\" is not one";
-        return std::nullopt;
-      }
-      o.extraAssetRoots.push_back(v);
-    } else if (a == "--view") {
-      if (!value(o.view)) return std::nullopt;
-    } else if (a == "--state") {
-      if (!value(o.viewState)) return std::nullopt;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshotPath)) return std::nullopt;
-    } else if (a == "--shown-screenshot") {
-      if (!value(o.shownPath)) return std::nullopt;
-    } else if (a == "--font") {
-      if (!value(o.fontPath)) return std::nullopt;
-    } else if (a == "--fps") {
-      if (!value(v)) return std::nullopt;
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 1 || n > 60) {
-        error = "option --fps needs a whole number from 1 to 60, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.fps = static_cast<int>(n);
-    } else if (a == "--window") {
-      if (!value(v)) return std::nullopt;
-      auto size = ParseWindowSize(v);
-      if (!size) {
-        error = "option --window needs WIDTHxHEIGHT, each from 100 to 8192 pixels, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.window = size;
-    } else if (a == "--ads") {
-      if (!value(o.ads)) return std::nullopt;
-      if (!eng::ParseAdsMode(o.ads)) {
-        error = "option --ads needs none, reward or cancel, not \"" + o.ads + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--share") {
-      if (!value(o.share)) return std::nullopt;
-      if (!eng::ParseShareOutcome(o.share)) {
-        error = "option --share needs share, copy, cancel or fail, not \"" + o.share + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--holiday-service") {
-      if (!value(o.holidayService)) return std::nullopt;
-      if (o.holidayService.rfind("http://", 0) != 0 && o.holidayService.rfind("https://", 0) != 0) {
-        error = "option --holiday-service needs an http:// or https:// address, not \"" + o.holidayService + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--verify") {
-      o.verify = true;
-    } else if (a == "--consent") {
-      if (!value(o.consent)) return std::nullopt;
-      if (!eng::ParseConsent(o.consent)) {
-        error = "option --consent needs yes, no or ask, not \"" + o.consent + "\"";
-        return std::nullopt;
-      }
-    } else {
+    const std::vector<OptionSpec>& options = Options();
+    auto spec = std::find_if(options.begin(), options.end(), [&a](const OptionSpec& s) {
+      return a == s.help.name || (s.alias && a == s.alias);
+    });
+    if (spec == options.end()) {
       error = "unknown option " + a;
       return std::nullopt;
     }
+    std::string value;
+    if (*spec->help.argument) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    error = spec->apply(o, request, value);
+    if (!error.empty()) return std::nullopt;
   }
   if ((!o.screenshotPath.empty() || !o.shownPath.empty()) && o.headless) {
     error = std::string("option ") + (o.shownPath.empty() ? "--screenshot" : "--shown-screenshot") +
