@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/Vorbis.h"
+#include "engine/sound/Vorbis.h"
 
 namespace {
 

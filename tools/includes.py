@@ -31,8 +31,9 @@ LAYERS = {
         ["core"],
         ["platform"],
         ["scene"],
-        ["image", "text"],
-        ["assets", "audio"],
+        ["image", "sound", "text"],
+        ["assets"],
+        ["audio"],
         ["render"],
         ["anim"],
         ["ui"],
@@ -65,9 +66,7 @@ COMPOSITION = {
 
 # Folder pairs that may include each other both ways (lower first), each with its reason.
 ACCEPTED_PAIRS = {
-    "engine": {
-        ("assets", "audio"): "the catalogue decodes sounds, the sound source reads the catalogue",
-    },
+    "engine": {},
     "game": {},
 }
 

@@ -8,10 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/Vorbis.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/image/Image.h"
 #include "engine/scene/Template.h"
+#include "engine/sound/Vorbis.h"
+#include "engine/sound/Wav.h"
 
 namespace fs = std::filesystem;
 
@@ -70,47 +72,6 @@ Vec2 ReadVec2(const nlohmann::json& j) {
   auto v = j.get<std::vector<float>>();
   if (v.size() != 2) throw std::runtime_error("expected [x, y]");
   return {v[0], v[1]};
-}
-
-// Width and height from a PNG file's header (the pixels are decoded by the renderer).
-bool PngSize(const std::string& path, int& w, int& h) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char b[24];
-  if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
-  if (b[0] != 0x89 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return false;
-  w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
-  h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
-  return true;
-}
-
-// Format and length of a PCM WAV file.
-bool WavInfo(const std::string& path, AudioClip& clip) {
-  std::ifstream in(path, std::ios::binary);
-  char riff[12];
-  if (!in.read(riff, 12) || std::string(riff, 4) != "RIFF" || std::string(riff + 8, 4) != "WAVE") return false;
-  int bitsPerSample = 16;
-  while (in) {
-    char hdr[8];
-    if (!in.read(hdr, 8)) break;
-    uint32_t size = static_cast<unsigned char>(hdr[4]) | (static_cast<unsigned char>(hdr[5]) << 8) |
-                    (static_cast<unsigned char>(hdr[6]) << 16) | (static_cast<uint32_t>(static_cast<unsigned char>(hdr[7])) << 24);
-    std::string id(hdr, 4);
-    if (id == "fmt ") {
-      std::vector<unsigned char> f(size);
-      in.read(reinterpret_cast<char*>(f.data()), size);
-      if (size < 16) return false;
-      clip.channels = f[2] | (f[3] << 8);
-      clip.sampleRate = f[4] | (f[5] << 8) | (f[6] << 16) | (f[7] << 24);
-      bitsPerSample = f[14] | (f[15] << 8);
-    } else if (id == "data") {
-      if (clip.sampleRate > 0 && clip.channels > 0)
-        clip.length = static_cast<double>(size) / (clip.sampleRate * clip.channels * (bitsPerSample / 8));
-      return clip.sampleRate > 0;
-    } else {
-      in.seekg(size + (size & 1), std::ios::cur);
-    }
-  }
-  return false;
 }
 
 // The templates of a cache that somebody still holds.
@@ -254,7 +215,8 @@ std::shared_ptr<Sprite> AssetCatalogue::LoadSprite(const std::string& address, L
   s->name = address;
   s->file = path;
   s->texture = address;
-  if (!PngSize(path, s->width, s->height)) throw std::runtime_error("sprite " + path + ": not a PNG image");
+  std::string why;
+  if (!ReadImageSize(path, s->width, s->height, why)) throw std::runtime_error("sprite " + path + ": not a PNG image");
   if (auto cell = sheetCells_.find(address); cell != sheetCells_.end()) {
     const SheetCell& c = cell->second;
     if (c.x < 0 || c.y < 0 || c.x + c.w > s->width || c.y + c.h > s->height)
@@ -301,8 +263,14 @@ std::shared_ptr<AudioClip> AssetCatalogue::LoadAudioClip(const std::string& addr
     c->sampleRate = v.sampleRate();
     c->channels = v.channels();
     c->length = v.seconds();
-  } else if (!WavInfo(path, *c)) {
-    throw std::runtime_error("audio clip " + path + ": not a PCM WAV file");
+  } else {
+    WavFormat f;
+    std::string error;
+    if (!ReadWavFormat(path, f, error) || f.sampleRate <= 0 || f.channels <= 0)
+      throw std::runtime_error("audio clip " + path + ": not a PCM WAV file");
+    c->sampleRate = f.sampleRate;
+    c->channels = f.channels;
+    c->length = f.seconds();
   }
   clips_[address] = c;
   return c;

@@ -41,9 +41,9 @@
 #endif
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/Vorbis.h"
-#include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "engine/sound/Vorbis.h"
+#include "engine/sound/Wav.h"
 
 namespace eng {
 

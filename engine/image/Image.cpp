@@ -42,6 +42,15 @@ bool LoadImage(const std::string& path, Bitmap& out, std::string& error) {
   return true;
 }
 
+bool ReadImageSize(const std::string& path, int& width, int& height, std::string& error) {
+  int channels = 0;
+  if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+    error = "cannot read image " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    return false;
+  }
+  return true;
+}
+
 bool WritePng(const std::string& path, const Bitmap& img, std::string& error) {
   if (img.width <= 0 || img.height <= 0 || img.pixels.size() < static_cast<size_t>(img.width) * img.height * 4) {
     error = "no picture to write to " + path;

@@ -15,6 +15,8 @@ struct Bitmap {
 };
 
 bool LoadImage(const std::string& path, Bitmap& out, std::string& error);
+// The picture's size from its file's header, without decoding its pixels.
+bool ReadImageSize(const std::string& path, int& width, int& height, std::string& error);
 bool WritePng(const std::string& path, const Bitmap& img, std::string& error);
 
 }  // namespace eng

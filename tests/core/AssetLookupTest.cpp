@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "engine/assets/AssetCatalogue.h"
-#include "engine/audio/Wav.h"
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
+#include "engine/sound/Wav.h"
 #include "support/TestWorld.h"
 #include "game/core/AddrMgr.h"
 #include "game/core/ResMgr.h"
@@ -19,12 +19,13 @@ using testing_support::WorldOptions;
 
 namespace {
 
-// The 24 bytes of a PNG header are all a sprite needs until it is drawn.
+// A PNG's signature and header chunk (8-bit RGBA) are all a sprite needs until it is drawn.
 std::string TinyPng(int w, int h) {
   std::string s = "\x89PNG\r\n\x1a\n";
   s += std::string("\0\0\0\x0dIHDR", 8);
   for (int v : {w, h})
     for (int sh : {24, 16, 8, 0}) s += static_cast<char>((v >> sh) & 0xff);
+  s += std::string("\x08\x06\0\0\0", 5);
   return s;
 }
 

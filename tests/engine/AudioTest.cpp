@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/audio/Audio.h"
-#include "engine/audio/Wav.h"
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
+#include "engine/sound/Wav.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -33,6 +34,38 @@ TEST(Wav, WritesAndReadsPcmAndRejectsOtherFiles) {
   EXPECT_NEAR(back.seconds(), 3.0 / 22050, 1e-9);
   EXPECT_FALSE(ReadWav(dir.Write("bad.wav", "RIFF....WAVEjunk"), back, error));
   EXPECT_FALSE(ReadWav(dir.path() + "/missing.wav", back, error));
+}
+
+// The catalogue reads a clip's format from its header with the same chunk walk the back end
+// decodes with: chunks before the format are skipped, an odd-sized one with its pad byte, and a
+// file cut short is as long as the sound it holds.
+TEST(Wav, TheCatalogueAndTheBackEndReadTheSameHeader) {
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string fmt = u16(1) + u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16);
+  std::string wav = "RIFF" + u32(0) + "WAVE" + "LIST" + u32(3) + "abc" + '\0' + "fmt " + u32(16) + fmt + "data" +
+                    u32(16000) + std::string(8000, '\x01');  // claims a second of sound, holds half
+  TempDir dir;
+  std::string path = dir.Write("catalogue/audio/cut.wav", wav);
+  dir.Write("catalogue/audio/empty.wav", "RIFF" + u32(0) + "WAVE" + "fmt " + u32(16) + fmt);
+  WavFormat f;
+  std::string error;
+  ASSERT_TRUE(ReadWavFormat(path, f, error)) << error;
+  EXPECT_EQ(f.format, 1);
+  EXPECT_EQ(f.dataBytes, 8000u);
+  PcmSound pcm;
+  ASSERT_TRUE(ReadWav(path, pcm, error)) << error;
+  EXPECT_DOUBLE_EQ(pcm.seconds(), 0.5);
+
+  World w(WorldConfig{.assetRoots = {dir.path()}, .dataDir = dir.path()});
+  w.catalogue().InitializeAsync();
+  LoadHandle h;
+  auto clip = w.catalogue().LoadAudioClip("cut", h);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->sampleRate, 8000);
+  EXPECT_EQ(clip->channels, 1);
+  EXPECT_DOUBLE_EQ(clip->length, pcm.seconds());
+  EXPECT_THROW(w.catalogue().LoadAudioClip("empty", h), std::runtime_error);  // no sound data
 }
 
 // Every effect the build synthesises keeps the house rules for sound: shorter than half a second,

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/assets/AssetCatalogue.h"
-#include "engine/audio/Vorbis.h"
 #include "engine/core/World.h"
+#include "engine/sound/Vorbis.h"
 #include "support/TestWorld.h"
 
 using namespace eng;

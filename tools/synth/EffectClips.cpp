@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/audio/Wav.h"
+#include "engine/sound/Wav.h"
 
 namespace {
 

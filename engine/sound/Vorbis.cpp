@@ -1,4 +1,4 @@
-#include "engine/audio/Vorbis.h"
+#include "engine/sound/Vorbis.h"
 
 // The decoder's own code, compiled here once. Where its header is not a system header (a
 // cross-compiler's include path) its warnings are not ours to fix.
