@@ -37,8 +37,8 @@ void LoadLevelBoard(BoardModel& board, int level, int rows, int cols) {
 
 void BlockMgr::GenBlockMap() {
   if (!_blockMap.empty()) throw std::logic_error("GenBlockMap on a board that was not torn down");
-  curLv = DbMgr::Instance().GetCurLv();  // always a level of the table
-  int level = std::stoi(curLv);
+  int level = DbMgr::Instance().CurLevel();  // always a level of the table
+  curLv = std::to_string(level);
   curMap = ObjPool::Instance().PopItem(EnumsPrefab::Level + curLv);
   curMap->SetParent(MapNode::instance()->BlocksNode);
   int rows = static_cast<int>(GetMatrixLen(false)), cols = static_cast<int>(GetMatrixLen(true));
@@ -111,14 +111,15 @@ void BlockMgr::ClearBlockMap() {
 }
 
 void BlockMgr::Restart() {
-  if (!curMap || _blockMap.empty() || DbMgr::Instance().GetCurLv() != curLv) {
+  int stored = DbMgr::Instance().CurLevel();
+  if (!curMap || _blockMap.empty() || std::to_string(stored) != curLv) {
     ClearBlockMap();
     GenBlockMap();
     return;
   }
   // The same level again (a restart after a fall): its board is rebuilt where it stands.
   ResetTilesInPlace(_blockMap);
-  LoadLevelBoard(_board, std::stoi(curLv), _blockMap.rows(), _blockMap.cols());
+  LoadLevelBoard(_board, stored, _blockMap.rows(), _blockMap.cols());
   AttachRecords(_blockMap, _board);
   ArrangeBlockMap();
 }
@@ -131,7 +132,7 @@ void BlockMgr::Next() {
   auto& db = DbMgr::Instance();
   int stored = db.CurLevel();
   if (stored >= LevelConfig::GetMaxLv()) return;
-  int next = std::stoi(curLv) + 1;
+  int next = BoardLevel() + 1;
   // The database holds the level reached first (a paid reward has written it already, with the
   // leaderboard row); the preference follows, and start-up brings it up to the database's after
   // a kill in between. One transaction (none after a paid reward) and one preference save.
@@ -146,8 +147,12 @@ float BlockMgr::GetMatrixLen(bool isCol) {
   auto& inf = InfiniteChanllenge::Instance();
   if (inf.isInInfinite) return static_cast<float>(isCol ? inf.width : inf.height);
   if (curLv.empty()) curLv = "1";
-  return LevelConfig::GetMatrixLen(std::stoi(curLv), isCol);
+  return LevelConfig::GetMatrixLen(BoardLevel(), isCol);
 }
+
+// curLv is only ever written from a level number (GenBlockMap, or "1" before the first board),
+// so its text always reads back as one.
+int BlockMgr::BoardLevel() const { return curLv.empty() ? 0 : std::stoi(curLv); }
 
 float BlockMgr::GetMatrixLen(int lv, bool isCol) { return LevelConfig::GetMatrixLen(lv, isCol); }
 

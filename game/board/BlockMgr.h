@@ -87,6 +87,8 @@ class BlockMgr {
   float size = 1.0f;
   float scale = 1.0f;
   std::string curLv;
+  // The level of the board that is built: curLv as a number; 0 before any (curLv empty).
+  int BoardLevel() const;
   bool isShowBomb = false;
   eng::Node* curMap = nullptr;
   static constexpr const char* curLevel = "curLevel";

@@ -44,8 +44,7 @@ std::string LayoutOf(const BoardModel& board) {
 // The level whose board is built: during the level change, after the next level is reached, the
 // board on show is still the won one.
 int BoardLevel() {
-  const std::string& lv = BlockMgr::Instance().curLv;
-  int level = lv.empty() ? 0 : std::atoi(lv.c_str());
+  int level = BlockMgr::Instance().BoardLevel();
   return level > 0 ? level : DbMgr::Instance().CurLevel();
 }
 
