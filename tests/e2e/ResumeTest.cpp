@@ -47,7 +47,9 @@ Headless Game(const std::string& dataDir, const char* clock) {
 }
 
 // Runs the game with `script` and kills it (SIGKILL) the moment it has written its first
-// snapshot; the script goes on waiting after its "dump", so the game is killed mid-play.
+// snapshot; the script goes on waiting after its "dump", so the game is killed mid-play. A
+// headless game runs many frames before the kill lands: a script whose game would still change
+// pauses it (the settings screen stops game time) right after its dump.
 GameRun RunAndKill(const std::vector<std::string>& args, const std::string& script) {
   TempDir io;
   std::string in = io.Write("stdin.txt", script + "wait 1000\n"), err = io.path() + "/err.txt";
@@ -318,4 +320,47 @@ TEST(Resume, AKillAtAnyFlushNeverLosesAKeptStepNorRevivesTheDead) {
     last = got;
   }
   EXPECT_EQ(last, 3);  // played through, the bomb is kept
+}
+
+// The show-bombs power-up paid for with a video goes on for the seconds it had left, and is not
+// counted again.
+TEST(Resume, BombsShownGoOnForTheSecondsTheyHadLeft) {
+  TempDir data;
+  json before = PlayAndKill(data.path(), kToLevel1 + "tap MainUI/btnShowBomb\nwait 3.1\nswipe up\nwait 1\ndump\n"
+                                                     "tap MainUI/btnPause\n");
+  ASSERT_EQ(before["board"]["showBombs"], true);
+  auto shots = Start(data.path(), kStart + "tap PreviewUI/bg\nwait 0.5\ndump\nwait 10\ndump\n");
+  ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(shots[0]["board"]["showBombs"], true);
+  EXPECT_NE(shots[0]["hud"]["showBomb"]["countdown"], nullptr);
+  EXPECT_EQ(shots[0]["hud"]["showBomb"]["interactable"], false);
+  EXPECT_EQ(shots[0]["missions"][7]["progress"], 1);
+  EXPECT_EQ(shots[1]["board"]["showBombs"], false);
+  EXPECT_EQ(shots[1]["hud"]["showBomb"]["interactable"], true);
+}
+
+// An endless run continued after a death (the video's "继续") is kept with its walked tiles and the
+// tile it died on, which stays marked across a resume.
+TEST(Resume, AContinuedEndlessRunKeepsItsDeathTile) {
+  const char* clock = "2026-03-01 15:00:00";
+  TempDir data;
+  // Seed 3: the second step up from the start (column 10) lands on the bomb at row 1.
+  json before = PlayAndKill(data.path(),
+                            "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnInfinite\nwait 1.5\nswipe up\nwait 1\nswipe up\n"
+                            "wait 3\ntap SummaryUI/defeat/jump\nwait 4\ndump\n",
+                            clock);
+  ASSERT_EQ(before["role"]["pos"], json::parse("[10, -1]"));
+  ASSERT_EQ(before["role"]["alive"], true);
+  const std::string db = data.path() + "/Fernlock.db";
+  auto deathTile = [&db] {
+    auto rows = testing_support::QueryFile(db, "SELECT STATE FROM Run");
+    if (rows.empty()) return std::string("no run");
+    json state = json::parse(rows[0]);
+    return state["tiles"].get<std::string>().substr(1 * 20 + 10, 1);
+  };
+  EXPECT_EQ(deathTile(), "9");  // walked, and died on
+  json after = PlayAndKill(data.path(), kStart + "tap PreviewUI/bg\nwait 1.5\ndump\nswipe right\nwait 1\ndump\n", clock);
+  EXPECT_EQ(after["board"]["endless"], true);
+  EXPECT_EQ(after["board"]["tiles"], before["board"]["tiles"]);
+  EXPECT_EQ(deathTile(), "9");
 }
