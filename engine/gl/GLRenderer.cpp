@@ -248,6 +248,22 @@ void ClearToSky(const RenderFrame& frame) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Calls `draw(first, count)` for each run of consecutive boxes that `reaches` accepts.
+template <class Reaches, class Draw>
+void ForEachRun(const std::vector<Aabb>& boxes, Reaches reaches, Draw draw) {
+  size_t run = 0, count = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    if (reaches(boxes[i])) {
+      if (count == 0) run = i;
+      ++count;
+    } else if (count > 0) {
+      draw(run, count);
+      count = 0;
+    }
+  }
+  if (count > 0) draw(run, count);
+}
+
 bool BoxesMeet(const Aabb& a, const Aabb& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
          a.min.z <= b.max.z && b.min.z <= a.max.z;
@@ -964,17 +980,7 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
     }
     // Of a batch that reaches the part, only the runs of instances that reach it themselves: a
     // character idling on a board redraws its own shadow, not every tile's and rock's.
-    size_t run = 0, count = 0;
-    for (size_t i = 0; i < b.instances.size(); ++i) {
-      if (reaches(b.bounds[i])) {
-        if (count == 0) run = i;
-        ++count;
-      } else if (count > 0) {
-        draw(run, count);
-        count = 0;
-      }
-    }
-    if (count > 0) draw(run, count);
+    ForEachRun(b.bounds, reaches, draw);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -1041,17 +1047,8 @@ void GLRenderer::DrawCanvasMeshes(World& world, const CanvasView& c, const std::
       if (!ScreenRect(vp, box, layerW_, layerH_, r)) return true;
       return InPart({r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1});
     };
-    size_t run = 0, count = 0;
-    for (size_t i = 0; i < b.instances.size(); ++i) {
-      if (reaches(b.bounds[i])) {
-        if (count == 0) run = i;
-        ++count;
-      } else if (count > 0) {
-        DrawRun(world, lit_, b, b.firstInstance + run, count);
-        count = 0;
-      }
-    }
-    if (count > 0) DrawRun(world, lit_, b, b.firstInstance + run, count);
+    ForEachRun(b.bounds, reaches,
+               [&](size_t first, size_t count) { DrawRun(world, lit_, b, b.firstInstance + first, count); });
   }
   Scissor(picture.x, picture.y, picture.width, picture.height);
 }

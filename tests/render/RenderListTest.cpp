@@ -539,21 +539,30 @@ TEST(RenderList, UncoveredCutsOnlyWhatLeavesARectangle) {
   EXPECT_EQ(Uncovered({-10, 10, 40, 60}, occ), (PixelRect{-10, 10, 40, 60}));  // crossed by none whole
 }
 
+// A model on a preview stand far off, which a camera draws into a texture that a canvas shows in
+// a picture 200 units square (100 x 100 pixels), `at` from the middle.
+MeshRenderer* AddPreview(World& w, Vec2 at) {
+  Camera* eye = AddCamera(w, {100, 1, -5});
+  eye->targetTexture = std::make_shared<RenderTexture>();
+  MeshRenderer* model = AddMesh(w, nullptr, "sphere", {100, 1, 0}, {1, 0, 0});
+  Node* root = w.CreateNode("Shop");
+  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  root->AddComponent<RectTransform>();
+  Node* picture = w.CreateNode("picture", root);
+  auto* rt = picture->AddComponent<RectTransform>();
+  rt->SetSizeDelta({200, 200});
+  rt->SetAnchoredPosition(at);
+  picture->AddComponent<RawImage>()->renderTexture = eye->targetTexture;
+  return model;
+}
+
 // What only a camera drawing into a texture sees changes the picture where the UI shows that
 // texture: the texture is drawn again and that rectangle composed, not the whole picture.
 TEST(RenderList, AChangeOnlyAPreviewCameraSeesDamagesItsPictureAlone) {
   TestWorld w;
   AddCamera(*w, {0, 2, -10});
   AddMesh(*w, nullptr, "box", {0, 0, 0}, {0, 1, 0});
-  Camera* eye = AddCamera(*w, {100, 1, -5});  // far off, on the preview stand
-  eye->targetTexture = std::make_shared<RenderTexture>();
-  MeshRenderer* model = AddMesh(*w, nullptr, "sphere", {100, 1, 0}, {1, 0, 0});
-  Node* root = w->CreateNode("Shop");
-  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
-  root->AddComponent<RectTransform>();
-  Node* picture = w->CreateNode("picture", root);
-  picture->AddComponent<RectTransform>()->SetSizeDelta({200, 200});  // 100 x 100 pixels, in the middle
-  picture->AddComponent<RawImage>()->renderTexture = eye->targetTexture;
+  MeshRenderer* model = AddPreview(*w, {0, 0});
 
   RenderListBuilder b;
   RenderFrame f;
@@ -610,17 +619,7 @@ TEST(RenderList, TheDamagesOfSceneAndUiFarApartAreTwoParts) {
   TestWorld w;
   AddCamera(*w, {0, 0, -10});
   MeshRenderer* mover = AddMesh(*w, nullptr, "sphere", {0, 3, 0}, {1, 0, 0});  // high in the picture
-  Camera* eye = AddCamera(*w, {100, 1, -5});
-  eye->targetTexture = std::make_shared<RenderTexture>();
-  MeshRenderer* model = AddMesh(*w, nullptr, "sphere", {100, 1, 0}, {1, 0, 0});
-  Node* root = w->CreateNode("Shop");
-  root->AddComponent<Canvas>()->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
-  root->AddComponent<RectTransform>();
-  Node* picture = w->CreateNode("picture", root);
-  auto* rt = picture->AddComponent<RectTransform>();
-  rt->SetSizeDelta({200, 200});
-  rt->SetAnchoredPosition({0, -700});  // near the bottom
-  picture->AddComponent<RawImage>()->renderTexture = eye->targetTexture;
+  MeshRenderer* model = AddPreview(*w, {0, -700});                                 // near the bottom
 
   RenderListBuilder b;
   RenderFrame f;
