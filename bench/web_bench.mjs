@@ -9,7 +9,8 @@
 //     processes, from /proc), in % of one core, against a page that only clears a WebGL2 canvas
 //     of the same size at every animation frame, measured the same way in the same run,
 //     interleaved: the home screen at rest at device pixel ratio 2, and playing the endless board
-//     (a step every 0.5 s) at ratio 1 with its world frames a second;
+//     (a step every 0.5 s) at ratio 1 with its world frames a second, in all and while the
+//     character or the camera moves; and the GPU process's and the renderer's share of each;
 //   - the frame cost on the endless board, from the page's own timer, while the character walks.
 // The targets: at rest at most half the clearing page; playing at least 30 frames a second and
 // no more CPU than the clearing page; first control within 1.2 s; a second visit under 20 kB;
@@ -107,9 +108,10 @@ if (existsSync(content)) {
 
 // ---- the browser ----
 
-// CPU ticks (user + system) of a process and everything under it.
+// CPU ticks (user + system) of a process and everything under it, in all and by the kind of
+// process (Chromium's --type: the GPU process, the renderer, the utilities; none: the browser).
 function treeTicks(root) {
-  const parent = new Map(), ticks = new Map();
+  const parent = new Map(), ticks = new Map(), kind = new Map();
   for (const p of readdirSync("/proc")) {
     if (!/^\d+$/.test(p)) continue;
     try {
@@ -117,12 +119,18 @@ function treeTicks(root) {
       const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
       parent.set(Number(p), Number(f[1]));
       ticks.set(Number(p), Number(f[11]) + Number(f[12]));
+      const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${p}/cmdline`, "utf8"));
+      kind.set(Number(p), type ? type[1] : "browser");
     } catch {}
   }
-  let sum = 0;
+  const sum = { all: 0 };
   for (const [pid, t] of ticks) {
     for (let q = pid; q > 0; q = parent.get(q) ?? 0) {
-      if (q === root) { sum += t; break; }
+      if (q === root) {
+        sum.all += t;
+        sum[kind.get(pid)] = (sum[kind.get(pid)] || 0) + t;
+        break;
+      }
     }
   }
   return sum;
@@ -144,12 +152,16 @@ async function withBrowser(device, body) {
   }
 }
 // % of one core that the browser's processes used over `seconds`, while `during(end)` works
-// until the time `end` (Date.now()) if given.
-async function cpuOver(pid, seconds, during = null) {
+// until the time `end` (Date.now()) if given; `parts`, if given, gets the share of the GPU
+// process and of the renderer pushed onto its lists.
+async function cpuOver(pid, seconds, during = null, parts = null) {
   const t0 = treeTicks(pid), w0 = Date.now();
   const work = during ? during(w0 + seconds * 1000) : sleep(seconds * 1000);
   await Promise.all([work, sleep(seconds * 1000)]);
-  return ((treeTicks(pid) - t0) / TICKS) / ((Date.now() - w0) / 1000) * 100;
+  const t1 = treeTicks(pid), secs = (Date.now() - w0) / 1000;
+  const share = (k) => (((t1[k] || 0) - (t0[k] || 0)) / TICKS) / secs * 100;
+  if (parts) for (const k of ["gpu-process", "renderer"]) (parts[k] ||= []).push(share(k));
+  return share("all");
 }
 
 async function waitFor(page, probe, arg, seconds = 60) {
@@ -245,13 +257,14 @@ try {
   });
 
   // ---- CPU: at rest and playing, each against the clearing page, interleaved ----
-  const clear2 = [], rest = [], clear1 = [], play = [], fps = [], frameMs = [];
+  const clear2 = [], rest = [], clear1 = [], play = [], fps = [], movingFps = [], frameMs = [];
+  const restParts = {}, playParts = {};
   for (let i = 0; i < runs; i++) {
     clear2.push(await clearingPage(phone, SECONDS));
     rest.push(await withBrowser(phone, async (page, context, pid) => {
       await toHome(page, touchPlayer(page, await context.newCDPSession(page)));
       await sleep(2000);
-      return cpuOver(pid, SECONDS);
+      return cpuOver(pid, SECONDS, null, restParts);
     }));
     clear1.push(await clearingPage(ratio1, SECONDS));
     play.push(await withBrowser(ratio1, async (page, context, pid) => {
@@ -261,7 +274,7 @@ try {
       await waitFor(page, () => window.fernlock.state().board.endless, null, 20);
       await sleep(2000);
       let k = 0;
-      const f0 = await page.evaluate(() => window.fernlock.timing().frames), t0 = Date.now();
+      const f0 = await page.evaluate(() => window.fernlock.timing()), t0 = Date.now();
       const cpu = await cpuOver(pid, SECONDS, async (end) => {
         while (Date.now() < end - 400) {
           const at = Date.now();
@@ -269,9 +282,10 @@ try {
           frameMs.push((await page.evaluate(() => window.fernlock.timing())).lastFrameMs);
           await sleep(Math.max(0, 500 - (Date.now() - at)));
         }
-      });
-      const f1 = await page.evaluate(() => window.fernlock.timing().frames);
-      fps.push((f1 - f0) / ((Date.now() - t0) / 1000));
+      }, playParts);
+      const f1 = await page.evaluate(() => window.fernlock.timing());
+      fps.push((f1.frames - f0.frames) / ((Date.now() - t0) / 1000));
+      movingFps.push((f1.movingFrames - f0.movingFrames) / (f1.movingSeconds - f0.movingSeconds));
       await sleep(600);
       return cpu;
     }));
@@ -279,10 +293,15 @@ try {
   const ratio = (a, b) => median(a.map((x, i) => x / b[i]));
   console.log(`CPU, all of the browser's processes, % of one core, ${runs} interleaved runs of ${SECONDS} s:`);
   console.log(`  clearing page, ratio 2:        ${line(clear2, " %")}`);
-  console.log(`  home screen at rest, ratio 2:  ${line(rest, " %")}; ${ratio(rest, clear2).toFixed(2)} x the clearing page (target 0.5 x)`);
+  const of = (parts) => `GPU process ${median(parts["gpu-process"]).toFixed(0)} %, renderer ${median(parts.renderer).toFixed(0)} %`;
+  const ratios = (a, b) => a.map((x, i) => (x / b[i]).toFixed(2)).join(", ");
+  console.log(`  home screen at rest, ratio 2:  ${line(rest, " %")} (${of(restParts)}); ` +
+              `${ratio(rest, clear2).toFixed(2)} x the clearing page (${ratios(rest, clear2)}; target 0.5 x)`);
   console.log(`  clearing page, ratio 1:        ${line(clear1, " %")}`);
-  console.log(`  endless board, a step every 0.5 s, ratio 1: ${line(play, " %")}; ${ratio(play, clear1).toFixed(2)} x the clearing page (target 1 x); ` +
-              `world frames a second ${line(fps, "", 1)} (target 30)`);
+  console.log(`  endless board, a step every 0.5 s, ratio 1: ${line(play, " %")} (${of(playParts)}); ` +
+              `${ratio(play, clear1).toFixed(2)} x the clearing page (${ratios(play, clear1)}; target 1 x)`);
+  console.log(`  world frames a second there: ${line(fps, "", 1)} in all, the idle between steps included; ` +
+              `${line(movingFps, "", 1)} while the character or the camera moves (target 30)`);
   console.log(`endless board frame on the page's timer: median ${median(frameMs).toFixed(2)} ms, slowest ` +
               `${Math.max(...frameMs).toFixed(2)} ms (${frameMs.length} samples while walking)`);
 } finally {

@@ -193,7 +193,8 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_tile(int row, int col) {
 }
 
 // The frame cost on the page's own timer (the last frame and the running average, ms), the world
-// frames drawn and those that found nothing to draw, whether the rasterizer is a software one,
+// frames drawn and those that found nothing to draw, those that came at the moving pace and the
+// seconds they took, whether the rasterizer is a software one,
 // game time and whether the page is hidden, the copies of the saves made to IndexedDB, and the
 // glyphs the browser's fonts drew.
 EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
@@ -206,6 +207,8 @@ EMSCRIPTEN_KEEPALIVE const char* fernlock_timing() {
                  {"averageFrameMs", g.front->averageFrameMs()},
                  {"drawn", g.front->framesDrawn()},
                  {"skipped", g.front->framesSkipped()},
+                 {"movingFrames", g.front->movingFrames()},
+                 {"movingSeconds", g.front->movingSeconds()},
                  {"software", g.front->software()},
                  {"storageSyncs", eng::WebStorage::syncsDone()},
                  {"storagePending", eng::WebStorage::changesPending()},

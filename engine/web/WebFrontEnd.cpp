@@ -23,13 +23,20 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 // A looping animation alone (an idle) is drawn at this rate, and at kSoftwareAmbientFps on a
-// software rasterizer. There every frame the page shows costs the browser's processes some 30 ms
-// of CPU time whatever little changed (the browser composes the whole page again on the CPU):
-// the idle at 15 frames a second cost the tab at rest 0.6 of a page that only clears its canvas
-// at every animation frame, at 10 about 0.45 (bench/web_bench.mjs).
+// software rasterizer. There every frame the page shows costs the browser's processes some 15 to
+// 30 ms of CPU time whatever little changed (the browser composes the whole page again on the
+// CPU, and the rasterizer's threads wake for it): the tab at rest costs in proportion to the
+// frames it shows, 34 % of a core at 10 a second, 26 % at 7.5 and 20 % at 6, against some 60 % for
+// a page that only clears its canvas at every animation frame (bench/web_bench.mjs). 7.5 is every
+// eighth refresh of a 60 Hz display.
 constexpr double kAmbientFps = 30;
-constexpr double kSoftwareAmbientFps = 10;
+constexpr double kSoftwareAmbientFps = 7.5;
 constexpr double kSoftwareFps = 30;  // the most world frames a second on a software rasterizer
+// The most canvas pixels per CSS pixel on a software rasterizer, where every pixel drawn costs CPU
+// time: a phone of ratio 3 gets the picture of ratio 2 (still sharp text), drawn for half the
+// pixels; at rest on the home screen (the idle at 10 a second) that cost 29 % of a core instead
+// of 36 %.
+constexpr double kSoftwareMostRatio = 2;
 constexpr double kLongestRest = 0.25;  // even at rest the world ticks this often, cheaply
 constexpr double kLongestStep = 0.25;  // a tab that slept does not leap further ahead
 constexpr double kSlack = 0.004;       // animation frames come at about the display's rate
@@ -225,6 +232,9 @@ struct WebFrontEnd::Impl {
   double last = -1, nextFrameAt = 0;
   double lastMs = 0, averageMs = 0;
   uint64_t drawn = 0, skipped = 0;  // world frames that drew and that found nothing changed
+  bool busy = false;  // the last frame found something moving: the next comes at the moving pace
+  uint64_t movingFrames = 0;  // world frames that came at that pace, and the time they took
+  double movingSeconds = 0;
   bool hidden = false;
   std::function<void(double)> loop;  // the page's frame, run on its animation frames
 
@@ -251,6 +261,7 @@ struct WebFrontEnd::Impl {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     ratio = std::max(0.5, emscripten_get_device_pixel_ratio());
+    if (renderer->software()) ratio = std::min(ratio, kSoftwareMostRatio);
     int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     if (w != fbW || h != fbH) {
@@ -508,14 +519,21 @@ void WebFrontEnd::Frame(World& world, double now) {
   // timed job falls due, or a looping animation's lower rate asks for a picture.
   if (now + kSlack < s->nextFrameAt && !s->gotEvent && !s->forceDraw) return;
   if (s->last < 0) s->last = now;
+  const double since = now - s->last;
   double started = emscripten_get_now();
-  world.Frame(static_cast<float>(std::clamp(now - s->last, 0.0, kLongestStep)));
+  world.Frame(static_cast<float>(std::clamp(since, 0.0, kLongestStep)));
   s->last = now;
   s->lastMs = emscripten_get_now() - started;
   s->averageMs = s->averageMs == 0 ? s->lastMs : s->averageMs * 0.95 + s->lastMs * 0.05;
   const FrameActivity& a = world.activity();
   const bool busy = a.moving() || s->pointer.held() || (s->drewChange && !a.ambient());
   const bool resting = !busy && !s->drewChange;
+  // A frame asked for at the moving pace: the rate of those is the smoothness of what moves.
+  if (s->busy) {
+    ++s->movingFrames;
+    s->movingSeconds += since;
+  }
+  s->busy = busy;
   // On a software rasterizer moving pictures come at most 30 times a second, as in the desktop's
   // window there: every frame's pixels cost CPU time.
   const bool software = s->renderer->software();
@@ -537,6 +555,8 @@ Vec2 WebFrontEnd::PageFromPicture(Vec2 p) const {
 double WebFrontEnd::lastFrameMs() const { return impl_->lastMs; }
 uint64_t WebFrontEnd::framesDrawn() const { return impl_->drawn; }
 uint64_t WebFrontEnd::framesSkipped() const { return impl_->skipped; }
+uint64_t WebFrontEnd::movingFrames() const { return impl_->movingFrames; }
+double WebFrontEnd::movingSeconds() const { return impl_->movingSeconds; }
 bool WebFrontEnd::software() const { return impl_->renderer && impl_->renderer->software(); }
 double WebFrontEnd::averageFrameMs() const { return impl_->averageMs; }
 

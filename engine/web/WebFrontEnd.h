@@ -78,6 +78,11 @@ class WebFrontEnd {
   // World frames that drew the picture, and those that found nothing changed and drew nothing.
   uint64_t framesDrawn() const;
   uint64_t framesSkipped() const;
+  // World frames that came at the moving pace (each after a frame in which something moved or a
+  // finger was down), and the seconds from the frame before each to it: their rate is how smooth
+  // what moves looks, whatever the idle's lower rate between moves.
+  uint64_t movingFrames() const;
+  double movingSeconds() const;
   // Drawing on a rasterizer that runs on the CPU (the cheaper pictures apply).
   bool software() const;
 

@@ -7,6 +7,8 @@
 //     copied; shown again, the game goes on from where it was.
 //  4. Other shapes: a tablet's 768 x 1024 has no black rows either, and a phone held sideways
 //     shows the portrait picture centred on sky colour with the hint to turn the phone.
+//  5. A phone of pixel ratio 3 gets a canvas of ratio 2 on the software rasterizer, and its taps
+//     still land on the controls under the finger.
 //
 // node phone_test.mjs SITE_FOLDER OUT_FOLDER PACKAGES_FOLDER
 import { writeFileSync } from "node:fs";
@@ -183,6 +185,22 @@ try {
   const hint = await sideways.page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
   check(hint !== "none", `held sideways, the page asks for the phone to be turned (${hint})`);
   await sideways.context.close();
+
+  // ---- 5. ratio 3 ----
+  const sharp = await openPhone({ ...phone, deviceScaleFactor: 3 });
+  await sharp.page.goto(url);
+  await waitFor(sharp.page, "the privacy dialog", () => window.fernlock && window.fernlock.where("AdPrivacy/panel/agree"), null, 60);
+  const size = await sharp.page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return { width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight] };
+  });
+  check(size.width === size.css[0] * 2 && size.height === size.css[1] * 2,
+        `at ratio 3 the software rasterizer draws a canvas of ratio 2 (${size.width} x ${size.height} for ${size.css.join(" x ")} CSS pixels)`);
+  await sharp.player.tap("AdPrivacy/panel/agree");
+  const agreed = await waitFor(sharp.page, "the privacy answer", () => window.fernlock.state().ads.consent === "granted", null, 10)
+    .then(() => true, () => false);
+  check(agreed, "at ratio 3 a tap lands on the privacy dialog's agree button");
+  await sharp.context.close();
 } finally {
   await browser.close();
   server.close();
