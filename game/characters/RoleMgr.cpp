@@ -99,7 +99,7 @@ void RoleMgr::RoleMoveY(bool isUp, Role* role) { TryStep(role, isUp ? roleDir::u
 void RoleMgr::TryStep(Role* role, roleDir dir) {
   if (role->isAnim) return;
   StepOutcome step = BlockMgr::Instance().Board().Decide(role->pos, dir);
-  if (step.result != StepResult::refused) StepSequence(role, dir, step);
+  if (step.result != StepResult::refused && CheckCanMove(step.to.col, step.to.row, role)) StepSequence(role, dir, step);
 }
 
 void RoleMgr::StepSequence(Role* role, roleDir dir, const StepOutcome& step) {
@@ -143,12 +143,26 @@ void RoleMgr::BeforeMove(Role* role) {
 void RoleMgr::AfterMove(Role* role, const StepOutcome& step) {
   role->AfterWrapNode();
   if (step.result == StepResult::arrived) {
-    AfterArrive(role);
+    CheckArrive(role, step.to.col, step.to.row);
     return;
   }
   // The surroundings are refreshed even when the character has just died.
-  if (step.result == StepResult::bombed) AfterBombed(role, BlockMgr::Instance().GetBlock(step.to));
+  if (step.result == StepResult::bombed) CheckRoleBombed(role, step.to.col, step.to.row);
   BlockMgr::Instance().UpdateSurroundBlocks(step.to);
+}
+
+bool RoleMgr::CheckCanMove(int x, int y, Role* role) {
+  return !role->isAnim && BlockMgr::Instance().Board().CanEnter(Cell{x, y});
+}
+
+void RoleMgr::CheckRoleBombed(Role* role, int x, int y) {
+  const BoardModel& board = BlockMgr::Instance().Board();
+  Cell at{x, y};
+  if (board.IsBomb(at) && !board.IsFlagged(at)) AfterBombed(role, BlockMgr::Instance().GetBlock(at));
+}
+
+void RoleMgr::CheckArrive(Role* role, int /*x*/, int y) {
+  if (y == BlockMgr::Instance().Board().rows()) AfterArrive(role);
 }
 
 namespace {

@@ -46,6 +46,12 @@ class RoleMgr : public BoardPlayer {
   void BeforeMove(Role* role);
   // The step's end: acts on the outcome decided when it began.
   void AfterMove(Role* role, const StepOutcome& step);
+  // The rules of a step, read from the board on show: a cell may be entered when it holds no
+  // rock and no step is under way; a character standing on an unflagged bomb dies; one on the
+  // goal line (row `rows`) has arrived.
+  bool CheckCanMove(int x, int y, Role* role);
+  void CheckRoleBombed(Role* role, int x, int y);
+  void CheckArrive(Role* role, int x, int y);
   void AfterBombed(Role* role, Block* block);
   void AfterArrive(Role* role);
   void ChangeRole(Role* targetRole, bool isInsertDB);
