@@ -19,6 +19,7 @@
 #include "game/core/ObjPool.h"
 #include "game/persistence/SimpleStorage.h"
 #include "support/BoardFixture.h"
+#include "support/Contrast.h"
 
 using namespace Varnok;
 using testing_support::BoardFixture;
@@ -26,7 +27,7 @@ using testing_support::BoardLevel;
 
 namespace {
 
-int Shown(int r, int c) { return BlockMgr::Instance().GetBlock(r, c)->ShownNumber(); }
+using testing_support::Shown;
 
 TEST(BoardTest, SingleBombTileCountsItselfFromTheStartLine) {
   BoardFixture f({{{"*"}}});
@@ -74,15 +75,8 @@ TEST(BoardTest, DigitsAreReplacedOnlyWhenTheCountChanges) {
 }
 
 namespace contrast {
-double Lin(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double Luminance(uint32_t rgb) {
-  return 0.2126 * Lin(((rgb >> 16) & 255) / 255.0) + 0.7152 * Lin(((rgb >> 8) & 255) / 255.0) +
-         0.0722 * Lin((rgb & 255) / 255.0);
-}
-double Ratio(uint32_t a, uint32_t b) {
-  double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Luminance(uint32_t rgb) { return testing_support::RelativeLuminance(rgb); }
+double Ratio(uint32_t a, uint32_t b) { return testing_support::ContrastRatio(Luminance(a), Luminance(b)); }
 uint32_t Over(const uint8_t* p, uint32_t under) {
   double a = p[3] / 255.0;
   auto mix = [&](int i, int shift) {

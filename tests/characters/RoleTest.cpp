@@ -22,6 +22,7 @@
 #include "game/Game.h"
 #include "game/controls/PanelExt.h"
 #include "support/BoardFixture.h"
+#include "support/Touches.h"
 
 using namespace Varnok;
 using testing_support::BoardFixture;
@@ -340,13 +341,7 @@ TEST(RoleTest, ACharacterInAListPanelAnswersPressAndRelease) {
 namespace {
 
 // A finger on the screen, frame by frame, as the touch screen reports it.
-void Finger(Play& p, eng::TouchPhase phase, eng::Vec2 at) {
-  eng::Touch t;
-  t.phase = phase;
-  t.position = at;
-  p.world().input().SetTouches({t});
-  p.world().Frame(1 / 60.f);
-}
+void Finger(Play& p, eng::TouchPhase phase, eng::Vec2 at) { testing_support::Finger(p.world(), phase, at); }
 
 TEST(CameraMgrTest, SwipesReachTheCharacterOnlyWithThePlayScreensOpen) {
   Play p({{{"...", "...", "..."}}});

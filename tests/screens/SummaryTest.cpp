@@ -20,6 +20,7 @@
 #include "game/persistence/DbMgr.h"
 #include "game/progression/MissionMgr.h"
 #include "game/screens/SummaryUI.h"
+#include "support/BoardFixture.h"
 #include "support/TestWorld.h"
 
 using namespace Varnok;
@@ -72,7 +73,7 @@ struct Game {
   TestWorld w;
 };
 
-int Shown(int r, int c) { return BlockMgr::Instance().GetBlock(r, c)->ShownNumber(); }
+using testing_support::Shown;
 
 // The day's progress of one mission, by its index.
 int Progress(int index) {

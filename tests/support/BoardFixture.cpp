@@ -4,9 +4,13 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "game/Game.h"
+#include "game/board/Block.h"
+#include "game/board/BlockMgr.h"
 #include "game/core/MapNode.h"
 
 namespace testing_support {
+
+int Shown(int row, int col) { return Varnok::BlockMgr::Instance().GetBlock(row, col)->ShownNumber(); }
 
 BoardFixture::BoardFixture(const std::vector<BoardLevel>& levels, uint64_t seed) {
   nlohmann::json table = {{"levels", nlohmann::json::array()}};

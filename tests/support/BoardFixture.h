@@ -14,6 +14,9 @@ struct BoardLevel {
   int tools = 1;
 };
 
+// The digit the tile at `row`, `col` of the board on show shows (-1: none).
+int Shown(int row, int col);
+
 class BoardFixture {
  public:
   explicit BoardFixture(const std::vector<BoardLevel>& levels, uint64_t seed = 7);

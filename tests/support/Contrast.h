@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace testing_support {
 
@@ -10,6 +11,11 @@ namespace testing_support {
 inline double RelativeLuminance(double r, double g, double b) {
   auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+// The same for a colour packed as 0xRRGGBB.
+inline double RelativeLuminance(uint32_t rgb) {
+  return RelativeLuminance(((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
 }
 
 // The contrast ratio of two relative luminances.
