@@ -53,16 +53,16 @@ Result AimDrag(Runner& r, const ScriptLine& l, const char* command, DragPath& pa
   eng::Node* hud = nullptr;
   for (auto& e : ui.OpenScreens())
     if (e.name == EnumsUI::MainUI) hud = e.node;
-  if (!hud) return Runner::CommandError{2, name + ": the HUD (MainUI) is not open"};
+  if (!hud) return Runner::CommandError{kExitBadInput, name + ": the HUD (MainUI) is not open"};
   DragExt* icon = hud->GetComponentInChildren<DragExt>();
   auto* rt = icon ? icon->node()->GetComponent<eng::RectTransform>() : nullptr;
-  if (!rt) return Runner::CommandError{2, name + ": the HUD has no flag icon"};
+  if (!rt) return Runner::CommandError{kExitBadInput, name + ": the HUD has no flag icon"};
   path.tile = BlockMgr::Instance().GetBlock(row, col);
   if (!path.tile)
-    return Runner::CommandError{2, name + ": the board has no tile at row " + std::to_string(row) + ", column " +
+    return Runner::CommandError{kExitBadInput, name + ": the board has no tile at row " + std::to_string(row) + ", column " +
                                        std::to_string(col)};
   CameraMgr* cam = CameraMgr::Instance();
-  if (!cam || !cam->camera()) return Runner::CommandError{2, name + ": there is no main camera"};
+  if (!cam || !cam->camera()) return Runner::CommandError{kExitBadInput, name + ": there is no main camera"};
   eng::Vec2 size = r.world().input().screenSize();
   eng::Mat4 vp = cam->camera()->ProjectionMatrix(size.x / size.y) * cam->camera()->ViewMatrix();
   eng::Vec3 ndc = vp.MultiplyPoint(path.tile->GetTransform()->position());
@@ -91,7 +91,7 @@ Result DragFlag(Runner& r, const ScriptLine& l) {
   // The game refuses a drop it does not allow (a tile out of reach, no flags left) without a
   // word; the script is told, as a tap on a covered control is.
   if (flaggedBefore || !tile->IsFlag())
-    return Runner::CommandError{2, "drag-flag " + std::to_string(path.row) + " " + std::to_string(path.col) +
+    return Runner::CommandError{kExitBadInput, "drag-flag " + std::to_string(path.row) + " " + std::to_string(path.col) +
                                        ": the flag was not placed (the tile is out of reach, flagged or"
                                        " taken, or no flags are left)"};
   return std::nullopt;

@@ -414,7 +414,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
       "dump",
       [](Runner& r, const ScriptLine&) -> Result {
         std::string why;
-        if (!r.WriteDump(why)) return CommandError{2, why};
+        if (!r.WriteDump(why)) return CommandError{kExitBadInput, why};
         return std::nullopt;
       },
       [](const ScriptLine& l) -> std::string { return l.rest.empty() ? "" : "dump takes no arguments"; });
@@ -458,7 +458,7 @@ Runner::Runner(RunnerOptions options) : opt_(std::move(options)) {
     } catch (const std::exception&) {
       // no such key, or not a valid pointer: reported as "nothing"
     }
-    return CommandError{1, "expect " + ptr + ": wanted " + want.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+    return CommandError{kExitFailed, "expect " + ptr + ": wanted " + want.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                                ", got " + got};
   },
   [](const ScriptLine& l) -> std::string {
@@ -583,7 +583,7 @@ int Runner::Run() {
   std::string error;
   if (!LoadScript(error)) {
     std::cerr << Printable(error) << "\n";
-    return 2;
+    return kExitBadInput;
   }
   // The data folder first, before a window opens: a second game on the same folder would
   // overwrite the first one's saves (both write prefs.json through the same temporary file).
@@ -594,18 +594,18 @@ int Runner::Run() {
     if (!fs::is_directory(dataDir, checked)) {
       std::error_code why = made ? made : checked;
       std::cerr << "cannot use data directory " << ShownPath(dataDir) << (why ? ": " + why.message() : "") << "\n";
-      return 2;
+      return kExitBadInput;
     }
   }
   eng::FolderLock::Outcome locked{};
   dataLock_ = eng::FolderLock::Take(dataDir + "/" + kLockFile, locked, &error);
   if (locked == eng::FolderLock::Outcome::busy) {
     std::cerr << "Fernlock is already running with this data folder (" << ShownPath(dataDir) << ")\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!dataLock_) {
     std::cerr << "cannot use data directory " << ShownPath(dataDir) << ": " << Printable(error) << "\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!opt_.headless) {
     desktop_ = std::make_unique<eng::DesktopFrontEnd>();
@@ -619,7 +619,7 @@ int Runner::Run() {
     window.drawOnlyScreenshots = !opt_.screenshotPath.empty() && !shown;
     if (!desktop_->Open(window, error)) {
       std::cerr << error << " (run with --headless for no window)\n";
-      return opt_.screenshotPath.empty() && !shown ? 1 : 2;
+      return opt_.screenshotPath.empty() && !shown ? kExitFailed : kExitBadInput;
     }
   }
   eng::WorldConfig cfg;
@@ -629,7 +629,7 @@ int Runner::Run() {
     std::string where;
     for (auto& l : content.looked) where += (where.empty() ? "" : ", ") + l;
     std::cerr << "cannot find the game's content; looked in " << where << "\n";
-    return 1;
+    return kExitFailed;
   }
   for (auto& r : content.roots) cfg.assetRoots.push_back(r);
   cfg.dataDir = dataDir;
@@ -656,7 +656,7 @@ int Runner::Run() {
     if (!opt_.view.empty()) {
       if (!SetUpView(*world_, opt_.view, opt_.viewState, error)) {
         std::cerr << error << "\n";
-        return 2;
+        return kExitBadInput;
       }
     } else {
       StartGame(*world_);
@@ -664,7 +664,7 @@ int Runner::Run() {
     world_->Frame(kFrameStep);
   } catch (const std::exception& e) {
     std::cerr << "start-up failed: " << e.what() << "\n";
-    return 1;
+    return kExitFailed;
   }
   startupMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
@@ -691,23 +691,23 @@ int Runner::Run() {
     }
     if (!opt_.shownPath.empty() && !desktop_->ShownScreenshot(*world_, opt_.shownPath, error)) {
       std::cerr << error << "\n";
-      return 1;
+      return kExitFailed;
     }
     if (!opt_.screenshotPath.empty() && !desktop_->Screenshot(*world_, opt_.screenshotPath, error)) {
       std::cerr << error << "\n";
-      return 1;
+      return kExitFailed;
     }
   } catch (const std::exception& e) {
     std::cerr << "the game failed: " << e.what() << "\n";
-    return 1;
+    return kExitFailed;
   }
   if (!opt_.dumpStatePath.empty() && !WriteDump(error)) {
     std::cerr << Printable(error) << "\n";
-    return 2;
+    return kExitBadInput;
   }
   // The run played, but what it did is not kept: a run that looks fine must not say so.
   if (world_->saveFailed()) return kExitSaveFailed;
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace Varnok

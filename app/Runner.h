@@ -24,6 +24,16 @@ class FolderLock;
 
 namespace Varnok {
 
+// How a run ends: the process's exit code. Each failure also writes one line on standard error.
+enum ExitCode : int {
+  kExitDone = 0,        // the run did what it was asked
+  kExitFailed = 1,      // start-up or the game failed, an `expect` did not hold, no window for
+                        // play, a picture not written
+  kExitBadInput = 2,    // an option, a script line or a step that cannot happen, a data folder
+                        // that cannot be used or is in use, a picture asked for without a window
+  kExitSaveFailed = 3,  // the run played, but what it did was not kept
+};
+
 struct RunnerOptions {
   bool headless = false;
   std::string dataDir;
@@ -98,9 +108,10 @@ struct ScriptLine {
 
 class Runner {
  public:
-  // A failed command: the exit code (2 a bad command, 1 a failed expectation) and one line.
+  // A failed command: the exit code (a bad command, or kExitFailed for a failed expectation)
+  // and one line.
   struct CommandError {
-    int exitCode = 2;
+    int exitCode = kExitBadInput;
     std::string message;
   };
   using Command = std::function<std::optional<CommandError>(Runner&, const ScriptLine&)>;
@@ -132,8 +143,6 @@ class Runner {
   bool WriteDump(std::string& error);
 
   static constexpr float kFrameStep = 1.0f / 60.0f;
-  // The exit code of a run whose saves failed (the data folder cannot be written).
-  static constexpr int kExitSaveFailed = 3;
 
  private:
   bool LoadScript(std::string& error);

@@ -32,7 +32,7 @@ namespace {
 
 using Result = std::optional<Runner::CommandError>;
 
-Result Fail(const std::string& line) { return Runner::CommandError{2, line}; }
+Result Fail(const std::string& line) { return Runner::CommandError{kExitBadInput, line}; }
 
 Result Open(Runner& r, const ScriptLine& l) {
   if (l.rest.empty() || l.rest.find_first_of(" \t/") != std::string::npos)

@@ -25,7 +25,7 @@ using Result = std::optional<Runner::CommandError>;
 
 constexpr int kSteps = 5;
 
-Result Fail(const std::string& line) { return Runner::CommandError{2, line}; }
+Result Fail(const std::string& line) { return Runner::CommandError{kExitBadInput, line}; }
 
 bool ParseArgs(const std::string& rest, std::string& target, float& dy) {
   size_t sp = rest.find_first_of(" \t");

@@ -11,15 +11,15 @@ int main(int argc, char** argv) {
   auto options = Varnok::ParseOptions(args, error, request);
   if (options && request == Varnok::Request::help) {
     std::cout << Varnok::UsageText(*options);
-    return 0;
+    return Varnok::kExitDone;
   }
   if (options && request == Varnok::Request::version) {
     std::cout << Varnok::VersionText();
-    return 0;
+    return Varnok::kExitDone;
   }
   if (!options) {
     std::cerr << Varnok::Printable(error) << "\n";
-    return 2;
+    return Varnok::kExitBadInput;
   }
   Varnok::Runner runner(std::move(*options));
   return runner.Run();
