@@ -197,8 +197,10 @@ TEST(Resume, AnArrivalComesBackAsTheVictoryAndIsPaidOnce) {
 // The endless challenge goes on the same day; after midnight its run is gone with the day.
 TEST(Resume, AnEndlessRunComesBackOnlyOnItsDay) {
   TempDir played;
+  // Played hours before midnight: the game runs on at full speed between its dump and the kill,
+  // and on a loaded machine that can be minutes of its clock.
   json before = PlayAndKill(played.path(), "wait 6\ntap HelpUI/bg\ntap PreviewUI/btnInfinite\nwait 1.5\nswipe up\nwait 1\ndump\n",
-                            "2026-03-01 23:58:00");
+                            "2026-03-01 20:00:00");
   ASSERT_EQ(before["board"]["endless"], true);
   struct Case {
     const char* clock;
