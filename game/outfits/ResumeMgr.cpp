@@ -16,7 +16,9 @@
 #include "game/core/UIMgr.h"
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
+#include "game/persistence/Ledger.h"
 #include "game/persistence/TimeMgr.h"
+#include "game/progression/MissionMgr.h"
 
 namespace Varnok {
 
@@ -182,6 +184,7 @@ StoredRun ResumeMgr::Capture(int playSeconds, int bombRunsLeft) {
   }
   run.bombRunsLeft = bombRunsLeft;
   run.playSeconds = playSeconds;
+  run.passCounted = _passCounted;
   return run;
 }
 
@@ -202,6 +205,7 @@ void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
     }
   }
   _kept = now;
+  if (now.alive) _passCounted = false;  // an attempt under way has passed nothing yet
   StoredRun run = Capture(playSeconds, bombRunsLeft);
   bool untouched = run.outcome == RunOutcome::playing && run.role == StoredCell{run.cols / 2, -1} &&
                    run.bombRunsLeft == 0 &&
@@ -218,10 +222,29 @@ void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
 void ResumeMgr::Clear() {
   _pending.reset();
   _kept.reset();
+  _passCounted = false;
   RunStore::Clear();
 }
 
+void ResumeMgr::CountPass() {
+  if (_passCounted) return;
+  Payment step;
+  MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
+  // The kept run's mark joins the count's transaction; without a kept run there is nothing to
+  // show again.
+  std::optional<StoredRun> kept = RunStore::Load();
+  if (kept) {
+    kept->passCounted = true;
+    RunStore::Save(*kept);
+  }
+  if (step.Commit())
+    _passCounted = true;
+  else
+    MissionMgr::Instance().ReloadMissions();  // the count was not kept either
+}
+
 void ResumeMgr::Restore(const StoredRun& run) {
+  _passCounted = run.passCounted;
   auto& blocks = BlockMgr::Instance();
   if (run.endless) {
     // The endless board comes back from its seed; its deaths and day with it.

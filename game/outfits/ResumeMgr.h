@@ -53,6 +53,9 @@ class ResumeMgr {
   void Watch(int playSeconds, int bombRunsLeft);
   // The attempt is over (the player went home): nothing is kept any more.
   void Clear();
+  // The victory summary's count of a passed level (mission3), kept in one durable step with the
+  // stored run's mark of it, so that the summary shown again after a kill counts it once.
+  void CountPass();
 
   // Whether `run` still fits the board the content makes for it (`board`, laid out but not
   // played); the reason when it does not.
@@ -81,6 +84,7 @@ class ResumeMgr {
   int _day = 0;
   std::vector<Cell> _deaths;
   std::optional<Hud> _hud;
+  bool _passCounted = false;  // the ended attempt's pass is counted (kept with the run)
 };
 
 }  // namespace Varnok

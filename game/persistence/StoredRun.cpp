@@ -72,7 +72,8 @@ std::string RunStore::Encode(const StoredRun& run) {
                       {"role", {run.role.col, run.role.row}},
                       {"flagsLeft", run.flagsLeft},
                       {"bombRunsLeft", run.bombRunsLeft},
-                      {"playSeconds", run.playSeconds}};
+                      {"playSeconds", run.playSeconds},
+                      {"passCounted", run.passCounted}};
   return j.dump();
 }
 
@@ -106,6 +107,11 @@ std::optional<StoredRun> RunStore::Decode(const std::string& text) {
       !whole("playSeconds", 0, INT32_MAX, run.playSeconds))
     return std::nullopt;
   run.endless = endless->get<bool>();
+  // Absent from a run kept before the pass was counted with it.
+  if (auto counted = j.find("passCounted"); counted != j.end()) {
+    if (!counted->is_boolean()) return std::nullopt;
+    run.passCounted = counted->get<bool>();
+  }
   run.seed = static_cast<uint32_t>(seed->get<uint64_t>());
   run.outcome = static_cast<RunOutcome>(outcome);
   run.layout = layout->get<std::string>();

@@ -57,6 +57,9 @@ struct StoredRun {
   int flagsLeft = 0;
   int bombRunsLeft = 0;  // seconds of the show-bombs countdown still to run; 0 when not showing
   int playSeconds = 0;   // the HUD's play time so far
+  // The victory summary has counted the level's pass for the missions: shown again after a kill,
+  // it counts nothing.
+  bool passCounted = false;
 
   int TileAt(int row, int col) const;
   bool operator==(const StoredRun&) const = default;

@@ -16,6 +16,7 @@
 #include "game/core/EventMgr.h"
 #include "game/core/Scheduler.h"
 #include "game/core/UIMgr.h"
+#include "game/outfits/ResumeMgr.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
 #include "game/progression/MissionMgr.h"
@@ -74,7 +75,7 @@ void SummaryUI::OnOpen(const eng::Params& param) {
   endlessWinHandled = false;
   if (victory) victory->SetActive(isPass);
   if (defeat) defeat->SetActive(!isPass);
-  if (isPass && !endless) MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
+  if (isPass && !endless) ResumeMgr::Instance().CountPass();
   interstitialDraw = world().random().Range(1, 101);
   if (interstitialDraw < kInterstitialBelow) AdInterstitial::RequestInterstitial();
 }

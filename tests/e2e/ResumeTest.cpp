@@ -182,16 +182,24 @@ TEST(Resume, AKillDuringTheExplosionComesBackAsTheDefeat) {
 }
 
 // Killed after the goal line was reached, before the reward: the victory summary, paid once.
+// Killed before the victory summary opened, or after it had counted the passed level
+// (mission3): either way the level is paid once and counted once.
 TEST(Resume, AnArrivalComesBackAsTheVictoryAndIsPaidOnce) {
-  TempDir data;
-  json before = PlayAndKill(data.path(), kToLevel1 +
-                                             "drag-flag 0 2\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\n"
-                                             "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\ndump\n");
-  ASSERT_EQ(before["role"]["pos"], json::parse("[1, 5]"));
-  Start(data.path(), kStart + "tap PreviewUI/bg\nwait 0.5\nexpect /screens/1/name SummaryUI\n"
-                              "expect /role/alive false\ntap SummaryUI/victory/reward\nwait 3\nexpect /gold 50\n"
-                              "expect /level 2\nexpect /storedRun null\n");
-  Start(data.path(), kStart + "expect /home/prompt 点击屏幕开始\nexpect /gold 50\nexpect /level 2\n");
+  for (const char* afterArrival : {"wait 1\n", "wait 2.5\nexpect /screens/1/name SummaryUI\n"}) {
+    SCOPED_TRACE(afterArrival);
+    TempDir data;
+    json before = PlayAndKill(data.path(), kToLevel1 +
+                                               "drag-flag 0 2\nswipe up\nwait 1\nswipe up\nwait 1\nswipe up\nwait 1\n"
+                                               "swipe up\nwait 1\nswipe up\nwait 1\nswipe up\n" +
+                                               afterArrival + "dump\n");
+    ASSERT_EQ(before["role"]["pos"], json::parse("[1, 5]"));
+    Start(data.path(), kStart + "tap PreviewUI/bg\nwait 0.5\nexpect /screens/1/name SummaryUI\n"
+                                "expect /role/alive false\nexpect /missions/3/progress 1\n"
+                                "tap SummaryUI/victory/reward\nwait 3\nexpect /gold 50\n"
+                                "expect /level 2\nexpect /storedRun null\n");
+    Start(data.path(),
+          kStart + "expect /home/prompt 点击屏幕开始\nexpect /gold 50\nexpect /level 2\nexpect /missions/3/progress 1\n");
+  }
 }
 
 // The endless challenge goes on the same day; after midnight its run is gone with the day.
