@@ -266,16 +266,7 @@ struct Builder {
 
   void DrawText(const Text& t, const Mat4& m, const Rect& r, TextLayoutResult& laid) {
     if (t.text().empty()) return;
-    TextLayoutSettings s;
-    s.pixelSize = static_cast<float>(t.fontSize);
-    s.width = r.width;
-    s.height = r.height;
-    s.wrap = true;
-    int a = static_cast<int>(t.alignment);
-    s.align = static_cast<TextAlign>(a % 3);
-    s.valign = static_cast<TextVAlign>(a / 3);
-    s.lineSpacing = t.lineSpacing;
-    LayoutText(font, t.text(), s, laid);
+    LayoutText(font, t.text(), t.LayoutSettings(r, true), laid);
     Begin(UiTexture::Glyphs, "", nullptr);
     const GlyphAtlas& atlas = font.atlas();
     for (const LaidGlyph& lg : laid.glyphs) {

@@ -164,6 +164,19 @@ float Text::preferredHeight() const {
   return static_cast<float>(fontSize) * 1.15f * lineSpacing * static_cast<float>(lines);
 }
 
+TextLayoutSettings Text::LayoutSettings(const Rect& r, bool wrap) const {
+  TextLayoutSettings s;
+  s.pixelSize = static_cast<float>(fontSize);
+  s.width = r.width;
+  s.height = r.height;
+  s.wrap = wrap;
+  int a = static_cast<int>(alignment);
+  s.align = static_cast<TextAlign>(a % 3);
+  s.valign = static_cast<TextVAlign>(a / 3);
+  s.lineSpacing = lineSpacing;
+  return s;
+}
+
 // ---- registry ----
 
 void RegisterUIComponents(ComponentRegistry& r) {

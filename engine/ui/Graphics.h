@@ -11,6 +11,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -120,6 +121,8 @@ class Text : public Graphic {
   // Width of the widest line and height of all lines, in canvas units, at fontSize.
   float preferredWidth() const;
   float preferredHeight() const;
+  // How this text lays out in a rectangle: its size, alignment and spacing, wrapped or not.
+  TextLayoutSettings LayoutSettings(const Rect& r, bool wrap) const;
 
  private:
   std::string text_;

@@ -52,18 +52,6 @@ size_t OffsetOf(std::string_view s, size_t k) {
   return i;
 }
 
-TextLayoutSettings SettingsOf(const Text& t, const Rect& r, bool wrap) {
-  TextLayoutSettings s;
-  s.pixelSize = static_cast<float>(t.fontSize);
-  s.width = r.width;
-  s.height = r.height;
-  s.wrap = wrap;
-  int a = static_cast<int>(t.alignment);
-  s.align = static_cast<TextAlign>(a % 3);
-  s.valign = static_cast<TextVAlign>(a / 3);
-  s.lineSpacing = t.lineSpacing;
-  return s;
-}
 
 }  // namespace
 
@@ -208,7 +196,7 @@ void InputField::Refresh() {
   } else {
     // The last lines that fit the rectangle's height.
     TextLayoutResult laid;
-    LayoutText(font, text_, SettingsOf(*textComponent, r, true), laid);
+    LayoutText(font, text_, textComponent->LayoutSettings(r, true), laid);
     float lineH = font.LineHeight(px) * textComponent->lineSpacing;
     size_t lines = laid.lineStarts.size();
     size_t fit = lineH > 0 ? static_cast<size_t>(std::max(1.0f, std::floor((r.height - font.Ascent(px) - font.Descent(px)) / lineH) + 1)) : lines;
@@ -235,7 +223,7 @@ void InputField::PlaceCaret() {
   Rect r = rt ? rt->rect() : Rect{};
   const Font& font = world().Single<Fonts>().Default();
   const float px = static_cast<float>(textComponent->fontSize);
-  TextLayoutSettings s = SettingsOf(*textComponent, r, lineType == LineType::MultiLine);
+  TextLayoutSettings s = textComponent->LayoutSettings(r, lineType == LineType::MultiLine);
   TextLayoutResult laid;
   // An empty text still has one line: lay out a stand-in character for its baseline.
   LayoutText(font, shown_.empty() ? std::string_view("x") : std::string_view(shown_), s, laid);
