@@ -129,11 +129,13 @@ try {
   await restingPictures(page, "home", [BLUE, ORANGE]);
 
   // Hidden: nothing moves; shown: it goes on.
-  const before = await timing(page);
-  await page.evaluate(() => {
+  // The figures are read in the same task as the page is hidden: a frame run between two
+  // separate calls would otherwise count as one run while hidden.
+  const before = await page.evaluate(() => {
     Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
     Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
     document.dispatchEvent(new Event("visibilitychange"));
+    return window.fernlock.timing();
   });
   await sleep(1500);
   const hidden = await timing(page);
