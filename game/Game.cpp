@@ -55,6 +55,7 @@
 #include "game/controls/UVAnimation.h"
 #include "game/outfits/DressMain.h"
 #include "game/outfits/PreviewUI.h"
+#include "game/outfits/ResumeMgr.h"
 #include "game/screens/ControlsTestUI.h"
 #include "game/screens/LoadUI.h"
 #include "game/screens/MainUI.h"
@@ -79,11 +80,11 @@ std::vector<std::string> DefaultAssetRoots() { return {FERNLOCK_ASSET_DIR, FERNL
 
 namespace {
 
-// What the game does when the board tells an outcome: the summary opens, the missions count,
-// and leaving a level brings the home screen back.
+// What the game does when the board tells an outcome: the summary opens, the missions count (kept
+// with the run they happened on), and leaving a level brings the home screen back.
 void InstallGameListeners(EventMgr& bus) {
   SummaryUI::Listen(bus);
-  MissionMgr::Listen(bus);
+  ResumeMgr::Listen(bus);
   bus.AddStandingListener(EventDefines::LeftLevel, "Home", [](const eng::Params&) {
     if (auto* hud = UIMgr::Instance().GetUI<BaseUI>(EnumsUI::MainUI)) hud->CloseSelf();
     UIMgr::Instance().Open<BaseUI>(EnumsUI::PreviewUI, {});

@@ -154,6 +154,8 @@ void Block::PutFlag() {
   _flag->SetActive(true);
   _data->board().PlantFlag(_data->pos);
   ClearNumber();
+  // The flag leaves the character's hand as it lands: whoever hears of it sees the flags left.
+  player->UseTool();
   EventMgr::Instance().Broadcast(EventDefines::FlagPlanted,
                                  {eng::Value(firstOnBomb), eng::Value(InfiniteChanllenge::Instance().isInInfinite)});
 }

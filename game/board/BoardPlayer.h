@@ -23,6 +23,8 @@ class BoardPlayer {
   virtual Cell PlayerCell() const = 0;
   // The flags it carries; 0 without a character.
   virtual int PlayerTools() const = 0;
+  // One of its flags is planted: it carries one fewer.
+  virtual void UseTool() = 0;
   // The flag accessory it wears (-1 for none) and the template of that accessory's flag.
   virtual int PlayerFlagId() = 0;
   virtual std::string FlagTemplate(int id) const = 0;

@@ -119,7 +119,6 @@ void DragExt::OnEndDrag(eng::PointerEventData& e) {
   Block* b = PickBlock(e.position);
   if (b && b->GetData() && b->CanFlag()) {
     b->PutFlag();
-    if (Role* role = RoleMgr::Instance().GetMyRole()) role->MinusTools();
     EventMgr::Instance().Broadcast(EventDefines::UpdateTool);
     if (AudioMgr* audio = AudioMgr::Instance()) audio->Play("flag_plant", kFeedbackChannel);
   } else if (b && b->GetData()) {

@@ -28,6 +28,9 @@ namespace Varnok {
 RoleMgr::RoleMgr() { Announce(eng::World::Current(), this); }
 
 int RoleMgr::PlayerTools() const { return _myRoleCls ? _myRoleCls->GetTools() : 0; }
+void RoleMgr::UseTool() {
+  if (_myRoleCls) _myRoleCls->MinusTools();
+}
 
 int RoleMgr::PlayerFlagId() { return _myRoleCls ? _myRoleCls->GetDressId(EnumDressPart::weaponR) : -1; }
 

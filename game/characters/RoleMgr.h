@@ -74,6 +74,7 @@ class RoleMgr : public BoardPlayer {
   bool HasPlayer() const override { return _myRoleCls != nullptr; }
   Cell PlayerCell() const override { return GetMyRolePos(); }
   int PlayerTools() const override;
+  void UseTool() override;
   int PlayerFlagId() override;
   std::string FlagTemplate(int id) const override;
 

@@ -140,7 +140,7 @@ ResumeMgr::Mark ResumeMgr::Now() const {
   m.endless = endless.isInInfinite;
   m.board = m.endless ? endless.seed() : static_cast<uint32_t>(BoardLevel());
   if (Role* role = RoleMgr::Instance().GetMyRole()) {
-    m.role = role->pos;
+    m.role = StandingCell();
     m.alive = role->isLive;
     m.flags = role->GetTools();
   }
@@ -178,9 +178,10 @@ StoredRun ResumeMgr::Capture(int playSeconds, int bombRunsLeft) {
       run.tiles[static_cast<size_t>(r) * static_cast<size_t>(run.cols) + static_cast<size_t>(c)] = static_cast<uint8_t>(state);
     }
   if (Role* role = RoleMgr::Instance().GetMyRole()) {
-    run.role = {role->pos.col, role->pos.row};
+    Cell at = StandingCell();
+    run.role = {at.col, at.row};
     run.flagsLeft = role->GetTools();
-    if (!role->isLive) run.outcome = role->pos.row >= run.rows ? RunOutcome::arrived : RunOutcome::dead;
+    if (!role->isLive) run.outcome = at.row >= run.rows ? RunOutcome::arrived : RunOutcome::dead;
   }
   run.bombRunsLeft = bombRunsLeft;
   run.playSeconds = playSeconds;
@@ -188,10 +189,47 @@ StoredRun ResumeMgr::Capture(int playSeconds, int bombRunsLeft) {
   return run;
 }
 
-void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
+Cell ResumeMgr::StandingCell() const {
   Role* role = RoleMgr::Instance().GetMyRole();
-  // A step is kept once it is over: the position changes as it begins.
+  if (!role) return {};
+  // The position changes as a step begins.
+  return role->isAnim && _standing ? *_standing : role->pos;
+}
+
+void ResumeMgr::Listen(EventMgr& bus) {
+  constexpr const char* kCaller = "ResumeMgr";
+  bus.AddStandingListener(EventDefines::RoleDied, kCaller, [](const eng::Params& told) {
+    Instance().CountAndKeep([&told] { MissionMgr::Instance().CountDeath(told); });
+  });
+  bus.AddStandingListener(EventDefines::FlagPlanted, kCaller, [](const eng::Params& told) {
+    Instance().CountAndKeep([&told] { MissionMgr::Instance().CountFlag(told); });
+  });
+}
+
+void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
+  _hudNow = {playSeconds, bombRunsLeft};
+  Role* role = RoleMgr::Instance().GetMyRole();
+  // A step is kept once it is over.
   if (!role || role->isAnim) return;
+  _standing = role->pos;
+  Keep();
+}
+
+void ResumeMgr::CountAndKeep(const std::function<void()>& change) {
+  Payment step;
+  change();
+  Keep();
+  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();
+}
+
+void ResumeMgr::CountAndEnd(const std::function<void()>& count) {
+  Payment step;
+  count();
+  Clear();
+  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();
+}
+
+void ResumeMgr::Keep() {
   Mark now = Now();
   if (_kept && *_kept == now) return;
   if (now.endless) {
@@ -206,7 +244,7 @@ void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
   }
   _kept = now;
   if (now.alive) _passCounted = false;  // an attempt under way has passed nothing yet
-  StoredRun run = Capture(playSeconds, bombRunsLeft);
+  StoredRun run = Capture(_hudNow.playSeconds, _hudNow.bombRunsLeft);
   bool untouched = run.outcome == RunOutcome::playing && run.role == StoredCell{run.cols / 2, -1} &&
                    run.bombRunsLeft == 0 &&
                    std::none_of(run.tiles.begin(), run.tiles.end(), [](uint8_t t) {

@@ -10,9 +10,15 @@
 // the content (the level table or the endless board's generator changed) is dropped with one log
 // line.
 //
+// What an outcome counts for the day's missions is kept with the outcome: a death, a planted flag,
+// a passed level, an endless run continued after its death or won are each counted in the same
+// durable step that keeps (or ends) the run they happened on. A kill keeps both or neither, so
+// that the same death or flag played again after a restart is never counted twice.
+//
 // Capture and restore read and write the board model and the character; the tiles on screen are
 // brought to the model as the game brings them after a step.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,10 +31,14 @@
 namespace Varnok {
 
 class BoardModel;
+class EventMgr;
 
 class ResumeMgr {
  public:
   static ResumeMgr& Instance() { return eng::World::Current().Single<ResumeMgr>(); }
+  // The board's outcomes as they are told: a death and a planted flag are counted for the
+  // missions and kept with the run, in one durable step.
+  static void Listen(EventMgr& bus);
 
   // The start, once the level's board is built: the stored run read and kept as pending when it
   // still fits the content and, for the endless challenge, today.
@@ -51,6 +61,13 @@ class ResumeMgr {
   // (one durable step); an attempt back at its start (a restart, a new level, a new endless
   // board) keeps nothing.
   void Watch(int playSeconds, int bombRunsLeft);
+  // Runs `change` (an outcome's counts, and what it changes on the board) and keeps the attempt
+  // as it then stands, in one durable step. When the file cannot take it nothing is kept, and the
+  // missions are read back from the database (the count was not kept either).
+  void CountAndKeep(const std::function<void()>& change);
+  // The same for an outcome that ends the attempt (a won endless run counted as the summary
+  // closes): the count and the kept run's removal are one durable step.
+  void CountAndEnd(const std::function<void()>& count);
   // The attempt is over (the player went home): nothing is kept any more.
   void Clear();
   // The victory summary's count of a passed level (mission3), kept in one durable step with the
@@ -75,6 +92,11 @@ class ResumeMgr {
   };
   Mark Now() const;
   StoredRun Capture(int playSeconds, int bombRunsLeft);
+  // Keeps the attempt as it stands when it changed since it was last kept.
+  void Keep();
+  // The character's cell for the kept run: mid-step, the cell the step left (the step is kept
+  // once it is over).
+  Cell StandingCell() const;
   void Restore(const StoredRun& run);
 
   std::optional<StoredRun> _pending;
@@ -84,6 +106,8 @@ class ResumeMgr {
   int _day = 0;
   std::vector<Cell> _deaths;
   std::optional<Hud> _hud;
+  Hud _hudNow;  // the HUD's running values as it last told them
+  std::optional<Cell> _standing;  // where the character last stood still
   bool _passCounted = false;  // the ended attempt's pass is counted (kept with the run)
 };
 

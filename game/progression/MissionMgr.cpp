@@ -32,14 +32,11 @@ MissionMgr& MissionMgr::Instance() { return eng::World::Current().Single<Mission
 
 MissionMgr::MissionMgr() { (void)missionScale::GetScale("mission0"); }
 
-void MissionMgr::Listen(EventMgr& bus) {
-  constexpr const char* kCaller = "MissionMgr";
-  bus.AddStandingListener(EventDefines::RoleDied, kCaller,
-                          [](const eng::Params&) { Instance().PushMissionProgress(missionIndex::mission10, 1); });
-  bus.AddStandingListener(EventDefines::FlagPlanted, kCaller, [](const eng::Params& p) {
-    if (p.size() > 0 && p[0].AsBool()) Instance().PushMissionProgress(missionIndex::mission8, 1);
-    if (p.size() > 1 && !p[1].AsBool()) Instance().PushMissionProgress(missionIndex::mission5, 1);
-  });
+void MissionMgr::CountDeath(const eng::Params&) { PushMissionProgress(missionIndex::mission10, 1); }
+
+void MissionMgr::CountFlag(const eng::Params& told) {
+  if (told.size() > 0 && told[0].AsBool()) PushMissionProgress(missionIndex::mission8, 1);
+  if (told.size() > 1 && !told[1].AsBool()) PushMissionProgress(missionIndex::mission5, 1);
 }
 
 void MissionMgr::InitMissions() {

@@ -26,9 +26,11 @@ class MissionMgr {
  public:
   static MissionMgr& Instance();
   MissionMgr();
-  // The board's outcomes counted as they are told: a death (mission10), a planted flag
-  // (mission5 outside the endless challenge, mission8 for the first flag on a bomb).
-  static void Listen(EventMgr& bus);
+  // What the board's outcomes count, with the parameters they are told with: a death
+  // (mission10); a planted flag (mission5 outside the endless challenge, mission8 for the first
+  // flag on a bomb). The kept run hears them, so that each count is kept with it (ResumeMgr).
+  void CountDeath(const eng::Params& told);
+  void CountFlag(const eng::Params& told);
 
   // Clears the stored progress and claims, draws today's variants, writes every row, counts the
   // login mission and tells the missions screen.

@@ -141,6 +141,7 @@ void SummaryUI::OnClose() {
   BaseUI::OnClose();
   if (role) role->PlayIdle();
   auto& endless = InfiniteChanllenge::Instance();
+  bool continued = false;  // an endless run goes on after its death
   if (!endless.isInInfinite) {
     if (isPass && DbMgr::Instance().CurLevel() >= LevelConfig::GetMaxLv()) {
       // The last designed level: there is no next board to move to. The player goes home, told
@@ -158,16 +159,25 @@ void SummaryUI::OnClose() {
   } else if (isRestartInfinite) {
     endless.Restart();
   } else if (isPass) {
-    if (!endlessWinHandled) MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1);
+    // The win counted and its kept run ended in one durable step: shown again after a kill, it
+    // is not counted twice.
+    if (!endlessWinHandled)
+      ResumeMgr::Instance().CountAndEnd([] { MissionMgr::Instance().PushMissionProgress(missionIndex::mission11, 1); });
     RoleMgr::Instance().ClickHome();
   } else {
-    MissionMgr::Instance().PushMissionProgress(missionIndex::mission9, 1);
-    endless.ClearNumbers(true);
-    if (role)
-      if (Block* b = BlockMgr::Instance().GetBlock(role->pos)) b->MarkDeath();
+    // Continued after the death: the loss counted and the run kept going on from the start line,
+    // with its death tile, in one durable step.
+    continued = true;
+    ResumeMgr::Instance().CountAndKeep([this, &endless] {
+      MissionMgr::Instance().PushMissionProgress(missionIndex::mission9, 1);
+      endless.ClearNumbers(true);
+      if (role)
+        if (Block* b = BlockMgr::Instance().GetBlock(role->pos)) b->MarkDeath();
+      RoleMgr::Instance().Restart(true, false);
+    });
   }
   if (!isPass || endless.isInInfinite) {
-    RoleMgr::Instance().Restart(true, isRestartInfinite);
+    if (!continued) RoleMgr::Instance().Restart(true, isRestartInfinite);
     if (CameraMgr* cam = CameraMgr::Instance()) cam->FollowRole();
   }
 }

@@ -49,9 +49,10 @@ TEST_F(EventMgrTest, StandingListenersHearWhateverIsOpenScreensOnlyThroughTheFil
   EXPECT_FALSE(bus().AddStandingListener("Fell", "Missions", nullptr));
   EXPECT_TRUE(bus().RemoveListener("Missions"));
   EXPECT_EQ(bus().ListenerCount("Fell", "Missions"), 0u);
-  // The game's own listeners came with the bus: the summary's opener and the missions.
+  // The game's own listeners came with the bus: the summary's opener and the missions' counts,
+  // kept with the run.
   EXPECT_EQ(bus().ListenerCount(EventDefines::RoleDied, "SummaryUI.opener"), 1u);
-  EXPECT_EQ(bus().ListenerCount(EventDefines::FlagPlanted, "MissionMgr"), 1u);
+  EXPECT_EQ(bus().ListenerCount(EventDefines::FlagPlanted, "ResumeMgr"), 1u);
 }
 
 TEST_F(EventMgrTest, ListenersRunInOrderAddedAndDisposalDropsThemAll) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,67 @@ int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// Kills a game at each flush it makes (strace injects SIGKILL into the n-th fdatasync), each time
+// on a fresh copy of a prepared data folder, while it plays `script`.
+class FlushKills {
+ public:
+  FlushKills(TempDir& work, const std::string& prepared, const std::string& script, const char* clock)
+      : work_(work), prepared_(prepared), script_(work.Write("play.script", script)), clock_(clock) {}
+
+  static bool Possible() { return RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode == 0; }
+
+  // The flushes of the whole script played without a kill.
+  int Flushes() {
+    const std::string trace = work_.path() + "/trace.txt";
+    EXPECT_EQ(Traced(Fresh("reference"), {"-o", trace, "-e", "trace=fdatasync"}).exitCode, 0);
+    int flushes = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) flushes += line.rfind("fdatasync(", 0) == 0;
+    return flushes;
+  }
+  // The data folder of a game killed at its n-th flush (one past the last: played through).
+  std::string KillAt(int n, int flushes) {
+    std::string data = Fresh("kill" + std::to_string(n));
+    auto k = Traced(data, {"-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                           "inject=fdatasync:signal=SIGKILL:when=" + std::to_string(n)});
+    EXPECT_EQ(k.exitCode == 0, n > flushes) << k.err;
+    return data;
+  }
+
+ private:
+  std::string Fresh(const std::string& name) {
+    std::string dir = work_.path() + "/" + name;
+    fs::copy(prepared_, dir, fs::copy_options::recursive);
+    return dir;
+  }
+  GameRun Traced(const std::string& dataDir, const std::vector<std::string>& strace) {
+    std::vector<std::string> cmd = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+    cmd.insert(cmd.end(), strace.begin(), strace.end());
+    cmd.push_back(FERNLOCK_BINARY);
+    Headless game = Game(dataDir, clock_);
+    game.Option("--script", script_);
+    cmd.insert(cmd.end(), game.args().begin(), game.args().end());
+    return RunCommand(cmd);
+  }
+
+  TempDir& work_;
+  std::string prepared_, script_;
+  const char* clock_;
+};
+
+// A data folder past the first start and its help page, in `work`.
+std::string Prepared(TempDir& work, const char* clock) {
+  const std::string prepared = work.path() + "/prepared";
+  EXPECT_EQ(Game(prepared, clock).Seconds("7").Run().exitCode, 0);
+  return prepared;
+}
+
+// The level in progress as the data folder keeps it; null without one.
+json StoredRunIn(const std::string& dataDir) {
+  auto rows = testing_support::QueryFile(dataDir + "/Fernlock.db", "SELECT STATE FROM Run");
+  return rows.empty() ? json() : json::parse(rows[0]);
 }
 
 }  // namespace
@@ -271,47 +333,23 @@ TEST(Resume, AKeptRunThatNoLongerFitsIsDroppedWithOneLine) {
   }
 }
 
-// Killed at every flush the game makes while a level is played to its bomb (strace injects
-// SIGKILL into the n-th fdatasync of a start after the first), then started again and the start
-// tapped: what comes back never goes backwards as the kill comes later, and once the bomb is
-// kept the character never comes back alive.
+
+// Killed at every flush the game makes while a level is played to its bomb, then started again
+// and the start tapped: what comes back never goes backwards as the kill comes later, and once
+// the bomb is kept the character never comes back alive.
 TEST(Resume, AKillAtAnyFlushNeverLosesAKeptStepNorRevivesTheDead) {
-  if (RunCommand({"strace", "-o", "/dev/null", "true"}).exitCode != 0) GTEST_SKIP() << "strace cannot trace here";
+  if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
   TempDir work;
-  const std::string prepared = work.path() + "/prepared";
-  ASSERT_EQ(Game(prepared, kClock).Seconds("7").Run().exitCode, 0);  // the first start, its help page
-  auto fresh = [&](const std::string& name) {
-    std::string dir = work.path() + "/" + name;
-    fs::copy(prepared, dir, fs::copy_options::recursive);
-    return dir;
-  };
-  const std::string script =
-      work.Write("play.script", "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 0\nswipe right\nwait 1\nswipe up\nwait 3\n");
-  auto traced = [&](const std::string& dataDir, const std::vector<std::string>& strace) {
-    std::vector<std::string> cmd = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
-    cmd.insert(cmd.end(), strace.begin(), strace.end());
-    cmd.push_back(FERNLOCK_BINARY);
-    Headless game = Game(dataDir, kClock);
-    game.Option("--script", script);
-    cmd.insert(cmd.end(), game.args().begin(), game.args().end());
-    return RunCommand(cmd);
-  };
-  // The flushes of the whole run, counted once.
-  const std::string reference = fresh("reference"), trace = work.path() + "/trace.txt";
-  ASSERT_EQ(traced(reference, {"-o", trace, "-e", "trace=fdatasync"}).exitCode, 0);
-  int flushes = 0;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) flushes += line.rfind("fdatasync(", 0) == 0;
+  FlushKills kills(work, Prepared(work, kClock),
+                   "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 0\nswipe right\nwait 1\nswipe up\nwait 3\n", kClock);
+  const int flushes = kills.Flushes();
   ASSERT_GT(flushes, 3);
   // How far the attempt that comes back had got: 0 nothing kept, 1 the flag, 2 the step along
   // the start line, 3 the bomb.
   int last = 0;
   for (int n = 1; n <= flushes + 1; ++n) {
     SCOPED_TRACE("killed at flush #" + std::to_string(n));
-    std::string data = fresh("kill" + std::to_string(n));
-    auto k = traced(data, {"-o", "/dev/null", "-e", "trace=fdatasync", "-e",
-                           "inject=fdatasync:signal=SIGKILL:when=" + std::to_string(n)});
-    EXPECT_EQ(k.exitCode == 0, n > flushes) << k.err;
+    std::string data = kills.KillAt(n, flushes);
     auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 0.5\ndump\n");
     ASSERT_FALSE(shots.empty());
     const json& s = shots[0];
@@ -330,6 +368,93 @@ TEST(Resume, AKillAtAnyFlushNeverLosesAKeptStepNorRevivesTheDead) {
     last = got;
   }
   EXPECT_EQ(last, 3);  // played through, the bomb is kept
+}
+
+// Killed at every flush while a flag is planted on a bomb and the level is played on to the other
+// bomb, then played on from what came back to the same death: the flag, the flag on a bomb and
+// the death are each counted once for the day's missions, however the kill fell.
+TEST(Resume, AKillAtAnyFlushCountsTheFlagAndTheDeathOnce) {
+  if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir work;
+  const std::string prepared = Prepared(work, kClock);
+  // Three deaths to reach the bombs mission: a death counted twice shows.
+  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 10");
+  // The flag on the bomb at row 0 column 2, up the middle to row 2, right, and up onto the bomb at
+  // row 3 column 2.
+  const std::vector<std::string> path = {"[1,-1]", "[1,0]", "[1,1]", "[1,2]", "[2,2]", "[2,3]"};
+  const std::vector<std::string> moves = {"swipe up", "swipe up", "swipe up", "swipe right", "swipe up"};
+  std::string play = "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n";
+  for (const auto& m : moves) play += m + "\nwait 1\n";
+  FlushKills kills(work, prepared, play + "wait 2\n", kClock);
+  const int flushes = kills.Flushes();
+  ASSERT_GT(flushes, 5);
+  for (int n = 1; n <= flushes + 1; ++n) {
+    SCOPED_TRACE("killed at flush #" + std::to_string(n));
+    std::string data = kills.KillAt(n, flushes);
+    // What is left to play from the run that was kept.
+    json kept = StoredRunIn(data);
+    bool flagged = !kept.is_null() && (std::stoi(kept["tiles"].get<std::string>().substr(2, 1), nullptr, 16) & 2);
+    std::string rest = flagged ? "" : "drag-flag 0 2\n";
+    size_t from = 0;
+    if (!kept.is_null()) {
+      std::string at = kept["role"].dump();
+      auto it = std::find(path.begin(), path.end(), at);
+      ASSERT_NE(it, path.end()) << at;
+      from = static_cast<size_t>(it - path.begin());
+    }
+    for (size_t i = from; i < moves.size(); ++i) rest += moves[i] + "\nwait 1\n";
+    auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 0.5\n" + rest + "wait 2\ndump\n");
+    ASSERT_FALSE(shots.empty());
+    const json& s = shots.back();
+    EXPECT_EQ(s["role"]["alive"], false);
+    EXPECT_EQ(s["role"]["pos"], json::parse("[2, 3]"));
+    EXPECT_EQ(s["missions"][5]["progress"], 1) << "flags planted";
+    EXPECT_EQ(s["missions"][8]["progress"], 1) << "flags on a bomb";
+    EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
+  }
+}
+
+// Killed at every flush while an endless run dies and is continued (the video's "继续"), then
+// played on from what came back to the same point: the death and the lost challenge are each
+// counted once.
+TEST(Resume, AKillAtAnyFlushCountsAContinuedEndlessDeathOnce) {
+  if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
+  const char* clock = "2026-03-01 15:00:00";
+  TempDir work;
+  const std::string prepared = Prepared(work, clock);
+  // Targets above one: a count made twice shows.
+  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID IN (9, 10)");
+  // Seed 3 on this folder: the third step up from the start (column 10) lands on the bomb at row 2.
+  auto ups = [](int from) {
+    std::string moves;
+    for (int row = from; row < 2; ++row) moves += "swipe up\nwait 1\n";
+    return moves + "wait 2\n";
+  };
+  const std::string goOn = "tap SummaryUI/defeat/jump\nwait 4\n";
+  FlushKills kills(work, prepared, "wait 6\ntap PreviewUI/btnInfinite\nwait 1.5\n" + ups(-1) + goOn, clock);
+  const int flushes = kills.Flushes();
+  ASSERT_GT(flushes, 3);
+  for (int n = 1; n <= flushes + 1; ++n) {
+    SCOPED_TRACE("killed at flush #" + std::to_string(n));
+    std::string data = kills.KillAt(n, flushes);
+    json kept = StoredRunIn(data);
+    std::string rest;
+    if (kept.is_null())
+      rest = "tap PreviewUI/btnInfinite\nwait 1.5\n" + ups(-1) + goOn;
+    else if (kept["outcome"] == 1)
+      rest = "tap PreviewUI/bg\nwait 0.5\n" + goOn;
+    else if (kept["tiles"].get<std::string>().find_first_of("89abcdef") == std::string::npos)
+      rest = "tap PreviewUI/bg\nwait 1.5\n" + ups(kept["role"][1].get<int>()) + goOn;
+    else
+      rest = "tap PreviewUI/bg\nwait 1.5\n";  // continued already: its death tile is kept
+    auto shots = Start(data, kStart + rest + "dump\n", clock);
+    ASSERT_FALSE(shots.empty());
+    const json& s = shots.back();
+    EXPECT_EQ(s["role"]["alive"], true);
+    EXPECT_EQ(s["role"]["pos"], json::parse("[10, -1]"));
+    EXPECT_EQ(s["missions"][9]["progress"], 1) << "endless challenges lost";
+    EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
+  }
 }
 
 // The show-bombs power-up paid for with a video goes on for the seconds it had left, and is not
