@@ -147,13 +147,25 @@ eng::Vec3 CameraMgr::RolePosition() const {
   return r ? r->GetTransform()->position() + eng::Vec3{0, kLookHeight, 0} : eng::Vec3{};
 }
 
+// The play view keeps one height through a level: it starts on the start line and follows each
+// step along the board only, so that a walked tile's sink does not lower it. A level put back
+// with the character on a walked tile shows it from the same height.
+eng::Vec3 CameraMgr::PlayAim() const {
+  eng::Vec3 aim = RolePosition();
+  auto& roles = RoleMgr::Instance();
+  Role* r = roles.GetMyRole();
+  if (!r || !roles.wrapperNode()) return aim;
+  aim.y += roles.TileTopY(Cell{r->pos.col, -1}) - roles.wrapperNode()->position().y;
+  return aim;
+}
+
 void CameraMgr::FollowRole() {
-  SetPos(RolePosition(), static_cast<float>(_cameraHeight), static_cast<float>(_cameraDegree));
+  SetPos(PlayAim(), static_cast<float>(_cameraHeight), static_cast<float>(_cameraDegree));
 }
 void CameraMgr::FollowRole(float height, float degree) { SetPos(RolePosition(), height, degree); }
 void CameraMgr::TweenFollowRole(std::function<void()> cb) { TweenFollowRole(Consts::cameraMoveTime, std::move(cb)); }
 void CameraMgr::TweenFollowRole(float time, std::function<void()> cb) {
-  TweenCameraPos(RolePosition(), static_cast<float>(_cameraHeight), static_cast<float>(_cameraDegree), time, std::move(cb));
+  TweenCameraPos(PlayAim(), static_cast<float>(_cameraHeight), static_cast<float>(_cameraDegree), time, std::move(cb));
 }
 void CameraMgr::TweenFollowRole(float height, float degree, std::function<void()> cb) {
   TweenCameraPos(RolePosition(), height, degree, Consts::cameraMoveTime, std::move(cb));
@@ -170,7 +182,7 @@ void CameraMgr::MoveZ(bool isUp) { Shift(2, isUp ? 1.0f : -1.0f); }
 void CameraMgr::Shift(int axis, float by) {
   if (_orbit.running) {
     // The step starts from where the character stands now and ends one tile along `axis`.
-    eng::Vec3 target = RolePosition();
+    eng::Vec3 target = PlayAim();
     (axis == 0 ? target.x : target.z) += by;
     float left = std::max(_orbit.endsAt - world().time().time(), Consts::cameraMoveTime);
     TweenCameraPos(target, _orbit.height, _orbit.degree, left, std::move(_orbit.callback));

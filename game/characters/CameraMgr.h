@@ -71,6 +71,8 @@ class CameraMgr : public eng::Component, public TouchHooks {
 
  private:
   eng::Vec3 RolePosition() const;
+  // The play view's aim: above the character, at the height it has on the start line.
+  eng::Vec3 PlayAim() const;
   void Shift(int axis, float by);
   // The orbit move now running, if any: its view and what runs when it ends.
   struct OrbitMove {

@@ -205,10 +205,10 @@ TEST(Resume, ThreeStepsAndAFlagComeBackAfterAKill) {
   EXPECT_EQ(after["role"]["alive"], true);
   // Every tile as it was: walked, flagged, the digits shown.
   EXPECT_EQ(after["board"], before["board"]);
-  // The camera on the play view behind the character (aimed at it where it stands, on its walked
-  // tile, where play had kept the height of the start line).
+  // The camera on the play view behind the character, at the height play keeps it at (that of
+  // the start line), though the character stands on a walked tile.
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(after["camera"]["pos"][i].get<double>(), before["camera"]["pos"][i].get<double>(), i == 1 ? 0.11 : 0.01) << i;
+    EXPECT_NEAR(after["camera"]["pos"][i].get<double>(), before["camera"]["pos"][i].get<double>(), 0.01) << i;
     EXPECT_NEAR(after["camera"]["rot"][i].get<double>(), before["camera"]["rot"][i].get<double>(), 0.01) << i;
   }
   // Paid and moved on: nothing is left to go on with.
