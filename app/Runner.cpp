@@ -503,11 +503,30 @@ bool Runner::LoadScript(std::string& error) {
     }
     text = s.str();
   }
-  return ReadScript(text, error);
+  std::string folder = opt_.scriptPath == "-" ? "" : fs::path(opt_.scriptPath).parent_path().string();
+  return ReadScript(text, error, folder);
 }
 
-bool Runner::ReadScript(const std::string& text, std::string& error) {
+std::string ScriptLine::Where() const {
+  return (file.empty() ? std::string("script") : file) + " line " + std::to_string(number);
+}
+
+bool Runner::ReadScript(const std::string& text, std::string& error, const std::string& folder) {
   script_.clear();
+  return ReadLines(text, "", folder, 0, error);
+}
+
+namespace {
+
+// Includes nest at most this deep (a file that includes itself stops here), and an included file
+// is a regular file of at most this size.
+constexpr int kMaxIncludeDepth = 8;
+constexpr size_t kMaxIncludedBytes = 1 << 20;
+
+}  // namespace
+
+bool Runner::ReadLines(const std::string& text, const std::string& file, const std::string& folder, int depth,
+                       std::string& error) {
   std::istringstream lines(text);
   std::string line;
   int n = 0;
@@ -517,16 +536,34 @@ bool Runner::ReadScript(const std::string& text, std::string& error) {
     line = Trim(line);
     if (line.empty()) continue;
     size_t sp = line.find_first_of(" \t");
-    ScriptLine sl{n, line.substr(0, sp), sp == std::string::npos ? "" : Trim(line.substr(sp))};
+    ScriptLine sl{n, line.substr(0, sp), sp == std::string::npos ? "" : Trim(line.substr(sp)), file};
+    if (sl.command == "include") {
+      fs::path path = folder.empty() ? fs::path(sl.rest) : fs::path(folder) / sl.rest;
+      std::string included, why;
+      if (sl.rest.empty()) {
+        error = sl.Where() + ": include needs a script file";
+        return false;
+      }
+      if (depth >= kMaxIncludeDepth) {
+        error = sl.Where() + ": include " + sl.rest + ": includes nest deeper than " + std::to_string(kMaxIncludeDepth);
+        return false;
+      }
+      if (!eng::ReadSmallFile(path.string(), kMaxIncludedBytes, included, &why)) {
+        error = sl.Where() + ": cannot read script file " + path.string() + (why.empty() ? "" : ": " + why);
+        return false;
+      }
+      if (!ReadLines(included, path.string(), path.parent_path().string(), depth + 1, error)) return false;
+      continue;
+    }
     auto it = commands_.find(sl.command);
     if (it == commands_.end()) {
-      error = "script line " + std::to_string(n) + ": unknown command \"" + sl.command + "\"";
+      error = sl.Where() + ": unknown command \"" + sl.command + "\"";
       return false;
     }
     if (it->second.check) {
       std::string why = it->second.check(sl);
       if (!why.empty()) {
-        error = "script line " + std::to_string(n) + ": " + why;
+        error = sl.Where() + ": " + why;
         return false;
       }
     }
@@ -671,7 +708,7 @@ int Runner::Run() {
   try {
     for (const auto& line : script_) {
       if (auto failed = commands_[line.command].run(*this, line)) {
-        std::cerr << "script line " << line.number << ": " << Printable(failed->message) << "\n";
+        std::cerr << Printable(line.Where()) << ": " << Printable(failed->message) << "\n";
         return failed->exitCode;
       }
       if (world_->quitRequested()) break;

@@ -104,6 +104,9 @@ struct ScriptLine {
   int number = 0;
   std::string command;
   std::string rest;  // everything after the command, trimmed
+  std::string file;  // the included script file it comes from; "" for the script itself
+  // "script line N", or "FILE line N" for a line of an included file.
+  std::string Where() const;
 };
 
 class Runner {
@@ -130,8 +133,10 @@ class Runner {
   int Run();
 
   // Reads a script's text: every line must be a known command whose arguments pass its check.
-  // False with one line naming the script line and what is wrong; nothing runs.
-  bool ReadScript(const std::string& text, std::string& error);
+  // An "include FILE" line stands for the lines of the script file FILE, a path relative to
+  // `folder` (the including script's own folder; "" the working folder). False with one line
+  // naming the script line and what is wrong; nothing runs.
+  bool ReadScript(const std::string& text, std::string& error, const std::string& folder = "");
 
   eng::World& world() { return *world_; }
   // Runs one frame with the first touch in `phase` at `pos` (screen pixels, origin bottom left).
@@ -146,6 +151,10 @@ class Runner {
 
  private:
   bool LoadScript(std::string& error);
+  // Appends the lines of `text` (of the included file `file`, "" for the script itself) to the
+  // script; `depth` counts the includes it is read through.
+  bool ReadLines(const std::string& text, const std::string& file, const std::string& folder, int depth,
+                 std::string& error);
   RunnerOptions opt_;
   std::unique_ptr<eng::FolderLock> dataLock_;  // the data folder is this run's until the very end
   std::unique_ptr<eng::DesktopFrontEnd> desktop_;  // outlives the world, whose systems use it

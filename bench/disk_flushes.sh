@@ -13,24 +13,13 @@ command -v strace >/dev/null || { echo "disk_flushes: strace is missing (apt-get
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A marker snapshot on standard output ends each part.
-cat >"$work/play.script" <<'SCRIPT'
+cat >"$work/play.script" <<SCRIPT
 wait 6
 dump
 tap HelpUI/bg
 tap PreviewUI/bg
 wait 1
-drag-flag 0 2
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
+include $here/tests/e2e/play/level1_won.script
 wait 2.5
 dump
 tap SummaryUI/victory/reward

@@ -5,25 +5,15 @@
 set -u
 game=$1
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
+here=$(cd "$(dirname "$0")/../.." && pwd)
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-cat >"$data/share.script" <<'SCRIPT'
+cat >"$data/share.script" <<SCRIPT
 wait 6
 tap HelpUI/bg
 tap PreviewUI/bg
 wait 1
-drag-flag 0 2
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
+include $here/tests/e2e/play/level1_won.script
 wait 2.5
 expect /screens/1/name SummaryUI
 tap SummaryUI/victory/btnShare

@@ -67,6 +67,28 @@ TEST(RunnerTest, ScriptWaitsDumpsAndChecksExpectations) {
   EXPECT_NE(bad.err.find("got 7"), std::string::npos) << bad.err;
 }
 
+// A script reads other script files in place of its "include" lines, each found beside the file
+// that names it; a line of an included file that fails is named by its file.
+TEST(RunnerTest, ScriptsIncludeScriptsFromTheirOwnFolder) {
+  TempDir data, scripts;
+  fs::create_directories(scripts.path() + "/parts");
+  scripts.Write("parts/wait.script", "wait 0.5   # half a second\ninclude dump.script\n");
+  scripts.Write("parts/dump.script", "dump\n");
+  scripts.Write("parts/wrong.script", "\nexpect /frame 99\n");
+  scripts.Write("parts/self.script", "include self.script\n");
+  auto ok = Headless(data.path()).ScriptFile(scripts.Write("ok.script", "include parts/wait.script\nexpect /frame 31\n"));
+  ASSERT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(Lines(ok.out), 1);  // the included dump
+  auto failed = Headless(data.path()).ScriptFile(scripts.Write("failed.script", "wait 0.1\ninclude parts/wrong.script\n"));
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("wrong.script line 2: "), std::string::npos) << failed.err;
+  auto loop = Headless(data.path()).ScriptFile(scripts.Write("loop.script", "include parts/self.script\n"));
+  EXPECT_EQ(loop.exitCode, 2);
+  EXPECT_EQ(Lines(loop.err), 1) << loop.err;
+  EXPECT_NE(loop.err.find("self.script line 1: include self.script: includes nest deeper than"), std::string::npos)
+      << loop.err;
+}
+
 // A path of `bytes` bytes whose every component is as long as a name may be.
 std::string LongPath(size_t bytes) {
   std::string path;
@@ -115,6 +137,10 @@ TEST(RunnerTest, BadInputExitsTwoWithOneLine) {
       {{"--data-dir", "/tmp/" + LongPath(120000)}, "", "File name too long"},
       {{"--script", "/tmp/" + LongPath(120000)}, "", "cannot read script file"},
       {{"--assets", "/tmp/" + LongPath(120000)}, "", "--assets needs a content folder"},
+      {{"--script", "-"}, "wait 1\ninclude\n", "line 2: include needs a script file"},
+      {{"--script", "-"}, "include " + data.path() + "/none.script\n", "line 1: cannot read script file"},
+      {{"--script", "-"}, "include " + data.path() + "\n", "line 1: cannot read script file"},  // a folder
+      {{"--script", "-"}, "include /dev/zero\n", "line 1: cannot read script file"},
       // Control bytes from the script come back escaped, never raw.
       {{"--script", "-"}, "\x1b[2Jboom\n", "unknown command \"\\x1b[2Jboom\""},
   };

@@ -23,18 +23,7 @@ tap PreviewUI/bg
 wait 1"
 # Up the middle to the goal line, a flag on the bomb beside the start.
 won="$start
-drag-flag 0 2
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up
-wait 1
-swipe up"
+include $(cd "$(dirname "$0")/../.." && pwd)/tests/e2e/play/level1_won.script"
 declare -A scripts=(
   [help]='wait 6.5'
   [home]="$home
