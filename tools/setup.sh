@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing. (OpenAL Soft: the
-# headers of libopenal-dev to build, the library of libopenal1, which the game opens at run time.)
+# headers of libopenal-dev to build, the library of libopenal1, which the game opens at run time.
+# zopfli: zopflipng, the web build's lossless picture encoder, whose pixels python3-pil checks.)
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -9,7 +10,7 @@ packages=(
   libglfw3-dev libgles-dev libgl1-mesa-dri libopenal-dev libopenal1 libcurl4-openssl-dev xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev
   strace clang libclang-rt-dev
-  emscripten nodejs python3 python3-fonttools chromium
+  emscripten nodejs python3 python3-fonttools python3-pil zopfli chromium
 )
 missing=()
 for p in "${packages[@]}"; do

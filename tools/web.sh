@@ -58,6 +58,7 @@ prepare_cache() {
 build() {
   local native="${1:-$root/build}"
   command -v emcc >/dev/null || die "emcc is missing: run tools/setup.sh"
+  command -v zopflipng >/dev/null || die "zopflipng is missing: run tools/setup.sh"
   native="$(mkdir -p "$native" && cd "$native" && pwd)"
   # The generated content (board templates, sprites, flags, sound clips) is made by the desktop
   # build's tools.
@@ -77,26 +78,28 @@ build() {
   /usr/bin/python3 "$root/tools/web/font_subset.py" "$font" "$subset.new" \
     "$root/assets" "$root/game" "$root/engine" "$native/generated" >/dev/null
   if cmp -s "$subset.new" "$subset"; then rm "$subset.new"; else mv "$subset.new" "$subset"; fi
-  # The content to pack: the hand-made and the generated, pictures compressed harder, and the
-  # browser's own lighter versions (app/web/assets: the music in one channel) in place of some;
-  # not the sound effects, which the page synthesises as it starts.
-  /usr/bin/python3 "$root/tools/web/pack_content.py" --leave-out generated/catalogue/audio \
+  # The content to pack: the hand-made and the generated, pictures and JSON in their smallest
+  # lossless form, and the browser's own lighter versions (app/web/assets: the music in one
+  # channel) in place of some; not the sound effects, which the page synthesises as it starts.
+  /usr/bin/python3 "$root/tools/web/pack_content.py" --jobs "$jobs" --leave-out generated/catalogue/audio \
     "$out/content" "$root/assets" "$native/generated" "$root/app/web/assets"
   # Built for size (app/web/CMakeLists.txt says how).
   emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DFERNLOCK_CONTENT="$out/content" -DFERNLOCK_SQLITE_DIR="$out/deps/sqlite3" \
     -DFERNLOCK_WEB_INCLUDE="$out/include" -DFERNLOCK_WEB_FONT="$subset" -DFERNLOCK_SITE_DIR="$out/module" >/dev/null
   cmake --build "$out/cmake" -j"$jobs"
-  # The web app's icons, painted by the game's icon tool.
-  mkdir -p "$out/icons"
-  "$native/fernlock_icon" --web "$out/icons"
+  # The web app's icons, painted by the game's icon tool and encoded as the content's pictures.
+  mkdir -p "$out/icons-painted"
+  "$native/fernlock_icon" --web "$out/icons-painted"
+  /usr/bin/python3 "$root/tools/web/pack_content.py" --pictures "$out/icons" "$out/icons-painted"
   # The site: hashed names, the page and the service worker told them (the page also the sizes
-  # its loader counts).
+  # its loader counts); the loader's pictures are the packed content's.
   local files
-  files=$(node "$root/tools/web/make_site.mjs" "$out/module" "$out/site" "$out/icons" "$native/generated/catalogue/sprites")
+  files=$(node "$root/tools/web/make_site.mjs" "$out/module" "$out/site" "$out/icons" "$out/content/generated/catalogue/sprites")
   # What a web server sends: each text compressed once, at brotli's and gzip's best.
   # shellcheck disable=SC2086
   node "$root/tools/web/precompress.mjs" "$out/site" $(printf '%s\n' $files | grep -v '\.png$')
+  node "$root/tools/web/download_size.mjs" "$out/site"
   echo "web build: $out/site"
 }
 

@@ -1,52 +1,89 @@
 #!/usr/bin/python3
 """Gathers the content the browser build packs, into one folder per content root.
 
-usage: pack_content.py [--leave-out PATH]... OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
+usage: pack_content.py [--jobs N] [--leave-out PATH]... OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
+       pack_content.py --pictures OUT_FOLDER SOURCE_FOLDER
 
 OUT/assets holds the source's builtin/ and catalogue/, OUT/generated the desktop build's
 generated catalogue/ (its build stamps left out). A file under WEB_ASSETS (the browser's own
 versions, such as a lighter music clip) takes the place of the file of the same path in
 SOURCE_ASSETS. --leave-out names a folder of OUT (such as generated/catalogue/audio, the sound
-effects the page makes itself) whose files are not packed. Files are copied as they are, but for the PNG
-pictures, whose image data is compressed again at zlib's best level (the same pixels and
-filters, about a fifth smaller than the painter's own output). Files already up to date (the same source,
-not changed since: OUT/content.sources remembers where each came from) are left alone, and
-files no longer in the sources are removed. OUT/content.stamp is touched
-whenever anything changed, so that the build packs the content again."""
+effects the page makes itself) whose files are not packed. --pictures brings one folder of
+pictures (the web app's icons) into OUT_FOLDER the same way.
+
+Files are packed as the game reads them, only smaller: a PNG picture in its smallest lossless
+encoding (zopflipng: a palette where the picture has 256 colours or fewer, the rows' filters
+chosen, zopfli's deflate), its decoded pixels checked to be the painter's to the byte; JSON
+without the spaces and line breaks between its values (the same values, keys and order); the
+rest copied as it is. Files already up to date (the same source with the same content:
+OUT/content.sources remembers where each came from) are left alone, and files no longer in the
+sources are removed. OUT/content.stamp is touched whenever anything changed, so that the build
+packs the content again. N PNG pictures are encoded at once (default 4)."""
+import hashlib
 import json
-import os
 import pathlib
 import shutil
-import struct
+import subprocess
 import sys
-import zlib
+from concurrent.futures import ThreadPoolExecutor
+
+from PIL import Image
 
 
-def redeflate(src, dst):
+# How a packed file is made from its source, by kind; a change here makes every file of that kind
+# packed again (the ledger remembers it with the file).
+PNG_METHOD = "zopflipng-5"
+JSON_METHOD = "json-compact"
+
+
+def pixels(path):
+    """The picture's pixels as 8-bit RGBA rows, whatever its PNG colour type."""
+    with Image.open(path) as image:
+        return image.size, image.convert("RGBA").tobytes()
+
+
+def pack_png(src, dst):
+    """Writes the picture `src` to `dst` in its smallest lossless PNG encoding and checks that it
+    decodes to the very same pixels (the transparent ones' colours too, which a texture's
+    filtering reads at the edges)."""
+    tmp = dst.with_name(dst.name + ".new")
+    tmp.unlink(missing_ok=True)
+    # zopflipng keeps the original bytes when it finds nothing smaller.
+    subprocess.run(["zopflipng", "-y", "--iterations=5", str(src), str(tmp)], check=True,
+                   stdout=subprocess.DEVNULL)
+    if not tmp.exists() or tmp.stat().st_size >= src.stat().st_size:
+        shutil.copyfile(src, tmp)
+    if pixels(tmp) != pixels(src):
+        tmp.unlink()
+        sys.exit(f"pack_content.py: the re-encoded {src} does not decode to its own pixels")
+    tmp.replace(dst)
+
+
+def pack_json(src, dst):
+    """Writes the JSON `src` to `dst` without the white space between its values. A file that
+    does not parse, or names a key twice, is copied as it is: the game reports it as it would."""
+    def unique(pairs):
+        if len({key for key, _ in pairs}) != len(pairs):
+            raise ValueError("a key named twice")
+        return dict(pairs)
     data = src.read_bytes()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        shutil.copyfile(src, dst)
+    try:
+        value = json.loads(data, object_pairs_hook=unique)
+    except ValueError:
+        dst.write_bytes(data)
         return
-    out, pos, idat, wrote_idat = [data[:8]], 8, [], False
-    chunks = []
-    while pos < len(data):
-        (n,) = struct.unpack(">I", data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        chunks.append((kind, body))
-        if kind == b"IDAT":
-            idat.append(body)
-    packed = zlib.compress(zlib.decompress(b"".join(idat)), 9)
-    for kind, body in chunks:
-        if kind == b"IDAT":
-            if wrote_idat:
-                continue
-            body, wrote_idat = packed, True
-        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body)))
-    dst.write_bytes(b"".join(out))
+    dst.write_text(json.dumps(value, ensure_ascii=False, separators=(",", ":")), encoding="utf-8")
 
 
-def gather(pairs, out, left_out=()):
+def method(src):
+    return {".png": PNG_METHOD, ".json": JSON_METHOD}.get(src.suffix.lower(), "copy")
+
+
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()[:16]
+
+
+def gather(pairs, out, left_out=(), jobs=4):
     """Brings `out` up to date; True when anything in it changed. `pairs` are (source root,
     destination root); a later pair's file replaces an earlier one's at the same destination.
     Nothing goes under the folders `left_out`."""
@@ -65,9 +102,10 @@ def gather(pairs, out, left_out=()):
         ledger = json.loads(ledger_path.read_text())
     except (OSError, ValueError):
         ledger = {}
-    fresh, changed = {}, False
+    fresh, changed, pictures = {}, False, []
     for dst, src in sorted(sources.items()):
-        key, made = str(dst.relative_to(out)), [str(src), src.stat().st_mtime_ns]
+        # By content, not time: the painters write their pictures anew at every build.
+        key, made = str(dst.relative_to(out)), [str(src), digest(src), method(src)]
         fresh[key] = made
         if dst.exists() and ledger.get(key) == made:
             continue
@@ -75,10 +113,16 @@ def gather(pairs, out, left_out=()):
         dst.parent.mkdir(parents=True, exist_ok=True)
         if dst.exists() or dst.is_symlink():
             dst.unlink()
-        if src.suffix.lower() == ".png":
-            redeflate(src, dst)
+        if method(src) == PNG_METHOD:
+            pictures.append((src, dst))
+        elif method(src) == JSON_METHOD:
+            pack_json(src, dst)
         else:
             shutil.copyfile(src, dst)
+    # zopflipng takes seconds a picture: several at once.
+    with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        for done in [pool.submit(pack_png, src, dst) for src, dst in pictures]:
+            done.result()
     for path in sorted(out.rglob("*"), reverse=True):
         if path.parent == out and path.name in ("content.stamp", "content.sources"):
             continue
@@ -93,9 +137,17 @@ def gather(pairs, out, left_out=()):
 
 
 def main():
-    args, leave_out = sys.argv[1:], []
-    while len(args) >= 2 and args[0] == "--leave-out":
-        leave_out.append(args[1])
+    args, leave_out, jobs = sys.argv[1:], [], 4
+    if len(args) == 3 and args[0] == "--pictures":
+        out, src = (pathlib.Path(a).resolve() for a in args[1:])
+        out.mkdir(parents=True, exist_ok=True)
+        gather([(src, out)], out)
+        return
+    while len(args) >= 2 and args[0] in ("--leave-out", "--jobs"):
+        if args[0] == "--jobs":
+            jobs = int(args[1])
+        else:
+            leave_out.append(args[1])
         args = args[2:]
     if len(args) not in (3, 4):
         sys.exit(__doc__)
@@ -107,7 +159,7 @@ def main():
         pairs += [(web / "builtin", out / "assets" / "builtin"), (web / "catalogue", out / "assets" / "catalogue")]
     out.mkdir(parents=True, exist_ok=True)
     stamp = out / "content.stamp"
-    if gather(pairs, out, [out / folder for folder in leave_out]) or not stamp.exists():
+    if gather(pairs, out, [out / folder for folder in leave_out], jobs) or not stamp.exists():
         stamp.touch()
 
 
