@@ -206,8 +206,7 @@ void ResumeMgr::Listen(EventMgr& bus) {
   });
 }
 
-void ResumeMgr::Watch(int playSeconds, int bombRunsLeft) {
-  _hudNow = {playSeconds, bombRunsLeft};
+void ResumeMgr::Watch() {
   Role* role = RoleMgr::Instance().GetMyRole();
   // A step is kept once it is over.
   if (!role || role->isAnim) return;

@@ -56,11 +56,14 @@ class ResumeMgr {
   };
   std::optional<Hud> TakeHud() { return std::exchange(_hud, std::nullopt); }
 
-  // Called every frame by the HUD, with its play time and show-bombs countdown: once the character has finished a step, planted a
-  // flag, died, arrived, or the show-bombs power-up started, the attempt is kept as it stands
-  // (one durable step); an attempt back at its start (a restart, a new level, a new endless
-  // board) keeps nothing.
-  void Watch(int playSeconds, int bombRunsLeft);
+  // The HUD's running values as they stand (its play time and show-bombs countdown), kept with
+  // the run.
+  void TellHud(int playSeconds, int bombRunsLeft) { _hudNow = {playSeconds, bombRunsLeft}; }
+  // Called every frame by the HUD, after TellHud: once the character has finished a step,
+  // planted a flag, died, arrived, or the show-bombs power-up started, the attempt is kept as it
+  // stands (one durable step); an attempt back at its start (a restart, a new level, a new
+  // endless board) keeps nothing.
+  void Watch();
   // Runs `change` (an outcome's counts, and what it changes on the board) and keeps the attempt
   // as it then stands, in one durable step. When the file cannot take it nothing is kept, and the
   // missions are read back from the database (the count was not kept either).

@@ -88,7 +88,10 @@ void MainUI::OnOpen(const eng::Params&) {
   if (auto hud = ResumeMgr::Instance().TakeHud()) Resume(hud->playSeconds, hud->bombRunsLeft);
 }
 
-void MainUI::Update(float) { ResumeMgr::Instance().Watch(PlayedSeconds(), BombRunsLeft()); }
+void MainUI::Update(float) {
+  ResumeMgr::Instance().TellHud(PlayedSeconds(), BombRunsLeft());
+  ResumeMgr::Instance().Watch();
+}
 
 void MainUI::RefreshNormal() {
   int lv = DbMgr::Instance().CurLevel();
@@ -139,8 +142,14 @@ void MainUI::ClickShowBomb() {
 }
 
 void MainUI::RewardShowBomb() {
-  StartShowBomb(Consts::showBombTime);
-  MissionMgr::Instance().PushMissionProgress(missionIndex::mission7, 1);
+  // The power-up's count and the kept run's countdown are one durable step: after a kill the
+  // power-up either goes on or was never counted.
+  auto& resume = ResumeMgr::Instance();
+  resume.CountAndKeep([this, &resume] {
+    StartShowBomb(Consts::showBombTime);
+    MissionMgr::Instance().PushMissionProgress(missionIndex::mission7, 1);
+    resume.TellHud(PlayedSeconds(), BombRunsLeft());
+  });
 }
 
 void MainUI::StartShowBomb(int runsLeft) {

@@ -457,6 +457,32 @@ TEST(Resume, AKillAtAnyFlushCountsAContinuedEndlessDeathOnce) {
   }
 }
 
+// Killed at every flush while the show-bombs power-up is paid for with a video and a step is
+// taken under it, then played on from what came back: the power-up is counted once (mission7).
+TEST(Resume, AKillAtAnyFlushCountsTheBombsShownOnce) {
+  if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir work;
+  const std::string prepared = Prepared(work, kClock);
+  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 7");  // two uses
+  const std::string show = "tap MainUI/btnShowBomb\nwait 4\n", step = "swipe up\nwait 1\n";
+  FlushKills kills(work, prepared, "wait 6\ntap PreviewUI/bg\nwait 1\n" + show + step, kClock);
+  const int flushes = kills.Flushes();
+  ASSERT_GT(flushes, 2);
+  for (int n = 1; n <= flushes + 1; ++n) {
+    SCOPED_TRACE("killed at flush #" + std::to_string(n));
+    std::string data = kills.KillAt(n, flushes);
+    // A kept run holds the power-up's countdown, or the step taken after it.
+    json kept = StoredRunIn(data);
+    std::string rest = kept.is_null() ? show + step : kept["role"] == json::parse("[1, -1]") ? step : "";
+    auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 1\n" + rest + "dump\n");
+    ASSERT_FALSE(shots.empty());
+    const json& s = shots.back();
+    EXPECT_EQ(s["role"]["pos"], json::parse("[1, 0]"));
+    EXPECT_EQ(s["board"]["showBombs"], true);
+    EXPECT_EQ(s["missions"][7]["progress"], 1) << "show-bombs used";
+  }
+}
+
 // The show-bombs power-up paid for with a video goes on for the seconds it had left, and is not
 // counted again.
 TEST(Resume, BombsShownGoOnForTheSecondsTheyHadLeft) {
