@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,12 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The level in progress as the data folder keeps it; null without one.
+json StoredRunIn(const std::string& dataDir) {
+  auto rows = testing_support::QueryFile(dataDir + "/Fernlock.db", "SELECT STATE FROM Run");
+  return rows.empty() ? json() : json::parse(rows[0]);
+}
+
 // Kills a game at each flush it makes (strace injects SIGKILL into the n-th fdatasync), each time
 // on a fresh copy of a prepared data folder, while it plays `script`.
 class FlushKills {
@@ -134,6 +141,21 @@ class FlushKills {
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) flushes += line.rfind("fdatasync(", 0) == 0;
     return flushes;
+  }
+  // Kills the game at each flush of its script (more than `atLeast` of them), and lets it play
+  // through once; each time starts it again and plays `rest` of the run kept (null when none)
+  // after the start, and `check` reads that start's last snapshot.
+  void PlayOnAfterEach(int atLeast, const std::function<std::string(const json&)>& rest,
+                       const std::function<void(const json&)>& check) {
+    const int flushes = Flushes();
+    ASSERT_GT(flushes, atLeast);
+    for (int n = 1; n <= flushes + 1; ++n) {
+      SCOPED_TRACE("killed at flush #" + std::to_string(n));
+      std::string data = KillAt(n, flushes);
+      auto shots = Start(data, kStart + rest(StoredRunIn(data)) + "dump\n", clock_);
+      ASSERT_FALSE(shots.empty());
+      check(shots.back());
+    }
   }
   // The data folder of a game killed at its n-th flush (one past the last: played through).
   std::string KillAt(int n, int flushes) {
@@ -165,17 +187,13 @@ class FlushKills {
   const char* clock_;
 };
 
-// A data folder past the first start and its help page, in `work`.
-std::string Prepared(TempDir& work, const char* clock) {
+// A data folder past the first start and its help page, in `work`, with `sql` run on its
+// database (to give the day's missions other targets).
+std::string Prepared(TempDir& work, const char* clock, const std::string& sql = "") {
   const std::string prepared = work.path() + "/prepared";
   EXPECT_EQ(Game(prepared, clock).Seconds("7").Run().exitCode, 0);
+  if (!sql.empty()) ExecFile(prepared + "/Fernlock.db", sql);
   return prepared;
-}
-
-// The level in progress as the data folder keeps it; null without one.
-json StoredRunIn(const std::string& dataDir) {
-  auto rows = testing_support::QueryFile(dataDir + "/Fernlock.db", "SELECT STATE FROM Run");
-  return rows.empty() ? json() : json::parse(rows[0]);
 }
 
 }  // namespace
@@ -376,42 +394,33 @@ TEST(Resume, AKillAtAnyFlushNeverLosesAKeptStepNorRevivesTheDead) {
 TEST(Resume, AKillAtAnyFlushCountsTheFlagAndTheDeathOnce) {
   if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
   TempDir work;
-  const std::string prepared = Prepared(work, kClock);
   // Three deaths to reach the bombs mission: a death counted twice shows.
-  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 10");
+  const std::string prepared = Prepared(work, kClock, "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 10");
   // The flag on the bomb at row 0 column 2, up the middle to row 2, right, and up onto the bomb at
   // row 3 column 2.
   const std::vector<std::string> path = {"[1,-1]", "[1,0]", "[1,1]", "[1,2]", "[2,2]", "[2,3]"};
   const std::vector<std::string> moves = {"swipe up", "swipe up", "swipe up", "swipe right", "swipe up"};
-  std::string play = "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n";
-  for (const auto& m : moves) play += m + "\nwait 1\n";
-  FlushKills kills(work, prepared, play + "wait 2\n", kClock);
-  const int flushes = kills.Flushes();
-  ASSERT_GT(flushes, 5);
-  for (int n = 1; n <= flushes + 1; ++n) {
-    SCOPED_TRACE("killed at flush #" + std::to_string(n));
-    std::string data = kills.KillAt(n, flushes);
-    // What is left to play from the run that was kept.
-    json kept = StoredRunIn(data);
-    bool flagged = !kept.is_null() && (std::stoi(kept["tiles"].get<std::string>().substr(2, 1), nullptr, 16) & 2);
-    std::string rest = flagged ? "" : "drag-flag 0 2\n";
-    size_t from = 0;
-    if (!kept.is_null()) {
-      std::string at = kept["role"].dump();
-      auto it = std::find(path.begin(), path.end(), at);
-      ASSERT_NE(it, path.end()) << at;
-      from = static_cast<size_t>(it - path.begin());
-    }
-    for (size_t i = from; i < moves.size(); ++i) rest += moves[i] + "\nwait 1\n";
-    auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 0.5\n" + rest + "wait 2\ndump\n");
-    ASSERT_FALSE(shots.empty());
-    const json& s = shots.back();
-    EXPECT_EQ(s["role"]["alive"], false);
-    EXPECT_EQ(s["role"]["pos"], json::parse("[2, 3]"));
-    EXPECT_EQ(s["missions"][5]["progress"], 1) << "flags planted";
-    EXPECT_EQ(s["missions"][8]["progress"], 1) << "flags on a bomb";
-    EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
-  }
+  auto movesFrom = [&](const std::string& at) {
+    std::string script;
+    for (auto i = std::find(path.begin(), path.end(), at) - path.begin(); i < std::ssize(moves); ++i)
+      script += moves[static_cast<size_t>(i)] + "\nwait 1\n";
+    return script + "wait 2\n";
+  };
+  FlushKills kills(work, prepared, "wait 6\ntap PreviewUI/bg\nwait 1\ndrag-flag 0 2\n" + movesFrom("[1,-1]"), kClock);
+  kills.PlayOnAfterEach(
+      5,
+      [&](const json& kept) {
+        if (kept.is_null()) return "tap PreviewUI/bg\nwait 0.5\ndrag-flag 0 2\n" + movesFrom("[1,-1]");
+        bool flagged = std::stoi(kept["tiles"].get<std::string>().substr(2, 1), nullptr, 16) & 2;
+        return "tap PreviewUI/bg\nwait 0.5\n" + std::string(flagged ? "" : "drag-flag 0 2\n") + movesFrom(kept["role"].dump());
+      },
+      [](const json& s) {
+        EXPECT_EQ(s["role"]["alive"], false);
+        EXPECT_EQ(s["role"]["pos"], json::parse("[2, 3]"));
+        EXPECT_EQ(s["missions"][5]["progress"], 1) << "flags planted";
+        EXPECT_EQ(s["missions"][8]["progress"], 1) << "flags on a bomb";
+        EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
+      });
 }
 
 // Killed at every flush while an endless run dies and is continued (the video's "继续"), then
@@ -421,9 +430,8 @@ TEST(Resume, AKillAtAnyFlushCountsAContinuedEndlessDeathOnce) {
   if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
   const char* clock = "2026-03-01 15:00:00";
   TempDir work;
-  const std::string prepared = Prepared(work, clock);
   // Targets above one: a count made twice shows.
-  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID IN (9, 10)");
+  const std::string prepared = Prepared(work, clock, "UPDATE Mission SET RANDOMNUM = 1 WHERE ID IN (9, 10)");
   // Seed 3 on this folder: the third step up from the start (column 10) lands on the bomb at row 2.
   auto ups = [](int from) {
     std::string moves;
@@ -432,29 +440,21 @@ TEST(Resume, AKillAtAnyFlushCountsAContinuedEndlessDeathOnce) {
   };
   const std::string goOn = "tap SummaryUI/defeat/jump\nwait 4\n";
   FlushKills kills(work, prepared, "wait 6\ntap PreviewUI/btnInfinite\nwait 1.5\n" + ups(-1) + goOn, clock);
-  const int flushes = kills.Flushes();
-  ASSERT_GT(flushes, 3);
-  for (int n = 1; n <= flushes + 1; ++n) {
-    SCOPED_TRACE("killed at flush #" + std::to_string(n));
-    std::string data = kills.KillAt(n, flushes);
-    json kept = StoredRunIn(data);
-    std::string rest;
-    if (kept.is_null())
-      rest = "tap PreviewUI/btnInfinite\nwait 1.5\n" + ups(-1) + goOn;
-    else if (kept["outcome"] == 1)
-      rest = "tap PreviewUI/bg\nwait 0.5\n" + goOn;
-    else if (kept["tiles"].get<std::string>().find_first_of("89abcdef") == std::string::npos)
-      rest = "tap PreviewUI/bg\nwait 1.5\n" + ups(kept["role"][1].get<int>()) + goOn;
-    else
-      rest = "tap PreviewUI/bg\nwait 1.5\n";  // continued already: its death tile is kept
-    auto shots = Start(data, kStart + rest + "dump\n", clock);
-    ASSERT_FALSE(shots.empty());
-    const json& s = shots.back();
-    EXPECT_EQ(s["role"]["alive"], true);
-    EXPECT_EQ(s["role"]["pos"], json::parse("[10, -1]"));
-    EXPECT_EQ(s["missions"][9]["progress"], 1) << "endless challenges lost";
-    EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
-  }
+  kills.PlayOnAfterEach(
+      3,
+      [&](const json& kept) {
+        if (kept.is_null()) return "tap PreviewUI/btnInfinite\nwait 1.5\n" + ups(-1) + goOn;
+        if (kept["outcome"] == 1) return "tap PreviewUI/bg\nwait 0.5\n" + goOn;
+        if (kept["tiles"].get<std::string>().find_first_of("89abcdef") == std::string::npos)
+          return "tap PreviewUI/bg\nwait 1.5\n" + ups(kept["role"][1].get<int>()) + goOn;
+        return std::string("tap PreviewUI/bg\nwait 1.5\n");  // continued already: its death tile is kept
+      },
+      [](const json& s) {
+        EXPECT_EQ(s["role"]["alive"], true);
+        EXPECT_EQ(s["role"]["pos"], json::parse("[10, -1]"));
+        EXPECT_EQ(s["missions"][9]["progress"], 1) << "endless challenges lost";
+        EXPECT_EQ(s["missions"][10]["progress"], 1) << "bombs stepped on";
+      });
 }
 
 // Killed at every flush while the show-bombs power-up is paid for with a video and a step is
@@ -462,25 +462,21 @@ TEST(Resume, AKillAtAnyFlushCountsAContinuedEndlessDeathOnce) {
 TEST(Resume, AKillAtAnyFlushCountsTheBombsShownOnce) {
   if (!FlushKills::Possible()) GTEST_SKIP() << "strace cannot trace here";
   TempDir work;
-  const std::string prepared = Prepared(work, kClock);
-  ExecFile(prepared + "/Fernlock.db", "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 7");  // two uses
+  const std::string prepared = Prepared(work, kClock, "UPDATE Mission SET RANDOMNUM = 1 WHERE ID = 7");  // two uses
   const std::string show = "tap MainUI/btnShowBomb\nwait 4\n", step = "swipe up\nwait 1\n";
   FlushKills kills(work, prepared, "wait 6\ntap PreviewUI/bg\nwait 1\n" + show + step, kClock);
-  const int flushes = kills.Flushes();
-  ASSERT_GT(flushes, 2);
-  for (int n = 1; n <= flushes + 1; ++n) {
-    SCOPED_TRACE("killed at flush #" + std::to_string(n));
-    std::string data = kills.KillAt(n, flushes);
-    // A kept run holds the power-up's countdown, or the step taken after it.
-    json kept = StoredRunIn(data);
-    std::string rest = kept.is_null() ? show + step : kept["role"] == json::parse("[1, -1]") ? step : "";
-    auto shots = Start(data, kStart + "tap PreviewUI/bg\nwait 1\n" + rest + "dump\n");
-    ASSERT_FALSE(shots.empty());
-    const json& s = shots.back();
-    EXPECT_EQ(s["role"]["pos"], json::parse("[1, 0]"));
-    EXPECT_EQ(s["board"]["showBombs"], true);
-    EXPECT_EQ(s["missions"][7]["progress"], 1) << "show-bombs used";
-  }
+  kills.PlayOnAfterEach(
+      2,
+      // A kept run holds the power-up's countdown, or the step taken after it.
+      [&](const json& kept) {
+        return "tap PreviewUI/bg\nwait 1\n" +
+               (kept.is_null() ? show + step : kept["role"] == json::parse("[1, -1]") ? step : "");
+      },
+      [](const json& s) {
+        EXPECT_EQ(s["role"]["pos"], json::parse("[1, 0]"));
+        EXPECT_EQ(s["board"]["showBombs"], true);
+        EXPECT_EQ(s["missions"][7]["progress"], 1) << "show-bombs used";
+      });
 }
 
 // The show-bombs power-up paid for with a video goes on for the seconds it had left, and is not
@@ -512,12 +508,9 @@ TEST(Resume, AContinuedEndlessRunKeepsItsDeathTile) {
                             clock);
   ASSERT_EQ(before["role"]["pos"], json::parse("[10, -1]"));
   ASSERT_EQ(before["role"]["alive"], true);
-  const std::string db = data.path() + "/Fernlock.db";
-  auto deathTile = [&db] {
-    auto rows = testing_support::QueryFile(db, "SELECT STATE FROM Run");
-    if (rows.empty()) return std::string("no run");
-    json state = json::parse(rows[0]);
-    return state["tiles"].get<std::string>().substr(1 * 20 + 10, 1);
+  auto deathTile = [&data] {
+    json kept = StoredRunIn(data.path());
+    return kept.is_null() ? std::string("no run") : kept["tiles"].get<std::string>().substr(1 * 20 + 10, 1);
   };
   EXPECT_EQ(deathTile(), "9");  // walked, and died on
   json after = PlayAndKill(data.path(), kStart + "tap PreviewUI/bg\nwait 1.5\ndump\nswipe right\nwait 1\ndump\n", clock);
