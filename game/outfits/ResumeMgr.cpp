@@ -17,6 +17,7 @@
 #include "game/outfits/PreviewUI.h"
 #include "game/persistence/DbMgr.h"
 #include "game/persistence/Ledger.h"
+#include "game/persistence/SqliteHelper.h"
 #include "game/persistence/TimeMgr.h"
 #include "game/progression/MissionMgr.h"
 
@@ -214,18 +215,30 @@ void ResumeMgr::Watch() {
   Keep();
 }
 
-void ResumeMgr::CountAndKeep(const std::function<void()>& change) {
+void ResumeMgr::InOneStep(const std::function<void()>& change) {
+  // Without a database nothing is kept at all, and the kept run's save says so once.
+  SqliteHelper* h = SqliteHelper::Instance();
+  if (!h || !h->IsOpen()) {
+    change();
+    return;
+  }
   Payment step;
   change();
-  Keep();
-  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();
+  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();  // the counts were not kept either
+}
+
+void ResumeMgr::CountAndKeep(const std::function<void()>& change) {
+  InOneStep([&] {
+    change();
+    Keep();
+  });
 }
 
 void ResumeMgr::CountAndEnd(const std::function<void()>& count) {
-  Payment step;
-  count();
-  Clear();
-  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();
+  InOneStep([&] {
+    count();
+    Clear();
+  });
 }
 
 void ResumeMgr::Keep() {
