@@ -215,16 +215,18 @@ void ResumeMgr::Watch() {
   Keep();
 }
 
-void ResumeMgr::InOneStep(const std::function<void()>& change) {
+bool ResumeMgr::InOneStep(const std::function<void()>& change) {
   // Without a database nothing is kept at all, and the kept run's save says so once.
   SqliteHelper* h = SqliteHelper::Instance();
   if (!h || !h->IsOpen()) {
     change();
-    return;
+    return true;
   }
   Payment step;
   change();
-  if (!step.Commit()) MissionMgr::Instance().ReloadMissions();  // the counts were not kept either
+  if (step.Commit()) return true;
+  MissionMgr::Instance().ReloadMissions();  // the counts were not kept either
+  return false;
 }
 
 void ResumeMgr::CountAndKeep(const std::function<void()>& change) {
@@ -278,19 +280,16 @@ void ResumeMgr::Clear() {
 
 void ResumeMgr::CountPass() {
   if (_passCounted) return;
-  Payment step;
-  MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
-  // The kept run's mark joins the count's transaction; without a kept run there is nothing to
-  // show again.
-  std::optional<StoredRun> kept = RunStore::Load();
-  if (kept) {
-    kept->passCounted = true;
-    RunStore::Save(*kept);
-  }
-  if (step.Commit())
-    _passCounted = true;
-  else
-    MissionMgr::Instance().ReloadMissions();  // the count was not kept either
+  _passCounted = InOneStep([] {
+    MissionMgr::Instance().PushMissionProgress(missionIndex::mission3, 1);
+    // The kept run's mark joins the count's step; without a kept run there is nothing to show
+    // again.
+    std::optional<StoredRun> kept = RunStore::Load();
+    if (kept) {
+      kept->passCounted = true;
+      RunStore::Save(*kept);
+    }
+  });
 }
 
 void ResumeMgr::Restore(const StoredRun& run) {

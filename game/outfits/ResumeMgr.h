@@ -97,9 +97,9 @@ class ResumeMgr {
   StoredRun Capture(int playSeconds, int bombRunsLeft);
   // Keeps the attempt as it stands when it changed since it was last kept.
   void Keep();
-  // Runs `change` in one durable step; when the file cannot take it, nothing of it is kept and
-  // the missions are read back.
-  static void InOneStep(const std::function<void()>& change);
+  // Runs `change` in one durable step. False when the file could not take it: nothing of it is
+  // kept and the missions are read back. Without a database `change` runs alone (true).
+  static bool InOneStep(const std::function<void()>& change);
   // The character's cell for the kept run: mid-step, the cell the step left (the step is kept
   // once it is over).
   Cell StandingCell() const;
