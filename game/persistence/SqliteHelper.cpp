@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
@@ -62,6 +61,34 @@ struct SqlStatement {
     bindings.push_back(SqlBinding{.text = text});
   }
 
+  // What kind of number `lit` writes, as SQL writes one: digits alone, after an optional sign, are
+  // whole; a real has digits with an optional point and more digits, or a point and digits, then
+  // an optional exponent (E, an optional sign, digits).
+  enum class Number { kNone, kWhole, kReal };
+  static Number NumberIn(std::string_view lit) {
+    size_t i = 0;
+    auto digits = [&] {
+      const size_t from = i;
+      while (i < lit.size() && lit[i] >= '0' && lit[i] <= '9') ++i;
+      return i - from;
+    };
+    if (i < lit.size() && (lit[i] == '+' || lit[i] == '-')) ++i;
+    const size_t whole = digits();
+    if (whole > 0 && i == lit.size()) return Number::kWhole;
+    size_t fraction = 0;
+    if (i < lit.size() && lit[i] == '.') {
+      ++i;
+      fraction = digits();
+    }
+    if (whole == 0 && fraction == 0) return Number::kNone;
+    if (i < lit.size() && (lit[i] == 'e' || lit[i] == 'E')) {
+      ++i;
+      if (i < lit.size() && (lit[i] == '+' || lit[i] == '-')) ++i;
+      if (digits() == 0) return Number::kNone;
+    }
+    return i == lit.size() ? Number::kReal : Number::kNone;
+  }
+
   // The value an SQL literal stands for: a whole number ("10000100", "-3"), a real ("2.5",
   // "1e3"), a text in single quotes with a quote inside doubled ("'flag (218)'", "'O''Brien'") or
   // NULL. Anything else (an expression, a second statement) is refused: a value never becomes SQL.
@@ -81,14 +108,14 @@ struct SqlStatement {
     if (lit.size() == 4 && std::equal(lit.begin(), lit.end(), "NULL",
                                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
       return SqlBinding{.kind = SqlBinding::kNull};
-    static const std::regex kWhole("[+-]?[0-9]+"), kReal("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
-    if (std::regex_match(lit, kWhole)) {
+    const Number number = NumberIn(lit);
+    if (number == Number::kWhole) {
       const char* from = lit.data() + (lit[0] == '+' ? 1 : 0);
       int64_t n = 0;
       auto [end, ec] = std::from_chars(from, lit.data() + lit.size(), n);
       if (ec == std::errc() && end == lit.data() + lit.size()) return SqlBinding{.kind = SqlBinding::kInteger, .integer = n};
       // Beyond a 64-bit integer SQLite reads the digits as a real: so does this.
-    } else if (!std::regex_match(lit, kReal)) {
+    } else if (number == Number::kNone) {
       throw refused();
     }
     return SqlBinding{.kind = SqlBinding::kReal, .real = std::strtod(lit.c_str(), nullptr)};

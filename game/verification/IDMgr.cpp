@@ -1,6 +1,7 @@
 #include "game/verification/IDMgr.h"
 
-#include <regex>
+#include <algorithm>
+
 
 #include <nlohmann/json.hpp>
 
@@ -44,8 +45,10 @@ void IDMgr::SetShowAtStart(bool show) {
 }
 
 bool IDMgr::IsIDValid(const std::string& id18) {
-  static const std::regex withX("^[0-9]{17}[Xx]$"), digits("^[0-9]{18}$");
-  return id18.size() == 18 && (std::regex_match(id18, withX) || std::regex_match(id18, digits));
+  // Seventeen digits, then a digit or X (either case).
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return id18.size() == 18 && std::all_of(id18.begin(), id18.end() - 1, digit) &&
+         (digit(id18.back()) || id18.back() == 'X' || id18.back() == 'x');
 }
 
 char IDMgr::GetValidateCode(const std::string& id17) {

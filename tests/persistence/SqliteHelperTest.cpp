@@ -187,7 +187,7 @@ TEST(SqliteHelper, LiteralsAreBoundAsTheValuesTheyStandFor) {
   HelperFixture f;
   f.helper->CreateTable("V", {"ID", "X"}, {"INT", ""}, {"", ""});  // X has no type: it keeps what it gets
   const char* literals[] = {"7", "-3", "+4", "0", "9223372036854775807", "99999999999999999999", "2.5", "1e3",
-                            ".5", "'flag (218)'", "'O''Brien'", "''", "'a;b'", "'5'", "NULL", "null"};
+                            ".5", "5.", "-.5e-2", "+1E+2", "'flag (218)'", "'O''Brien'", "''", "'a;b'", "'5'", "NULL", "null"};
   int id = 0;
   for (const char* lit : literals) {
     SCOPED_TRACE(lit);
@@ -202,7 +202,7 @@ TEST(SqliteHelper, LiteralsAreBoundAsTheValuesTheyStandFor) {
             std::vector<std::string>{"integer|text|integer"});
 
   const char* notValues[] = {"1 OR 1=1", "(SELECT 1)", "1; DROP TABLE T", "ID", "'a'||'b'", "'it's'", "'open", "",
-                             "1e", "--1", "0x10"};
+                             "1e", "--1", "0x10", ".", "+", "1.2.3", "e5", "1e+", "- 1"};
   for (const char* v : notValues) {
     SCOPED_TRACE(v);
     EXPECT_THROW(f.helper->ExistItem("T", "ID", v), SqlError);
