@@ -39,7 +39,9 @@ def main():
     try:
         subprocess.run([sys.executable, "-m", "fontTools.subset", font, "--font-number=0",
                         "--text-file=" + text_file, "--output-file=" + out, "--layout-features=*",
-                        "--no-hinting", "--desubroutinize", "--notdef-outline"], check=True)
+                        "--no-hinting", "--desubroutinize", "--notdef-outline",
+                        # Text is laid out across only: no vertical metrics.
+                        "--drop-tables+=vhea,vmtx"], check=True)
     finally:
         pathlib.Path(text_file).unlink()
     print(f"font subset: {len(text)} characters, {pathlib.Path(out).stat().st_size} bytes -> {out}")
