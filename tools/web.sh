@@ -80,8 +80,11 @@ build() {
   if cmp -s "$subset.new" "$subset"; then rm "$subset.new"; else mv "$subset.new" "$subset"; fi
   # The content to pack: the hand-made and the generated, pictures and JSON in their smallest
   # lossless form, and the browser's own lighter versions (app/web/assets: the music in one
-  # channel) in place of some; not the sound effects, which the page synthesises as it starts.
+  # channel) in place of some; not the sound effects, which the page synthesises as it starts,
+  # nor the two digit pictures that the page's loader shows and hands to the game.
+  local sprites="generated/catalogue/sprites"
   /usr/bin/python3 "$root/tools/web/pack_content.py" --jobs "$jobs" --leave-out generated/catalogue/audio \
+    --leave-out "$sprites/digit_1.png" --leave-out "$sprites/digit_2.png" \
     "$out/content" "$root/assets" "$native/generated" "$root/app/web/assets"
   # Built for size (app/web/CMakeLists.txt says how).
   emcmake cmake -S "$root/app/web" -B "$out/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -92,10 +95,12 @@ build() {
   mkdir -p "$out/icons-painted"
   "$native/fernlock_icon" --web "$out/icons-painted"
   /usr/bin/python3 "$root/tools/web/pack_content.py" --pictures "$out/icons" "$out/icons-painted"
+  # The loader's pictures, which the page writes into the game's file system in their place.
+  /usr/bin/python3 "$root/tools/web/pack_content.py" --pictures "$out/loader" "$native/$sprites" digit_1.png digit_2.png
   # The site: hashed names, the page and the service worker told them (the page also the sizes
-  # its loader counts); the loader's pictures are the packed content's.
+  # its loader counts).
   local files
-  files=$(node "$root/tools/web/make_site.mjs" "$out/module" "$out/site" "$out/icons" "$out/content/generated/catalogue/sprites")
+  files=$(node "$root/tools/web/make_site.mjs" "$out/module" "$out/site" "$out/icons" "$out/loader")
   # What a web server sends: each text compressed once, at brotli's and gzip's best.
   # shellcheck disable=SC2086
   node "$root/tools/web/precompress.mjs" "$out/site" $(printf '%s\n' $files | grep -v '\.png$')

@@ -2,14 +2,14 @@
 """Gathers the content the browser build packs, into one folder per content root.
 
 usage: pack_content.py [--jobs N] [--leave-out PATH]... OUT_FOLDER SOURCE_ASSETS NATIVE_GENERATED [WEB_ASSETS]
-       pack_content.py --pictures OUT_FOLDER SOURCE_FOLDER
+       pack_content.py --pictures OUT_FOLDER SOURCE_FOLDER [NAME]...
 
 OUT/assets holds the source's builtin/ and catalogue/, OUT/generated the desktop build's
 generated catalogue/ (its build stamps left out). A file under WEB_ASSETS (the browser's own
 versions, such as a lighter music clip) takes the place of the file of the same path in
 SOURCE_ASSETS. --leave-out names a folder of OUT (such as generated/catalogue/audio, the sound
 effects the page makes itself) whose files are not packed. --pictures brings one folder of
-pictures (the web app's icons) into OUT_FOLDER the same way.
+pictures (the web app's icons), or only the files NAME of it, into OUT_FOLDER the same way.
 
 Files are packed as the game reads them, only smaller: a PNG picture in its smallest lossless
 encoding (zopflipng: a palette where the picture has 256 colours or fewer, the rows' filters
@@ -83,16 +83,16 @@ def digest(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()[:16]
 
 
-def gather(pairs, out, left_out=(), jobs=4):
+def gather(pairs, out, left_out=(), jobs=4, only=None):
     """Brings `out` up to date; True when anything in it changed. `pairs` are (source root,
     destination root); a later pair's file replaces an earlier one's at the same destination.
-    Nothing goes under the folders `left_out`."""
+    Nothing goes under the folders `left_out`; with `only`, files of no other name are left."""
     sources = {}
     for src_root, dst_root in pairs:
         if not src_root.is_dir():
             continue
         for src in sorted(src_root.rglob("*")):
-            if src.is_dir() or src.suffix == ".stamp":
+            if src.is_dir() or src.suffix == ".stamp" or (only is not None and src.name not in only):
                 continue
             dst = dst_root / src.relative_to(src_root)
             if not any(dst.is_relative_to(folder) for folder in left_out):
@@ -138,10 +138,10 @@ def gather(pairs, out, left_out=(), jobs=4):
 
 def main():
     args, leave_out, jobs = sys.argv[1:], [], 4
-    if len(args) == 3 and args[0] == "--pictures":
-        out, src = (pathlib.Path(a).resolve() for a in args[1:])
+    if len(args) >= 3 and args[0] == "--pictures":
+        out, src = (pathlib.Path(a).resolve() for a in args[1:3])
         out.mkdir(parents=True, exist_ok=True)
-        gather([(src, out)], out)
+        gather([(src, out)], out, only=set(args[3:]) or None)
         return
     while len(args) >= 2 and args[0] in ("--leave-out", "--jobs"):
         if args[0] == "--jobs":
