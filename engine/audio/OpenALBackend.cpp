@@ -18,6 +18,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
+#include <AL/efx.h>
 #include <dlfcn.h>
 #endif
 
@@ -465,7 +466,15 @@ std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* 
     error = "no audio device";
     return nullptr;
   }
-  ALCcontext* c = al.alcCreateContext(d, nullptr);
+#ifdef __EMSCRIPTEN__
+  const ALCint* attributes = nullptr;
+#else
+  // No auxiliary sends: the game plays no effects (reverb and the like) through them. OpenAL Soft
+  // 1.19 makes room for 256 voices when the context is created, whether or not they ever play,
+  // each with the state of every send: without the two default sends 1 MB fewer of them.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#endif
+  ALCcontext* c = al.alcCreateContext(d, attributes);
   if (!c || !al.alcMakeContextCurrent(c)) {
     if (c) al.alcDestroyContext(c);
     al.alcCloseDevice(d);
