@@ -8,10 +8,15 @@
 # For each it prints the peak resident size and the peak of the memory the program allocated
 # itself (anonymous memory: heap, stacks, the GL's buffers; without the pages of shared libraries
 # and files, which the system shares with other programs and can drop and read again), the game's
-# excess over both bare windows, and where the game's memory lies (heap, other anonymous memory,
-# the software GL driver's code pages, the font file, the rest). With heaptrack installed and
-# HEAPTRACK=1, a further run splits the game's heap peak between the renderer and GL driver
-# (allocations made under engine/gl and engine/desktop) and the game's own data.
+# excess over both bare windows, and where the game's memory lies beside `bare_gl draw`'s, kind by
+# kind (heap, other anonymous memory, the window's shared image, the GL driver's code, the game's
+# own code, SQLite, the sound libraries, the font file, the rest). With heaptrack installed and
+# HEAPTRACK=1, a further run splits the game's heap at its peak by what holds it: the window and
+# GL context, the shader programs, the sprite textures, the scene's layers and shadow map, the
+# triangles binned for the rasterizer, the glyph atlas, the sound device and the game's own data.
+# With SOUND=1 the game runs with a sound device (OpenAL Soft's null output, which mixes as a
+# sound card would and plays nothing), as a player's game does; without it, as under a virtual
+# display, no device opens.
 #
 #   bench/memory_play.sh [BUILD_DIR]        (default: build; needs xvfb-run, xdotool, python3)
 set -euo pipefail
@@ -41,11 +46,22 @@ seed_data() {
   printf '{"format": "fernlock-prefs", "version": 1, "values": {"curLevel": {"text": "%s"}, "adPrivacyConsent": {"int": 1}, "verifyID": {"int": 1}}}\n' "$level" >"$1/prefs.json"
 }
 
+# The resident kB of a process by kind of mapping, one "kind kB" line each.
 by_class() {
-  awk '/^[0-9a-f]+-[0-9a-f]+ /{ n = $6; if (n == "") n = "[anon]"; else if (n ~ /libLLVM/) n = "libLLVM (driver code)";
-       else if (n ~ /\.tt[cf]$/) n = "font file"; else if (n != "[heap]") n = "other files" }
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {
+         n = $6
+         if (n == "" || n ~ /^\[(anon|stack)/) n = "other anonymous"
+         else if (n == "[heap]") n = "heap"
+         else if (n ~ /SYSV|^\/dev\/shm|memfd:/) n = "window image (shared)"
+         else if (n ~ /libLLVM|_dri\.so|libgallium|libglapi/) n = "GL driver code"
+         else if (n ~ /\/fernlock$/) n = "game code"
+         else if (n ~ /libsqlite3/) n = "SQLite"
+         else if (n ~ /libopenal|libpulse|libasound|libsndfile|libFLAC|libvorbis|libogg|libopus|libmp3lame|libmpg123|libasyncns|libsystemd|libgcrypt|libgpg-error|libdbus|liblz4|libzstd|liblzma|libapparmor|libcap\.|libjack|libdb-/) n = "sound libraries"
+         else if (n ~ /\.tt[cf]$/) n = "font file"
+         else n = "other files"
+       }
        /^Rss:/ { rss[n] += $2 }
-       END { for (n in rss) printf "    %-22s %7.1f MB\n", n, rss[n] / 1024 }' "/proc/$1/smaps" | sort -k2 -t$'\t'
+       END { for (n in rss) print n "\t" rss[n] }' "/proc/$1/smaps"
 }
 
 # Samples a process's anonymous memory 20 times a second until it ends, keeping the largest
@@ -79,6 +95,7 @@ play() {
   for _ in 1 2 3; do xdotool mousemove --window "$w" 270 480 click 1; sleep 1; done
   for k in Up Left Up Right Up Left Up Right Up Up Left Right; do xdotool key --window "$w" "$k"; sleep 0.7; done
   by_class "$pid" >"$work/classes"
+  [ -z "${drawing:-}" ] || by_class "$drawing" >"$work/classes.bare"
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   kill "$pid"
   wait "$launched" 2>/dev/null || true
@@ -91,6 +108,8 @@ bare=$!
 drawing=$!
 watch_anon "$bare" &
 watch_anon "$drawing" &
+# With SOUND=1 a device opens: OpenAL Soft's null output, chosen as a player would choose a driver.
+[ "${SOUND:-}" != 1 ] || export ALSOFT_DRIVERS=null
 seed_data "$work/data"
 read -r game_kb game_anon < <(play "" "$work/data")
 [ -n "${game_kb:-}" ] || { echo "memory_play: the game's run failed" >&2; exit 1; }
@@ -109,22 +128,60 @@ bare_row() {  # name resident_kB allocated_kB
 }
 bare_row bare_gl "$bare_kb" "$bare_anon"
 bare_row "bare_gl draw" "$drawing_kb" "$drawing_anon"
-echo "fernlock resident by kind:"
-cat "$work/classes"
+echo "resident by kind, MB (beside bare_gl draw's, taken at the same moment)"
+printf '  %-24s %9s %9s %9s\n' kind fernlock "bare draw" difference
+awk -F'\t' 'FNR == NR { game[$1] = $2; kinds[$1] = 1; next } { bare[$1] = $2; kinds[$1] = 1 }
+     END { for (k in kinds) printf "  %-24s %9.1f %9.1f %+9.1f\n", k, game[k] / 1024, bare[k] / 1024, (game[k] - bare[k]) / 1024 }' \
+  "$work/classes" "$work/classes.bare" | sort -t$'\t' -k1,1
+if [ "${SOUND:-}" = 1 ]; then echo "(with a sound device: OpenAL's null output)"; fi
 
 if [ "${HEAPTRACK:-}" = 1 ] && command -v heaptrack >/dev/null; then
   seed_data "$work/traced"
+  drawing=""  # ended: nothing to compare this run with
   (cd "$work" && play "heaptrack -o $work/heap" "$work/traced" >/dev/null)
   heaptrack_print --flamegraph-cost-type peak -F "$work/folded" "$work"/heap*.zst >/dev/null 2>&1
   python3 - "$work/folded" <<'PY'
 import sys
-gl = own = 0
+# What holds the heap at its peak, by the innermost of these functions on each allocation's stack.
+parts = [
+    ("sprite textures", ("GLRenderer::TextureFor",)),
+    ("triangles binned for the rasterizer", ("GLRenderer::DrawInstances",)),
+    ("scene layers, kept scene, shadow map, render targets",
+     ("GLRenderer::EnsureLayers", "GLRenderer::DrawKept", "GLRenderer::TargetFor", "GLRenderer::ShadowPass")),
+    ("glyph atlas (its texture and its pixels)", ("GLRenderer::SyncGlyphAtlas", "GlyphAtlas::")),
+    ("models' and UI vertices on the GL side",
+     ("GLRenderer::MeshFor", "GLRenderer::UploadInstances", "GLRenderer::UploadCanvasVertices")),
+    ("shader programs", ("GLRenderer::Init",)),
+    ("sound device", ("MakeOpenALBackend",)),
+    ("window and GL context", ("DesktopFrontEnd::Open",)),
+]
+sums = {name: 0 for name, _ in parts}
+other_gl = own = 0
+rest = {}  # the rest of the renderer, by its innermost function
 for line in open(sys.argv[1]):
     stack, _, n = line.rstrip().rpartition(' ')
-    if 'eng::GLRenderer' in stack or 'eng::DesktopFrontEnd' in stack or 'swrast' in stack:
-        gl += int(n)
+    frames = stack.split(';')
+    n = int(n)
+    for frame in reversed(frames):
+        hit = next((name for name, keys in parts if any(k in frame for k in keys)), None)
+        if hit:
+            sums[hit] += n
+            break
     else:
-        own += int(n)
-print(f"heap peak: renderer and GL driver {gl / 1e6:.1f} MB, the game's own data {own / 1e6:.1f} MB")
+        inner = [f.split('(')[0] for f in frames if 'eng::GLRenderer::' in f]
+        if inner:
+            other_gl += n
+            rest[inner[-1]] = rest.get(inner[-1], 0) + n
+        else:
+            own += n
+print("heap at its peak, MB, by what holds it:")
+for name, _ in parts:
+    print(f"  {name:54s} {sums[name] / 1e6:5.1f}")
+print(f"  {'the rest of the renderer':54s} {other_gl / 1e6:5.1f}")
+for name, n in sorted(rest.items(), key=lambda kv: -kv[1])[:3]:
+    print(f"    {name.replace('eng::GLRenderer::', 'in '):52s} {n / 1e6:5.1f}")
+own_name = "the game's own data (scene, templates, database, text)"
+print(f"  {own_name:54s} {own / 1e6:5.1f}")
+print(f"  {'in all':54s} {(sum(sums.values()) + other_gl + own) / 1e6:5.1f}")
 PY
 fi
