@@ -479,6 +479,17 @@ TEST(Resume, AKillAtAnyFlushCountsTheBombsShownOnce) {
       });
 }
 
+// A flag planted while the character is stepping is kept at once, with the character on the
+// cell the step left (the step is kept once it is over): a kill then brings back the flag, and
+// never a step onto a tile that was not reached.
+TEST(Resume, AFlagPlantedMidStepKeepsTheCellTheStepLeft) {
+  TempDir data;
+  auto r = Game(data.path(), kClock)
+               .Script(kToLevel1 + "swipe up\ndrag-flag 0 0\nexpect /role/stepping true\nexpect /storedRun/role [1, -1]\n"
+                                   "expect /storedRun/flagsLeft 0\nwait 1\nexpect /storedRun/role [1, 0]\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 // The show-bombs power-up paid for with a video goes on for the seconds it had left, and is not
 // counted again.
 TEST(Resume, BombsShownGoOnForTheSecondsTheyHadLeft) {
