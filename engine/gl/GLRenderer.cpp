@@ -89,11 +89,6 @@ float Sunlit(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0006 + 0.0015 * (1.0 - ndl);
-#ifdef ONE_SHADOW_TAP
-  // One bilinear comparison: where the scene is drawn at a lower resolution a texel of the map
-  // is under a pixel, and the ramp of the disc would not show.
-  return texture(uShadow, vec3(p.xy, p.z - bias));
-#endif
   float r = 1.8 * uShadowTexel;
   float s = 0.0;
   for (int i = 0; i < 4; ++i) s += texture(uShadow, vec3(p.xy + kDisc[i] * r, p.z - bias));
@@ -118,6 +113,92 @@ void main() {
     base.a *= smoothstep(0.05, 0.65, facing);
   }
   fragColor = vec4(rgb + vEmission.rgb * vEmission.a, base.a);
+}
+)";
+
+// The same look lit at the vertices, for a software rasterizer, where every value a pixel
+// computes or interpolates costs CPU time: the light is diffuse (no highlight), so across a
+// triangle of these meshes the sum at its corners differs from the sum at each pixel by less
+// than a step of the colour. Only the shadow map is still read per pixel, so that shadows keep
+// their edges; the shading ends up as the texture's colour times an interpolated light.
+const char* kVertexLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUV;
+layout(location = 9) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+out vec2 vUV;
+out vec4 vColor;     // the instance's colour and alpha
+out vec3 vAmbient;   // the colour under the hemisphere's light
+out vec3 vDirect;    // the colour under the sun, where nothing shadows it
+out vec3 vEmission;  // added light, its strength applied
+out vec4 vShadow;    // the shadow map's coordinates and comparison depth; w: how much the face looks at the eye
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 world = m * vec4(aPos, 1.0);
+  vec3 c0 = m[0].xyz, c1 = m[1].xyz, c2 = m[2].xyz;
+  float handed = sign(dot(c0, cross(c1, c2)));
+  vec3 n = handed * (cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z);
+  n = length(n) > 0.0 ? normalize(n) : vec3(0.0);
+  float ndl = max(dot(n, uToLight), 0.0);
+  vUV = aUV * iUV.xy + iUV.zw;
+  vColor = iColor;
+  vAmbient = iColor.rgb * mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+  vDirect = iColor.rgb * uLightColor * ndl;
+  vEmission = iEmission.rgb * iEmission.a;
+  // The light's camera is orthographic: its w is 1, and the depth's bias can go on here.
+  vec4 lp = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vShadow.xyz = lp.xyz * 0.5 + 0.5;
+  vShadow.z -= 0.0006 + 0.0015 * (1.0 - ndl);
+  vShadow.w = abs(dot(n, normalize(uEye - world.xyz)));
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kVertexLitFS = R"(
+precision highp float;
+precision highp sampler2DShadow;
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vAmbient;
+in vec3 vDirect;
+in vec3 vEmission;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform float uShadowStrength;
+uniform int uLit;  // 0 unlit, 1 lit, 2 soft (unlit, fading out towards the silhouette)
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUV);
+  float a = t.a * vColor.a;
+  if (a < uCutoff) discard;
+  vec3 rgb;
+  if (uLit == 1) {
+    vec3 p = vShadow.xyz;
+    float lit = 1.0;
+    if (uShadowStrength > 0.0 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+      lit = mix(1.0, texture(uShadow, p), uShadowStrength);
+    rgb = t.rgb * (vAmbient + vDirect * lit);
+  } else {
+    rgb = t.rgb * vColor.rgb;
+    if (uLit == 2) a *= smoothstep(0.05, 0.65, vShadow.w);
+  }
+  fragColor = vec4(rgb + vEmission, a);
 }
 )";
 
@@ -338,7 +419,7 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample, c
               name.find("SwiftShader") != std::string::npos;
   // On a software rasterizer moving pictures are drawn for less CPU time (see sceneDivisor_).
   const bool economy = software_ && !softwareMultisample;
-  lit_.id = Link(gles, kLitVS, kLitFS, error, economy ? "#define ONE_SHADOW_TAP 1\n" : "");
+  lit_.id = economy ? Link(gles, kVertexLitVS, kVertexLitFS, error) : Link(gles, kLitVS, kLitFS, error);
   if (!lit_.id) return false;
   shadow_.id = Link(gles, kShadowVS, kShadowFS, error);
   if (!shadow_.id) return false;
