@@ -402,6 +402,7 @@ GLRenderer::~GLRenderer() {
     unsigned keptRbs[] = {kept_.color, kept_.depth};
     glDeleteRenderbuffers(2, keptRbs);
   }
+  if (sceneSampler_) glDeleteSamplers(1, &sceneSampler_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
@@ -458,11 +459,21 @@ bool GLRenderer::Init(bool gles, std::string& error, bool softwareMultisample, c
     p[0] = on ? 255 : 60, p[1] = 0, p[2] = on ? 255 : 60, p[3] = 255;
   }
   magenta_ = MakeTexture(8, 8, checker, false);
+  glGenerateMipmap(GL_TEXTURE_2D);  // complete under the scene's sampler, which reads mipmaps
 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(4, static_cast<int>(maxSamples));  // 4x multisampling: smooth edges on every model
   if (economy) {
+    // The scene's pictures (the tiles' surfaces, the digits) read from the one mipmap level
+    // nearest to their pixel's size instead of blending two: a texture read costs half as much,
+    // and on pictures this soft, drawn at half resolution, the levels' seam does not show. The
+    // UI keeps its textures' own smooth filtering.
+    glGenSamplers(1, &sceneSampler_);
+    glSamplerParameteri(sceneSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(sceneSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sceneSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(sceneSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     samples_ = 0;
     sceneDivisor_ = 2;
     // Half the map on each side: with the scene at half resolution and one comparison a pixel, a
@@ -959,6 +970,7 @@ void GLRenderer::SetLitUniforms(const Program& p, const Mat4& viewProj) {
   glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
   glUniform1i(p.tex, 0);
   glUniform1i(p.shadowTex, 1);
+  glBindSampler(0, sceneSampler_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -1146,6 +1158,7 @@ void GLRenderer::DrawCanvas(World& world, const CanvasView& c, size_t index, con
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(ui_.id);
+    glBindSampler(0, 0);
     Uniform(ui_.viewProj, c.proj);  // UI vertices are in the canvas's own units
     glUniform1i(ui_.tex, 0);
     glBindVertexArray(uiVao_);

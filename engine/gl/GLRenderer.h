@@ -163,6 +163,7 @@ class GLRenderer {
   std::set<std::string> missingLogged_;
   std::unordered_map<const RenderTexture*, Target> targets_;
   unsigned white_ = 0, magenta_ = 0;
+  unsigned sceneSampler_ = 0;  // the 3D models' texture filtering on a software rasterizer, else 0
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
   std::vector<float> instanceData_;
