@@ -884,8 +884,11 @@ void GLRenderer::DrawKept(World& world, const RenderFrame& frame, const RenderVi
   glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   eye_ = v.eye;
-  SetLitUniforms(lit_, v.proj * v.view);
+  const Mat4 vp = v.proj * v.view;
+  SetLitUniforms(lit_, vp);
+  if (sceneDivisor_ > 1) lodViewProj_ = &vp;
   for (uint32_t i : v.opaque) DrawRun(world, lit_, frame.batches[i], keptRuns_[i].first, keptRuns_[i].count);
+  lodViewProj_ = nullptr;
   if (v.skyTop.a > 0) DrawSky(v);
   k.valid = true;
   k.shade = shadeNow_;
@@ -898,9 +901,21 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
   else DrawRun(world, p, b, b.drawFirst, b.drawCount);
 }
 
+const Mesh* GLRenderer::SceneMesh(const eng::DrawBatch& b) const {
+  const Mesh* m = b.key.mesh;
+  if (!lodViewProj_ || !m->coarse || b.bounds.empty()) return m;
+  // One instance's height on the scene's pixels against the mesh's own height, in its edges.
+  PixelRect r;
+  if (!ScreenRect(*lodViewProj_, b.bounds[0], sceneW_, sceneH_, r)) return m;
+  const Vec3 size = m->boundsMax - m->boundsMin;
+  const float extent = std::max({size.x, size.y, size.z});
+  const float pixels = static_cast<float>(std::max(r.x1 - r.x0, r.y1 - r.y0));
+  return extent > 0 && pixels * m->detail < extent ? m->coarse.get() : m;
+}
+
 void GLRenderer::DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count) {
   if (count == 0) return;
-  const GpuMesh& g = MeshFor(b.key.mesh);
+  const GpuMesh& g = MeshFor(SceneMesh(b));
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   if (&p == &lit_) {
@@ -1059,7 +1074,9 @@ void GLRenderer::ShadowPass(const RenderFrame& frame, const PixelRect& moved) {
   };
   for (const auto& b : frame.batches) {
     if (!b.key.castShadows || b.key.transparent || (part && !reaches(b.box))) continue;
-    const GpuMesh& g = MeshFor(b.key.mesh);
+    // A texel of the map holds many of a character's triangles: its coarse copy casts the same
+    // shadow.
+    const GpuMesh& g = MeshFor(b.key.mesh->coarse ? b.key.mesh->coarse.get() : b.key.mesh);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     auto draw = [&](size_t first, size_t count) {
@@ -1336,7 +1353,9 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
         Mat4 vp = v.proj * v.view;
         eye_ = v.eye;
         SetLitUniforms(lit_, vp);
+        if (sceneDivisor_ > 1) lodViewProj_ = &vp;
         for (uint32_t i : v.opaque) DrawBatch(world, lit_, frame.batches[i]);
+        lodViewProj_ = nullptr;
         DrawBatches(world, v.transparent, vp, true);
         continue;
       } else {
@@ -1357,10 +1376,12 @@ PixelRect GLRenderer::Render(World& world, const RenderFrame& frame, int fbW, in
       eye_ = v.eye;
       SetLitUniforms(lit_, vp);
       const size_t vi = static_cast<size_t>(&v - frame.views.data());
+      if (!v.target && sceneDivisor_ > 1) lodViewProj_ = &vp;
       for (uint32_t i : v.opaque) {
         if (v.target) DrawRun(world, lit_, frame.batches[i], targetRuns_[vi][i].first, targetRuns_[vi][i].count);
         else DrawBatch(world, lit_, frame.batches[i]);
       }
+      lodViewProj_ = nullptr;
       // The sky after the opaque models, at the far plane: only the pixels they leave uncovered
       // are shaded, where a sky drawn first would be shaded under every model as well.
       if (v.clearColorBuffer && v.skyTop.a > 0) DrawSky(v);

@@ -117,6 +117,9 @@ class GLRenderer {
   void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage, bool occlude);
   void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
   void DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count);
+  // The mesh a batch is drawn with: its coarse copy where its triangles would be smaller than a
+  // pixel of the scene (drawing the screen's scene at a lower resolution, through lodViewProj_).
+  const Mesh* SceneMesh(const eng::DrawBatch& b) const;
   // Draws `count` instances of the mesh from instance `first` of the instance buffer. A software
   // rasterizer keeps every triangle drawn since it last rasterised in memory, binned per screen
   // tile (about half a kilobyte each: tens of megabytes for a frame of the largest board), so
@@ -227,6 +230,8 @@ class GLRenderer {
   // rasterizer, where every pixel shaded costs CPU time: a quarter of the pixels, scaled up
   // smoothly under the full-resolution UI).
   int sceneDivisor_ = 1;
+  // The screen's view while its opaque models are drawn on a software rasterizer, else null.
+  const Mat4* lodViewProj_ = nullptr;
   int sceneW_ = 0, sceneH_ = 0;
   PixelRect redraw_;  // the part of the picture drawn again this frame
   // The parts composed this frame (layer pixels), the one being composed, and the same parts in

@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -267,6 +268,100 @@ std::unique_ptr<Mesh> ReadMeshFile(const std::string& bytes, const std::string& 
   return m;
 }
 
+float MedianEdge(const Mesh& m) {
+  std::vector<float> lengths;
+  lengths.reserve(m.indices.size());
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e)
+      lengths.push_back((m.positions[m.indices[t + e]] - m.positions[m.indices[t + (e + 1) % 3]]).Length());
+  if (lengths.empty()) return 0;
+  std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2), lengths.end());
+  return lengths[lengths.size() / 2];
+}
+
+std::unique_ptr<Mesh> Coarsen(const Mesh& m, float cell) {
+  const size_t n = m.positions.size();
+  if (n == 0 || m.indices.size() < 3 || !(cell > 0)) return nullptr;
+  std::vector<uint64_t> edges;
+  edges.reserve(m.indices.size());
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      const uint64_t a = m.indices[t + e], b = m.indices[t + (e + 1) % 3];
+      edges.push_back(std::min(a, b) << 32 | std::max(a, b));
+    }
+  std::sort(edges.begin(), edges.end());
+  std::vector<uint8_t> border(n, 0);
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i;
+    while (j < edges.size() && edges[j] == edges[i]) ++j;
+    if (j - i == 1) border[edges[i] >> 32] = border[edges[i] & 0xFFFFFFFFu] = 1;
+    i = j;
+  }
+  // Each vertex's cluster: its grid cell and the axis its normal mostly points along.
+  std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t key = (1ull << 63) | i;
+    if (!border[i]) {
+      const Vec3 q = (m.positions[i] - m.boundsMin) * (1.0f / cell);
+      const Vec3 d = i < m.normals.size() ? m.normals[i] : Vec3{0, 1, 0};
+      const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+      const uint64_t side = ax >= ay && ax >= az ? (d.x < 0 ? 0 : 1) : ay >= az ? (d.y < 0 ? 2 : 3) : (d.z < 0 ? 4 : 5);
+      auto c = [](float v) { return static_cast<uint64_t>(std::max(0.0f, std::floor(v))) & 0xFFFFFu; };
+      key = c(q.x) | c(q.y) << 20 | c(q.z) << 40 | side << 60;
+    }
+    keyed[i] = {key, static_cast<uint32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  auto out = std::make_unique<Mesh>();
+  out->name = m.name;
+  std::vector<uint32_t> remap(n);
+  for (size_t i = 0; i < n;) {
+    size_t j = i;
+    Vec3 p{}, normal{};
+    Vec2 uv{};
+    for (; j < n && keyed[j].first == keyed[i].first; ++j) {
+      const uint32_t v = keyed[j].second;
+      p += m.positions[v];
+      if (v < m.normals.size()) normal += m.normals[v];
+      if (v < m.uvs.size()) uv = uv + m.uvs[v];
+      remap[v] = static_cast<uint32_t>(out->positions.size());
+    }
+    const float k = 1.0f / static_cast<float>(j - i);
+    out->positions.push_back(p * k);
+    const uint32_t first = keyed[i].second;
+    out->normals.push_back(normal.Length() > 1e-6f ? normal.Normalized()
+                                                   : first < m.normals.size() ? m.normals[first] : Vec3{0, 1, 0});
+    out->uvs.push_back(uv * k);
+    i = j;
+  }
+  // The triangles between three clusters, each set of three once, wound to face along their
+  // vertices' normals.
+  std::vector<std::pair<std::array<uint32_t, 3>, size_t>> tris;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    std::array<uint32_t, 3> s{remap[m.indices[t]], remap[m.indices[t + 1]], remap[m.indices[t + 2]]};
+    if (s[0] == s[1] || s[1] == s[2] || s[0] == s[2]) continue;
+    std::array<uint32_t, 3> sorted = s;
+    std::sort(sorted.begin(), sorted.end());
+    tris.push_back({sorted, t});
+  }
+  std::sort(tris.begin(), tris.end());
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < tris.size(); ++i)
+    if (i == 0 || tris[i].first != tris[i - 1].first) kept.push_back(tris[i].second);
+  std::sort(kept.begin(), kept.end());  // in the mesh's own order
+  for (size_t t : kept) {
+    uint32_t a = remap[m.indices[t]], b = remap[m.indices[t + 1]], c = remap[m.indices[t + 2]];
+    const Vec3 pa = out->positions[a];
+    const Vec3 face = Cross(out->positions[b] - pa, out->positions[c] - pa);
+    if (Dot(face, out->normals[a] + out->normals[b] + out->normals[c]) < 0) std::swap(b, c);
+    out->indices.insert(out->indices.end(), {a, b, c});
+  }
+  if (out->indices.empty()) return nullptr;
+  out->ComputeBounds();
+  out->detail = MedianEdge(*out);
+  return out;
+}
+
 const Mesh* MeshLibrary::Get(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second.get();
@@ -279,6 +374,14 @@ const Mesh* MeshLibrary::Get(const std::string& name) {
     std::ostringstream s;
     s << in.rdbuf();
     m = ReadMeshFile(s.str(), name);
+    // A modelled mesh of many triangles gets its coarse copy, on a grid twice its typical edge:
+    // about a quarter of the triangles, kept when it saves at least a third of them.
+    constexpr size_t kCoarsenFrom = 150;
+    m->detail = MedianEdge(*m);
+    if (m->indices.size() / 3 >= kCoarsenFrom) {
+      std::shared_ptr<const Mesh> c = Coarsen(*m, 2.0f * m->detail);
+      if (c && c->indices.size() * 3 <= m->indices.size() * 2) m->coarse = std::move(c);
+    }
   }
   const Mesh* raw = m.get();
   if (m) meshes_[name] = std::move(m);

@@ -17,8 +17,22 @@ struct Mesh {
   std::vector<Vec2> uvs;
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
   Vec3 boundsMin{}, boundsMax{};
+  // The same surface with far fewer triangles, for where those of this mesh would be smaller
+  // than a pixel (the shadow map; a model small on a software rasterizer's screen); nullptr for
+  // a mesh of few triangles. `detail`: the length of this mesh's typical edge.
+  std::shared_ptr<const Mesh> coarse;
+  float detail = 0;
   void ComputeBounds();
 };
+
+// A coarser copy of `m`: its vertices gathered into the cells of a grid of `cell` (those whose
+// normals point the same way, so that the two sides of a thin part stay apart), each cell's one
+// vertex at their mean; the triangles left between three cells. A border vertex (on an edge of
+// one triangle only, where a painted piece meets its neighbour) is kept where it is, so that
+// the pieces of one surface still meet without a crack. nullptr when nothing would be left.
+std::unique_ptr<Mesh> Coarsen(const Mesh& m, float cell);
+// The length of the median edge of `m`'s triangles (0 for none).
+float MedianEdge(const Mesh& m);
 
 // Meshes by name: the procedural primitives below, then modelled meshes read from
 // "catalogue/meshes/<name>.mesh" under the content roots (written by tools/charmodel).

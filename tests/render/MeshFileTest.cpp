@@ -1,6 +1,7 @@
 // Modelled meshes: the file reader and the library's lookup in the content roots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -114,6 +115,44 @@ TEST(MeshFile, TheTileBaseIsABoxWithOnlyARimOnTop) {
   EXPECT_NEAR(upward(*base, rim), upward(*box, top), 1e-5f);  // sides and bottom alike
   EXPECT_NEAR(top, 1.0f, 1e-5f);
   EXPECT_NEAR(rim, 1.0f - 0.8f * 0.8f, 1e-5f);
+}
+
+// A shipped character's part of many triangles gets a coarse copy: a fraction of its triangles,
+// every vertex on the full mesh's surface (near one of its vertices), and the border where a
+// painted piece meets the rest of the head left where it was, so the two pieces meet without a
+// crack in the coarse copies too.
+TEST(MeshFile, AModelledMeshOfManyTrianglesHasACoarseCopyOfTheSameSurface) {
+  testing_support::TestWorld w;
+  const Mesh* head = w->meshes().Get("DogHead");
+  const Mesh* muzzle = w->meshes().Get("DogHeadMuzzle");
+  ASSERT_TRUE(head && muzzle && head->coarse && muzzle->coarse);
+  EXPECT_LT(head->coarse->indices.size() * 2, head->indices.size());
+  EXPECT_GT(head->coarse->indices.size(), 0u);
+  EXPECT_GT(head->detail, 0.0f);
+  const float cell = 2.0f * head->detail;
+  for (const Vec3& p : head->coarse->positions) {
+    float nearest = 1e9f;
+    for (const Vec3& q : head->positions) nearest = std::min(nearest, (p - q).Length());
+    EXPECT_LT(nearest, cell) << "off the surface";
+  }
+  for (uint32_t i : head->coarse->indices) ASSERT_LT(i, head->coarse->positions.size());
+  // The vertices that the head and its muzzle share (their common border) are in both coarse copies.
+  int shared = 0;
+  auto has = [](const Mesh& m, Vec3 p) {
+    for (const Vec3& q : m.positions)
+      if ((p - q).Length() < 1e-6f) return true;
+    return false;
+  };
+  for (const Vec3& p : muzzle->positions) {
+    if (!has(*head, p)) continue;
+    ++shared;
+    EXPECT_TRUE(has(*head->coarse, p) && has(*muzzle->coarse, p)) << "the border moved";
+  }
+  EXPECT_GT(shared, 10);
+  // Meshes of few triangles are drawn as they are.
+  const Mesh* glint = w->meshes().Get("DogEyeGlint");
+  ASSERT_NE(glint, nullptr);
+  EXPECT_EQ(glint->coarse, nullptr);
 }
 
 }  // namespace
