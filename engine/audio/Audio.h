@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/scene/Component.h"
@@ -35,8 +36,25 @@ std::unique_ptr<AudioBackend> MakeNullAudioBackend();
 // OpenAL Soft on the default device; nullptr with `error` set when there is no device. On the
 // desktop the library `library` is opened at run time, and closed again when no device opens or
 // it cannot be used (the browser's OpenAL is linked: there `library` is not used).
+// `displayNamesSoundServer`: the desktop's display names a PulseAudio server (see
+// PulseServerMayAnswer).
 inline constexpr const char* kOpenALLibrary = "libopenal.so.1";
-std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library = kOpenALLibrary);
+std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library = kOpenALLibrary,
+                                                bool displayNamesSoundServer = false);
+
+// Where the PulseAudio client library looks for a server besides the player's own folders and
+// environment: the system's configuration folder, the system-wide server's sockets, and the
+// server it would start itself when none runs.
+struct PulsePlaces {
+  std::string systemConfig = "/etc/pulse";
+  std::vector<std::string> systemSockets{"/run/pulse/native", "/var/run/pulse/native"};
+  std::string daemon = "/usr/bin/pulseaudio";
+};
+// Whether a PulseAudio server (or PipeWire's, which speaks its protocol) could answer the client
+// library: one is named (PULSE_SERVER, a default-server line of a client.conf, the display), its
+// socket exists (the player's, in the runtime folder, or the system's), or the library could start
+// one. Without one OpenAL Soft is not asked to try PulseAudio, whose libraries never unload.
+bool PulseServerMayAnswer(bool displayNamesOne, const PulsePlaces& places = {});
 
 // The world's audio back end (a single instance): null until a front end installs a real one.
 class Audio {

@@ -413,6 +413,41 @@ bool PlayerChoseDrivers() {
   return std::any_of(files.begin(), files.end(), NamesDrivers);
 }
 
+// Whether a PulseAudio client.conf (or a file of a client.conf.d folder) names a default server.
+bool NamesDefaultServer(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] == '#' || line[at] == ';') continue;
+    if (line.compare(at, 14, "default-server") != 0) continue;
+    const size_t eq = line.find_first_not_of(" \t", at + 14);
+    if (eq == std::string::npos || line[eq] != '=') continue;
+    if (line.find_first_not_of(" \t\r", eq + 1) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool ConfigNamesDefaultServer(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (NamesDefaultServer(folder / "client.conf")) return true;
+  for (const auto& e : std::filesystem::directory_iterator(folder / "client.conf.d", ec))
+    if (e.path().extension() == ".conf" && NamesDefaultServer(e.path())) return true;
+  return false;
+}
+
+// A "...-runtime" folder of an older server's configuration folder holding its socket.
+bool RuntimeFolderHasSocket(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "-runtime") == 0 &&
+        std::filesystem::exists(e.path() / "native", ec))
+      return true;
+  }
+  return false;
+}
+
 struct CloseLibrary {
   void operator()(void* lib) const { dlclose(lib); }
 };
@@ -443,11 +478,46 @@ Library OpenLibrary(const char* file, OpenAL& al, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library) {
+#ifndef __EMSCRIPTEN__
+bool PulseServerMayAnswer(bool displayNamesOne, const PulsePlaces& places) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto env = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  };
+  if (displayNamesOne || !env("PULSE_SERVER").empty()) return true;
+  // The player's configuration folder: $XDG_CONFIG_HOME/pulse, else ~/.config/pulse; and the old
+  // ~/.pulse.
+  const std::string home = env("HOME"), configHome = env("XDG_CONFIG_HOME");
+  std::vector<fs::path> userConfig;
+  if (!configHome.empty()) userConfig.push_back(fs::path(configHome) / "pulse");
+  if (!home.empty()) {
+    if (configHome.empty()) userConfig.push_back(fs::path(home) / ".config" / "pulse");
+    userConfig.push_back(fs::path(home) / ".pulse");
+  }
+  if (!env("PULSE_CLIENTCONFIG").empty() && NamesDefaultServer(env("PULSE_CLIENTCONFIG"))) return true;
+  if (ConfigNamesDefaultServer(places.systemConfig)) return true;
+  for (const fs::path& c : userConfig)
+    if (ConfigNamesDefaultServer(c) || RuntimeFolderHasSocket(c)) return true;
+  // The sockets: the player's server's and the system-wide one's.
+  std::vector<fs::path> sockets;
+  if (!env("PULSE_RUNTIME_PATH").empty()) sockets.push_back(fs::path(env("PULSE_RUNTIME_PATH")) / "native");
+  if (!env("XDG_RUNTIME_DIR").empty()) sockets.push_back(fs::path(env("XDG_RUNTIME_DIR")) / "pulse" / "native");
+  for (const std::string& s : places.systemSockets) sockets.push_back(s);
+  for (const fs::path& s : sockets)
+    if (fs::exists(s, ec)) return true;
+  // With no server running the library may start one.
+  return fs::exists(places.daemon, ec);
+}
+#endif
+
+std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* library,
+                                                bool displayNamesSoundServer) {
   setenv("ALSOFT_LOGLEVEL", "0", 0);  // we say "no audio device" ourselves, in one line
   OpenAL al;
 #ifdef __EMSCRIPTEN__
-  (void)library;
+  (void)library, (void)displayNamesSoundServer;
 #define FERNLOCK_OPENAL_LINKED(f) al.f = &::f;
   FERNLOCK_OPENAL_FUNCTIONS(FERNLOCK_OPENAL_LINKED)
 #undef FERNLOCK_OPENAL_LINKED
@@ -455,8 +525,10 @@ std::unique_ptr<AudioBackend> MakeOpenALBackend(std::string& error, const char* 
   // OpenAL Soft 1.19 tries JACK first, and the JACK library it loads stays loaded, with Berkeley DB
   // (2 MB resident), even when no JACK server answers. A desktop game plays through PulseAudio (or
   // PipeWire in its place) or ALSA: those come first, then JACK and the others in OpenAL Soft's
-  // own order. Drivers the player chose stay as chosen.
-  if (!PlayerChoseDrivers()) setenv("ALSOFT_DRIVERS", "pulse,alsa,", 0);
+  // own order. PulseAudio's client libraries stay loaded too (2 MB) after no server answered them,
+  // so where none could answer it is not tried at all. Drivers the player chose stay as chosen.
+  if (!PlayerChoseDrivers())
+    setenv("ALSOFT_DRIVERS", PulseServerMayAnswer(displayNamesSoundServer) ? "pulse,alsa," : "alsa,-pulse,", 0);
   // Whatever fails below closes the library again, and OpenAL Soft's backends' libraries with it.
   Library lib = OpenLibrary(library, al, error);
   if (!lib) return nullptr;

@@ -40,6 +40,18 @@ std::string g_glfwError;
 using CopySubBufferFn = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
 using GlxDisplayFn = void* (*)();
 using GlxWindowFn = unsigned long (*)(GLFWwindow*);
+using InternAtomFn = unsigned long (*)(void* display, const char* name, int onlyIfExists);
+
+// Whether the X display may name a PulseAudio server (a server publishes its address in the
+// PULSE_SERVER property of the root window): true when that property's name exists at all on the
+// display. Without an X display (GLFW built for Wayland) there is nothing to name one.
+bool DisplayNamesPulseServer() {
+  auto display = reinterpret_cast<GlxDisplayFn>(dlsym(RTLD_DEFAULT, "glfwGetX11Display"));
+  auto intern = reinterpret_cast<InternAtomFn>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+  void* d = display ? display() : nullptr;
+  if (!d) return false;
+  return !intern || intern(d, "PULSE_SERVER", /*onlyIfExists=*/1) != 0;
+}
 void OnGlfwError(int, const char* text) { g_glfwError = text ? text : "unknown error"; }
 }  // namespace
 
@@ -352,7 +364,7 @@ void DesktopFrontEnd::Attach(World& world) {
   s->world = &world;
   world.SetDevice(std::make_unique<DesktopDevice>(s->window));
   std::string audioError;
-  if (auto audio = MakeOpenALBackend(audioError))
+  if (auto audio = MakeOpenALBackend(audioError, kOpenALLibrary, DisplayNamesPulseServer()))
     world.Single<Audio>().SetBackend(std::move(audio));
   else
     Log(audioError, ": the game goes on without sound");

@@ -103,6 +103,62 @@ TEST(OpenALBackend, TriesJackAfterTheDesktopsSoundServers) {
   EXPECT_FALSE(Mapped("libjack")) << error;
 }
 
+// Whether a PulseAudio server could answer: each way the client library finds one, against a
+// machine where nothing names, runs or could start one.
+TEST(OpenALBackend, TellsWhetherAPulseAudioServerCouldAnswer) {
+  struct Case {
+    const char* what;
+    bool expected;
+    const char* file;  // made under the case's home (a socket stands as a plain file)
+    const char* text;
+    bool display = false;
+    const char* server = nullptr;  // PULSE_SERVER
+  } cases[] = {
+      {"nothing anywhere", false, nullptr, nullptr},
+      {"the display names one", true, nullptr, nullptr, true},
+      {"PULSE_SERVER", true, nullptr, nullptr, false, "tcp:sound.local"},
+      {"the player's server's socket", true, "run/pulse/native", ""},
+      {"an older server's socket", true, ".config/pulse/0123abcd-runtime/native", ""},
+      {"the system-wide server's socket", true, "system/run/native", ""},
+      {"the daemon that the library starts", true, "system/bin/pulseaudio", ""},
+      {"a default server in the player's client.conf", true, ".config/pulse/client.conf", "default-server = tcp:box\n"},
+      {"a default server in the system's client.conf.d", true, "system/etc/client.conf.d/50-remote.conf",
+       "; a comment\ndefault-server=unix:/srv/pulse\n"},
+      {"a default server commented out", false, ".config/pulse/client.conf", "; default-server = tcp:box\n"},
+      {"a default server left empty", false, "system/etc/client.conf", "default-server =\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string home = dir.path();
+    if (c.file) dir.Write(c.file, c.text);
+    ScopedEnv h("HOME", home), xdgConfig("XDG_CONFIG_HOME", std::nullopt),
+        runtime("XDG_RUNTIME_DIR", home + "/run"), pulseRuntime("PULSE_RUNTIME_PATH", std::nullopt),
+        clientConfig("PULSE_CLIENTCONFIG", std::nullopt),
+        server("PULSE_SERVER", c.server ? std::optional<std::string>(c.server) : std::nullopt);
+    PulsePlaces places;
+    places.systemConfig = home + "/system/etc";
+    places.systemSockets = {home + "/system/run/native"};
+    places.daemon = home + "/system/bin/pulseaudio";
+    EXPECT_EQ(PulseServerMayAnswer(c.display, places), c.expected) << c.what;
+  }
+}
+
+// Where no PulseAudio server could answer, OpenAL Soft is not asked to try one, and PulseAudio's
+// client libraries, which never unload, are not loaded.
+TEST(OpenALBackend, LeavesPulseAudioUnloadedWhereNoServerCouldAnswer) {
+  SKIP_IF_OPENAL_LOADED();
+  if (Mapped("libpulse")) GTEST_SKIP() << "PulseAudio's client is already loaded in this process";
+  TempDir dir;
+  ScopedEnv drivers("ALSOFT_DRIVERS", std::nullopt), h("HOME", dir.path()), xdgConfig("XDG_CONFIG_HOME", std::nullopt),
+      runtime("XDG_RUNTIME_DIR", dir.path()), pulseRuntime("PULSE_RUNTIME_PATH", std::nullopt),
+      clientConfig("PULSE_CLIENTCONFIG", std::nullopt), server("PULSE_SERVER", std::nullopt);
+  ScopedEnv conf("ALSOFT_CONF", dir.Write("alsoft.conf", "[general]\nchannels=stereo\n"));
+  if (PulseServerMayAnswer(false)) GTEST_SKIP() << "this machine has a PulseAudio server, or could start one";
+  std::string error;
+  MakeOpenALBackend(error);  // ALSA's device or none, whatever this machine has
+  EXPECT_FALSE(Mapped("libpulse")) << error;
+}
+
 // Drivers the player named in a configuration file still hold: the file writer named there opens.
 TEST(OpenALBackend, KeepsThePlayersDrivers) {
   SKIP_IF_OPENAL_LOADED();
