@@ -11,9 +11,10 @@
 // device it loads the libraries of its backends (PulseAudio, ALSA, perhaps JACK), pages
 // that a linked OpenAL keeps resident for the whole run even when no device opens. Opened at run
 // time, it is closed again when no device opens, and takes its own and ALSA's libraries with it.
-// (PulseAudio's libraries stay whatever we do: they are built never to unload. So would JACK's,
-// which OpenAL Soft 1.19 forgets after a JACK server did not answer: JACK is tried after the
-// desktop's sound servers, see MakeOpenALBackend.) The browser's OpenAL is linked: there the
+// (PulseAudio's libraries stay once loaded: they are built never to unload, so PulseAudio is
+// tried only where a server could answer. So would JACK's, which OpenAL Soft 1.19 forgets after
+// a JACK server did not answer: JACK is tried after the desktop's sound servers, see
+// MakeOpenALBackend.) The browser's OpenAL is linked: there the
 // table below simply points at it.
 #include <AL/al.h>
 #include <AL/alc.h>
