@@ -9,8 +9,10 @@
 //     processes, from /proc), in % of one core, against a page that only clears a WebGL2 canvas
 //     of the same size at every animation frame, measured the same way in the same run,
 //     interleaved: the home screen at rest at device pixel ratio 2, and playing the endless board
-//     (a step every 0.5 s) at ratio 1 with its world frames a second, in all and while the
-//     character or the camera moves; and the GPU process's and the renderer's share of each;
+//     at ratio 1, a swipe every 0.5 s along tiles without a bomb (a step lasts 0.75 s, so a swipe
+//     during one is refused, as a player's is), with the pictures drawn a second over the whole
+//     run, the world frames and those at the moving pace; and the share of the GPU process (its
+//     rasterizer threads apart) and of the renderer in each;
 //   - the frame cost on the endless board, from the page's own timer, while the character walks.
 // The targets: at rest at most half the clearing page; playing at least 30 frames a second and
 // no more CPU than the clearing page; first control within 1.2 s; a second visit under 20 kB;
@@ -109,7 +111,9 @@ if (existsSync(content)) {
 // ---- the browser ----
 
 // CPU ticks (user + system) of a process and everything under it, in all and by the kind of
-// process (Chromium's --type: the GPU process, the renderer, the utilities; none: the browser).
+// process (Chromium's --type: the GPU process, the renderer, the utilities; none: the browser),
+// and of the GPU process's rasterizer threads apart ("rasterizer": SwiftShader's workers, named
+// Thread<N>, which draw the page's WebGL and the browser's compositing alike).
 function treeTicks(root) {
   const parent = new Map(), ticks = new Map(), kind = new Map();
   for (const p of readdirSync("/proc")) {
@@ -123,15 +127,28 @@ function treeTicks(root) {
       kind.set(Number(p), type ? type[1] : "browser");
     } catch {}
   }
-  const sum = { all: 0 };
+  const sum = { all: 0, rasterizer: 0 };
   for (const [pid, t] of ticks) {
     for (let q = pid; q > 0; q = parent.get(q) ?? 0) {
       if (q === root) {
         sum.all += t;
         sum[kind.get(pid)] = (sum[kind.get(pid)] || 0) + t;
+        if (kind.get(pid) === "gpu-process") sum.rasterizer += rasterizerTicks(pid);
         break;
       }
     }
+  }
+  return sum;
+}
+function rasterizerTicks(pid) {
+  let sum = 0;
+  for (const t of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${t}/stat`, "utf8");
+      if (!/^Thread<\d+>$/.test(stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")))) continue;
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      sum += Number(f[11]) + Number(f[12]);
+    } catch {}
   }
   return sum;
 }
@@ -160,7 +177,7 @@ async function cpuOver(pid, seconds, during = null, parts = null) {
   await Promise.all([work, sleep(seconds * 1000)]);
   const t1 = treeTicks(pid), secs = (Date.now() - w0) / 1000;
   const share = (k) => (((t1[k] || 0) - (t0[k] || 0)) / TICKS) / secs * 100;
-  if (parts) for (const k of ["gpu-process", "renderer"]) (parts[k] ||= []).push(share(k));
+  if (parts) for (const k of ["gpu-process", "rasterizer", "renderer"]) (parts[k] ||= []).push(share(k));
   return share("all");
 }
 
@@ -191,7 +208,9 @@ function touchPlayer(page, cdp) {
     await sleep(600);
     await stroke(at, at, 0);
   };
-  return { stroke, tap };
+  // One step of the character: a swipe of 120 CSS pixels from the middle of the page.
+  const swipe = ([dx, dy]) => stroke([195, 422], [195 + dx * 120, 422 + dy * 120], 4);
+  return { stroke, swipe, tap };
 }
 // Past the privacy dialog, the loading screen and the help, onto the home screen.
 async function toHome(page, player) {
@@ -222,6 +241,30 @@ async function clearingPage(device, seconds) {
     await sleep(1500);
     return cpuOver(pid, seconds);
   });
+}
+// Where the character may step safely on the endless board as a player who knew it would: the
+// start line and the tiles without a bomb or a rock. `next()` is the swipe towards a safe
+// neighbour of where it stands (`at`), one it has not stood on first (forward before sideways),
+// else the one it left longest ago; so a refused swipe (one during a step) never leads it astray.
+function safeWalker(state) {
+  const tiles = state.board.tiles, rows = tiles.length, cols = tiles[0].length;
+  const safe = (c, r) => c >= 0 && c < cols && (r === -1 || (r >= 0 && r < rows && tiles[r][c].kind === "blank"));
+  const ways = [[0, 1], [-1, 0], [1, 0], [0, -1]];  // up the board, left, right, down
+  const left = new Map();  // cell -> when it was last stood on
+  let [col, row] = state.role.pos, clock = 0;
+  left.set(`${col},${row}`, clock);
+  return {
+    at([c, r]) {
+      [col, row] = [c, r];
+      left.set(`${c},${r}`, ++clock);
+    },
+    next() {
+      const options = ways.filter(([dc, dr]) => safe(col + dc, row + dr));
+      const when = ([dc, dr]) => left.get(`${col + dc},${row + dr}`) ?? -1;
+      const [dc, dr] = options.reduce((best, w) => (when(w) < when(best) ? w : best));
+      return [dc, -dr];  // a swipe up the page is a step up the board
+    },
+  };
 }
 const ratio1 = { ...phone, deviceScaleFactor: 1 };
 const SECONDS = 6;
@@ -257,7 +300,7 @@ try {
   });
 
   // ---- CPU: at rest and playing, each against the clearing page, interleaved ----
-  const clear2 = [], rest = [], clear1 = [], play = [], fps = [], movingFps = [], frameMs = [];
+  const clear2 = [], rest = [], clear1 = [], play = [], fps = [], drawnFps = [], movingFps = [], frameMs = [], steps = [];
   const restParts = {}, playParts = {};
   for (let i = 0; i < runs; i++) {
     clear2.push(await clearingPage(phone, SECONDS));
@@ -273,18 +316,29 @@ try {
       await player.tap("PreviewUI/btnInfinite");
       await waitFor(page, () => window.fernlock.state().board.endless, null, 20);
       await sleep(2000);
-      let k = 0;
+      // One step onto the board first (the camera comes down to it), then a swipe every 0.5 s.
+      const walk = safeWalker(await page.evaluate(() => window.fernlock.state()));
+      await player.swipe(walk.next());
+      await sleep(1500);
+      let last = (await page.evaluate(() => window.fernlock.state())).role.pos.join();
       const f0 = await page.evaluate(() => window.fernlock.timing()), t0 = Date.now();
       const cpu = await cpuOver(pid, SECONDS, async (end) => {
         while (Date.now() < end - 400) {
           const at = Date.now();
-          await player.stroke([195, 422], [k++ % 2 ? 255 : 135, 422], 3);  // a step left or right
+          const s = await page.evaluate(() => window.fernlock.state().role);
+          if (!s.alive) throw new Error(`the walk met a bomb at ${s.pos}`);
+          walk.at(s.pos);
+          await player.swipe(walk.next());
+          const now = (await page.evaluate(() => window.fernlock.state())).role.pos.join();
+          if (now !== last) steps.push(Date.now() - t0);
+          last = now;
           frameMs.push((await page.evaluate(() => window.fernlock.timing())).lastFrameMs);
           await sleep(Math.max(0, 500 - (Date.now() - at)));
         }
       }, playParts);
-      const f1 = await page.evaluate(() => window.fernlock.timing());
-      fps.push((f1.frames - f0.frames) / ((Date.now() - t0) / 1000));
+      const f1 = await page.evaluate(() => window.fernlock.timing()), secs = (Date.now() - t0) / 1000;
+      fps.push((f1.frames - f0.frames) / secs);
+      drawnFps.push((f1.drawn - f0.drawn) / secs);
       movingFps.push((f1.movingFrames - f0.movingFrames) / (f1.movingSeconds - f0.movingSeconds));
       await sleep(600);
       return cpu;
@@ -293,15 +347,17 @@ try {
   const ratio = (a, b) => median(a.map((x, i) => x / b[i]));
   console.log(`CPU, all of the browser's processes, % of one core, ${runs} interleaved runs of ${SECONDS} s:`);
   console.log(`  clearing page, ratio 2:        ${line(clear2, " %")}`);
-  const of = (parts) => `GPU process ${median(parts["gpu-process"]).toFixed(0)} %, renderer ${median(parts.renderer).toFixed(0)} %`;
+  const of = (parts) => `GPU process ${median(parts["gpu-process"]).toFixed(0)} % (its rasterizer threads ` +
+    `${median(parts.rasterizer).toFixed(0)} %), renderer ${median(parts.renderer).toFixed(0)} %`;
   const ratios = (a, b) => a.map((x, i) => (x / b[i]).toFixed(2)).join(", ");
   console.log(`  home screen at rest, ratio 2:  ${line(rest, " %")} (${of(restParts)}); ` +
               `${ratio(rest, clear2).toFixed(2)} x the clearing page (${ratios(rest, clear2)}; target 0.5 x)`);
   console.log(`  clearing page, ratio 1:        ${line(clear1, " %")}`);
   console.log(`  endless board, a step every 0.5 s, ratio 1: ${line(play, " %")} (${of(playParts)}); ` +
               `${ratio(play, clear1).toFixed(2)} x the clearing page (${ratios(play, clear1)}; target 1 x)`);
-  console.log(`  world frames a second there: ${line(fps, "", 1)} in all, the idle between steps included; ` +
-              `${line(movingFps, "", 1)} while the character or the camera moves (target 30)`);
+  console.log(`  pictures a second there (frames drawn over the whole run; target 30): ${line(drawnFps, "", 1)}; ` +
+              `world frames ${line(fps, "", 1)}; at the moving pace ${line(movingFps, "", 1)}; ` +
+              `${(steps.length / runs).toFixed(1)} steps taken a run (a step lasts 0.75 s: a swipe during one is refused)`);
   console.log(`endless board frame on the page's timer: median ${median(frameMs).toFixed(2)} ms, slowest ` +
               `${Math.max(...frameMs).toFixed(2)} ms (${frameMs.length} samples while walking)`);
 } finally {
