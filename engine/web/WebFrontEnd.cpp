@@ -542,7 +542,15 @@ void WebFrontEnd::Frame(World& world, double now) {
     wait = std::min(kLongestRest, a.wakeIn());
   else if (!busy)
     wait = 1.0 / (software ? kSoftwareAmbientFps : kAmbientFps);
-  s->nextFrameAt = now + wait;
+  // A frame that was due keeps the pace from when it was due, not from when it ran: one that came
+  // a little late (the page was busy, its animation frame was delayed) leaves the next one's time
+  // as it was, where counting from now would put that off by a whole refresh (at 30 a second on
+  // a 60 Hz display, a frame 5 ms late made the next come 50 ms after it). One that came far too
+  // late is not made up for: the next comes a whole wait after it. A frame that input brought
+  // early, and one at rest, count from now.
+  const double due = s->nextFrameAt;
+  const bool onTime = !resting && now + kSlack >= due;
+  s->nextFrameAt = onTime ? std::max(due + wait, now + wait - kSlack) : now + wait;
   s->gotEvent = false;
 }
 
