@@ -353,7 +353,7 @@ try {
   console.log(`  home screen at rest, ratio 2:  ${line(rest, " %")} (${of(restParts)}); ` +
               `${ratio(rest, clear2).toFixed(2)} x the clearing page (${ratios(rest, clear2)}; target 0.5 x)`);
   console.log(`  clearing page, ratio 1:        ${line(clear1, " %")}`);
-  console.log(`  endless board, a step every 0.5 s, ratio 1: ${line(play, " %")} (${of(playParts)}); ` +
+  console.log(`  endless board, walking (a swipe every 0.5 s), ratio 1: ${line(play, " %")} (${of(playParts)}); ` +
               `${ratio(play, clear1).toFixed(2)} x the clearing page (${ratios(play, clear1)}; target 1 x)`);
   console.log(`  pictures a second there (frames drawn over the whole run; target 30): ${line(drawnFps, "", 1)}; ` +
               `world frames ${line(fps, "", 1)}; at the moving pace ${line(movingFps, "", 1)}; ` +
