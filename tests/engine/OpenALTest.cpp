@@ -3,6 +3,7 @@
 // own file writer standing in for a sound card) a clip really sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -143,20 +144,37 @@ TEST(OpenALBackend, TellsWhetherAPulseAudioServerCouldAnswer) {
   }
 }
 
-// Where no PulseAudio server could answer, OpenAL Soft is not asked to try one, and PulseAudio's
-// client libraries, which never unload, are not loaded.
-TEST(OpenALBackend, LeavesPulseAudioUnloadedWhereNoServerCouldAnswer) {
-  SKIP_IF_OPENAL_LOADED();
-  if (Mapped("libpulse")) GTEST_SKIP() << "PulseAudio's client is already loaded in this process";
-  TempDir dir;
-  ScopedEnv drivers("ALSOFT_DRIVERS", std::nullopt), h("HOME", dir.path()), xdgConfig("XDG_CONFIG_HOME", std::nullopt),
-      runtime("XDG_RUNTIME_DIR", dir.path()), pulseRuntime("PULSE_RUNTIME_PATH", std::nullopt),
-      clientConfig("PULSE_CLIENTCONFIG", std::nullopt), server("PULSE_SERVER", std::nullopt);
-  ScopedEnv conf("ALSOFT_CONF", dir.Write("alsoft.conf", "[general]\nchannels=stereo\n"));
-  if (PulseServerMayAnswer(false)) GTEST_SKIP() << "this machine has a PulseAudio server, or could start one";
-  std::string error;
-  MakeOpenALBackend(error);  // ALSA's device or none, whatever this machine has
-  EXPECT_FALSE(Mapped("libpulse")) << error;
+// OpenAL Soft is asked to try PulseAudio only where a server could answer: otherwise its client
+// libraries, which never unload, would stay loaded for nothing. (Told through the drivers the
+// back end sets before it loads OpenAL, here a library that is not there, so that neither OpenAL
+// nor ALSA is loaded into the test.)
+TEST(OpenALBackend, AsksForPulseAudioOnlyWhereAServerCouldAnswer) {
+  for (const bool socket : {true, false}) {
+    TempDir dir;
+    if (socket) dir.Write("pulse/native", "");
+    ScopedEnv drivers("ALSOFT_DRIVERS", std::nullopt), h("HOME", dir.path()),
+        xdgConfig("XDG_CONFIG_HOME", std::nullopt), runtime("XDG_RUNTIME_DIR", dir.path()),
+        pulseRuntime("PULSE_RUNTIME_PATH", std::nullopt), clientConfig("PULSE_CLIENTCONFIG", std::nullopt),
+        server("PULSE_SERVER", std::nullopt);
+    ScopedEnv conf("ALSOFT_CONF", dir.Write("alsoft.conf", "[general]\nchannels=stereo\n"));
+    if (!socket && PulseServerMayAnswer(false)) GTEST_SKIP() << "this machine has a PulseAudio server, or could start one";
+    std::string error;
+    EXPECT_EQ(MakeOpenALBackend(error, "libfernlock-no-such-openal.so.1"), nullptr);
+    const char* set = std::getenv("ALSOFT_DRIVERS");
+    ASSERT_NE(set, nullptr);
+    std::vector<std::string> tried;  // the drivers named without a "-"
+    for (std::string list = set; !list.empty();) {
+      const size_t comma = list.find(',');
+      const std::string item = list.substr(0, comma);
+      if (!item.empty() && item[0] != '-') tried.push_back(item);
+      list = comma == std::string::npos ? "" : list.substr(comma + 1);
+    }
+    ASSERT_FALSE(tried.empty()) << set;
+    if (socket)
+      EXPECT_EQ(tried.front(), "pulse") << set;
+    else
+      EXPECT_EQ(std::count(tried.begin(), tried.end(), "pulse"), 0) << set;
+  }
 }
 
 // Drivers the player named in a configuration file still hold: the file writer named there opens.
