@@ -79,12 +79,23 @@ void BM_WindowHomeAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowHomeAtRest)->Unit(benchmark::kMillisecond);
 
-// The outfit shop at rest: the character over the shop's panel, the three characters of its list
-// and the worn outfit's picture idle.
+// The board of the largest level, the character at its start (bench/side_by_side.sh's player).
+void OnLargestLevel() {
+  Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
+                                              std::to_string(Varnok::LevelConfig::GetMaxLv()));
+  Varnok::BlockMgr::Instance().Restart();
+  Varnok::RoleMgr::Instance().Restart(true, true);
+}
+
+// The outfit shop at rest on the largest level, as bench/side_by_side.sh measures it: the
+// character over the shop's panel, the three characters of its list and the worn outfit's
+// picture idle.
 void BM_WindowShopAtRest(benchmark::State& state) {
   Windowed w(true);
   if (!w.open) return state.SkipWithError("no window");
   w.RunToHome();
+  OnLargestLevel();
+  w.Run(1.0f);
   Varnok::UIMgr::Instance().GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->btnDress->onClick.Invoke();
   w.Run(2.0f);
   Measure(state, w, [] {});
@@ -96,11 +107,7 @@ void BM_WindowPlayFrame(benchmark::State& state) {
   Windowed w(true);
   if (!w.open) return state.SkipWithError("no window");
   w.RunToHome();
-  Varnok::SimpleStorage::Instance().SetString(Varnok::prefName::curLevel,
-                                              std::to_string(Varnok::LevelConfig::GetMaxLv()));
-  Varnok::BlockMgr::Instance().Restart();
-  auto& rm = Varnok::RoleMgr::Instance();
-  rm.Restart(true, true);
+  OnLargestLevel();
   Varnok::UIMgr::Instance().GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->ClickBg();
   w.Run(2.0f);
   bench_support::LeftAndRight step;

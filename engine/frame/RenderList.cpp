@@ -34,9 +34,10 @@ uint64_t HashKey(const BatchKey& k) {
   return h;
 }
 
-BatchKey KeyOf(const MeshRenderer& r) {
+// `mesh`: the renderer's mesh as drawn (its coarse version below a CoarseMeshes).
+BatchKey KeyOf(const MeshRenderer& r, const Mesh* mesh) {
   const Material& m = *r.sharedMaterial();
-  BatchKey k{r.mesh(), TextureOf(m), m.shader != "unlit" && m.shader != "soft", m.transparent, r.castShadows};
+  BatchKey k{mesh, TextureOf(m), m.shader != "unlit" && m.shader != "soft", m.transparent, r.castShadows};
   k.soft = m.shader == "soft";
   return k;
 }
@@ -124,7 +125,7 @@ DrawBatch RenderListBuilder::MakeBatch(const BatchKey& key) {
 }
 
 void RenderListBuilder::AppendMerged(std::vector<DrawBatch>& out, const MeshRenderer& r, int clip) {
-  BatchKey k = KeyOf(r);
+  BatchKey k = KeyOf(r, r.mesh());
   k.clip = clip;
   if (out.empty() || !(out.back().key == k)) out.push_back(MakeBatch(k));
   out.back().instances.push_back(InstanceOf(r, r.node()->localToWorldMatrix()));
@@ -541,9 +542,9 @@ Mat4 CanvasProjection(const Canvas& c) {
   return Mat4::Ortho(-w, w, -h, h, -2000, 2000);
 }
 
-void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, const Aabb& box,
+void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mesh* mesh, const Mat4& model, const Aabb& box,
                                     std::vector<DrawBatch>& batches, BatchIndex* index) {
-  BatchKey k = KeyOf(*r);
+  BatchKey k = KeyOf(*r, mesh);
   // Neighbouring renderers mostly share a batch (the parts of one digit, one tile's slabs).
   if (lastBatch_ < batches.size() && batches[lastBatch_].key == k) {
     batches[lastBatch_].instances.push_back(InstanceOf(*r, model));
@@ -572,11 +573,13 @@ void RenderListBuilder::AddRenderer(MeshRenderer* r, const Mat4& model, const Aa
   }
 }
 
-void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
+void RenderListBuilder::Walk(Node* n, const Mat4& parent, bool coarse) {
   if (!n->activeInHierarchy()) return;
   const Mat4 m = parent * Mat4::TRS(n->localPosition(), n->localRotation(), n->localScale());
   for (const auto& c : n->components()) {
-    if (c->renderRole() != Component::RenderRole::Canvas || !c->enabled()) continue;
+    if (!c->enabled()) continue;
+    if (c->renderRole() == Component::RenderRole::CoarseMeshes) coarse = true;
+    if (c->renderRole() != Component::RenderRole::Canvas) continue;
     canvases_.push_back(static_cast<Canvas*>(c.get()));  // the subtree is drawn with its canvas
     return;
   }
@@ -591,8 +594,9 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
         transparent_.push_back(r);
         continue;
       }
-      const Aabb box = WorldBox(*r->mesh(), m);
-      AddRenderer(r, m, box, frame_->batches, &batchIndex_);
+      const Mesh* mesh = coarse ? r->coarseMesh() : r->mesh();
+      const Aabb box = WorldBox(*mesh, m);
+      AddRenderer(r, mesh, m, box, frame_->batches, &batchIndex_);
       if (r->castShadows) {
         frame_->shadowFloor = anyCaster_ ? std::min(frame_->shadowFloor, box.min.y) : box.min.y;
         anyCaster_ = true;
@@ -611,7 +615,7 @@ void RenderListBuilder::Walk(Node* n, const Mat4& parent) {
       frame_->light.groundAmbient = l->groundAmbient.a > 0 ? l->groundAmbient : l->ambient;
     }
   }
-  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), m);
+  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), m, coarse);
 }
 
 void RenderListBuilder::Build(World& world, float screenAspect, RenderFrame& out) {
@@ -642,7 +646,7 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
   transparent_.clear();
   batchIndex_.clear();
 
-  for (size_t i = 0; i < world.rootCount(); ++i) Walk(world.GetRoot(i), Mat4::Identity());
+  for (size_t i = 0; i < world.rootCount(); ++i) Walk(world.GetRoot(i), Mat4::Identity(), false);
 
   // Cameras: those drawing into textures first, then by depth.
   SortStable(cameras_, [](const Camera* a, const Camera* b) {
@@ -734,11 +738,12 @@ void RenderListBuilder::BuildOnce(World& world, float screenAspect, RenderFrame&
       }
       // Opaque models are depth-tested, so their order does not matter: the parts of the
       // characters of every row of a list share one batch per part.
-      BatchKey k = KeyOf(*r);
+      const Mesh* mesh = ref.coarse ? r->coarseMesh() : r->mesh();
+      BatchKey k = KeyOf(*r, mesh);
       k.clip = clip;
       uint64_t h = HashKey(k) ^ (static_cast<uint64_t>(clip + 1) * 0xC2B2AE3D27D4EB4Full) ^ (r->sortingOrder < 0 ? 1 : 0);
       RenderInstance inst = InstanceOf(*r, r->node()->localToWorldMatrix());
-      const Aabb box = WorldBox(*r->mesh(), inst.model);  // what a change of it touches
+      const Aabb box = WorldBox(*mesh, inst.model);  // what a change of it touches
       for (;; ++h) {
         const uint32_t* at = canvasIndex_.find(h);
         if (!at) {

@@ -191,11 +191,12 @@ class RenderListBuilder {
 
  private:
   void BuildOnce(World& world, float screenAspect, RenderFrame& out);
-  void Walk(Node* n, const Mat4& parent);
+  // `coarse`: below a CoarseMeshes, whose opaque renderers draw their coarse meshes.
+  void Walk(Node* n, const Mat4& parent, bool coarse);
   // Leaves out the scene instances that no camera sees (counting a caster's shadow as part of
   // it) and fits the shadow map's camera to the casters left.
   void Cull(const std::vector<Frustum>& views);
-  void AddRenderer(MeshRenderer* r, const Mat4& model, const Aabb& box, std::vector<DrawBatch>& batches,
+  void AddRenderer(MeshRenderer* r, const Mesh* mesh, const Mat4& model, const Aabb& box, std::vector<DrawBatch>& batches,
                    BatchIndex* index);
   // A batch of that key from the spares of earlier frames (its instance storage kept), else new.
   DrawBatch MakeBatch(const BatchKey& key);

@@ -60,6 +60,7 @@ struct Builder {
   bool clipping = false;
   Rect clip{};
   std::vector<CanvasMeshRef>* meshes = nullptr;
+  bool coarse = false;  // the walk is below a CoarseMeshes
   int clipIndex = -1;  // the clip's index in out.clips (while listing models)
 
   // Where the current picture lies in its texture (u0, v0, u1, v1): the part of a sheet, or null
@@ -312,10 +313,14 @@ struct Builder {
         out.clips.push_back(clip);
       }
     }
-    if (meshes && n != root)
+    const bool wasCoarse = coarse;
+    if (meshes && n != root) {
+      for (auto& c : n->components())
+        if (c->renderRole() == Component::RenderRole::CoarseMeshes && c->enabled()) coarse = true;
       for (auto& c : n->components())
         if (c->renderRole() == Component::RenderRole::MeshRenderer && c->enabled())
-          meshes->push_back({static_cast<MeshRenderer*>(c.get()), clipping ? clipIndex : -1});
+          meshes->push_back({static_cast<MeshRenderer*>(c.get()), clipping ? clipIndex : -1, coarse});
+    }
     if (auto* rt = n->GetComponent<RectTransform>()) {
       Rect r = rt->rect();
       Mat4 m = rt->LocalToCanvasMatrix();
@@ -331,6 +336,7 @@ struct Builder {
     clipping = wasClipping;
     clip = outer;
     clipIndex = outerIndex;
+    coarse = wasCoarse;
   }
 };
 

@@ -12,10 +12,11 @@ struct CanvasView;
 class MeshRenderer;
 
 // A 3D model met on the walk, with the index of its clip rectangle in CanvasView::clips (-1 for
-// none).
+// none), and whether it hangs below a CoarseMeshes.
 struct CanvasMeshRef {
   MeshRenderer* renderer = nullptr;
   int clip = -1;
+  bool coarse = false;
 };
 
 // Fills `out` with the canvas's UI; with `meshes`, also lists the mesh renderers below the canvas

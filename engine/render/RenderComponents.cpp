@@ -218,6 +218,7 @@ BoxCollider* RaycastScene(World& world, Vec3 origin, Vec3 dir, float* distance) 
 void RegisterRenderComponents(ComponentRegistry& r) {
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<SkinGroup>("SkinGroup");
+  r.Register<CoarseMeshes>("CoarseMeshes");
   r.Register<Camera>("Camera");
   r.Register<Light>("Light");
   r.Register<BoxCollider>("BoxCollider");

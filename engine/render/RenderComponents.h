@@ -22,6 +22,8 @@ class MeshRenderer : public Component {
   void Awake() override;
   const Mesh* mesh() const { return mesh_; }
   void SetMesh(const Mesh* m) { mesh_ = m; }
+  // The mesh as drawn below a CoarseMeshes: its coarse copy where it has one.
+  const Mesh* coarseMesh() const { return mesh_ && mesh_->coarse ? mesh_->coarse.get() : mesh_; }
   // The shared material.
   const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
   void SetSharedMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); ownsCopy_ = false; }
@@ -36,6 +38,15 @@ class MeshRenderer : public Component {
   const Mesh* mesh_ = nullptr;
   std::shared_ptr<Material> material_;
   bool ownsCopy_ = false;
+};
+
+// Marks a model shown small, like a character on a card of a list: the opaque mesh renderers at
+// and below its node draw their meshes' coarse copies (Mesh::coarse). At that size the
+// full mesh's triangles are smaller than the pixels they cover, and a software rasterizer pays
+// for each triangle whatever its size. Disabled, it marks nothing.
+class CoarseMeshes : public Component {
+ public:
+  CoarseMeshes() { SetRenderRole(RenderRole::CoarseMeshes); }
 };
 
 // A group of mesh renderers sharing one material slot (a character's body or face): the

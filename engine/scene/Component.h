@@ -50,7 +50,7 @@ class Component : public Object {
 
   // What the renderer needs to know of a component without a dynamic cast on every node of
   // every frame.
-  enum class RenderRole : uint8_t { None, MeshRenderer, Camera, Light, Canvas };
+  enum class RenderRole : uint8_t { None, MeshRenderer, Camera, Light, Canvas, CoarseMeshes };
   RenderRole renderRole() const { return renderRole_; }
 
  protected:

@@ -59,6 +59,19 @@ void Role::Reset() {
   RemoveHead();
   RemoveWeapon();
   InitParams();
+  SetDrawnSmall(false);
+}
+
+void Role::SetDrawnSmall(bool small) {
+  if (!_go) return;
+  auto* coarse = _go->GetComponent<eng::CoarseMeshes>();
+  if (!coarse && small) coarse = _go->AddComponent<eng::CoarseMeshes>();
+  if (coarse) coarse->SetEnabled(small);
+}
+
+bool Role::drawnSmall() const {
+  auto* coarse = _go ? _go->GetComponent<eng::CoarseMeshes>() : nullptr;
+  return coarse && coarse->enabled();
 }
 
 PanelExt* Role::GetPannelCls() {

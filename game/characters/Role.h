@@ -67,6 +67,11 @@ class Role : public BaseObj {
   void MinusTools() { _tools = _tools > 0 ? _tools - 1 : 0; }
   // The lowest point of the body in world y: the lowest vertex of its visible parts.
   float FeetY() const;
+  // Shown a few dozen pixels tall (on a card of a list, in a small picture): drawn from its
+  // parts' coarse copies, which look the same there for about half the triangles. A character
+  // back in its pool is drawn in full again.
+  void SetDrawnSmall(bool small);
+  bool drawnSmall() const;
 
 
   bool isLive = true;

@@ -158,6 +158,7 @@ void DressMain::ShowWorn(bool on) {
   // switched off, so the character neither draws nor stretches the light's shadow box.
   _lastRole->GetObject()->SetActive(on);
   _lastRole->SetRotation({0, 180, 0});
+  _lastRole->SetDrawnSmall(on);  // the picture is smaller than a list card
   CameraMgr* cam = CameraMgr::Instance();
   if (!cam || !cam->roleCamera) return;
   cam->roleCamera->SetEnabled(on);
@@ -366,6 +367,7 @@ void DressMain::InitListUIObj(Role* roleCls) {
       card->type = eng::ImageType::Sliced;
     }
   LayoutEntry(panel, _list.size());
+  roleCls->SetDrawnSmall(true);
   InitRoleUIObj(roleCls);
   roleCls->GetTransform()->SetLocalPosition({0, 0, 0});
   roleCls->GetTransform()->SetLocalScale({450, 450, 450});

@@ -1,7 +1,7 @@
 // The outfit shop in a whole started game, for what the launch scripts do not show: the daily
 // mission counted on each selection of an unlocked item, skin unlocks shared by the three
 // animals, the hidden character and the preview camera on only while the shop is open, and the
-// camera's move in and back.
+// camera's move in and back, and which characters are drawn small.
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -99,4 +99,32 @@ TEST(DressMainTest, TheWornPictureLivesWhileTheShopIsOpenAndTheCameraComesBack) 
   EXPECT_FALSE(s.shop->lastRole()->GetObject()->activeInHierarchy());
   EXPECT_FALSE(cam->roleCamera->enabled());
   EXPECT_TRUE(UIMgr::Instance().GetUI<PreviewUI>(EnumsUI::PreviewUI)->node()->activeSelf());
+}
+
+// The list's characters and the worn outfit's picture are drawn small (from coarse meshes), the
+// player's character never: not while animals are tried on and worn (the worn picture's character
+// goes back to its pool, from which the player's may come next), nor after the shop closes.
+TEST(DressMainTest, OnlyTheListAndTheWornPictureAreDrawnSmall) {
+  OpenShop s;
+  ASSERT_NE(s.shop, nullptr);
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_FALSE(RoleMgr::Instance().GetMyRole()->drawnSmall());
+    ASSERT_NE(s.shop->lastRole(), nullptr);
+    EXPECT_TRUE(s.shop->lastRole()->drawnSmall());
+    ASSERT_FALSE(s.shop->list().empty());
+    for (Role* entry : s.shop->list()) EXPECT_TRUE(entry->drawnSmall());
+  };
+  check("opened");
+  s.shop->ClickMainTab(EnumDressPart::Charac);
+  for (size_t animal : {1, 0, 2, 0}) {
+    s.shop->SelectEntry(animal);
+    check("tried on");
+    s.shop->btnWear->Press();
+    check("worn");
+  }
+  s.shop->CloseSelf();
+  RunSeconds(*s.w, 1);
+  EXPECT_FALSE(RoleMgr::Instance().GetMyRole()->drawnSmall());
+  EXPECT_FALSE(s.shop->lastRole()->drawnSmall());
 }

@@ -156,6 +156,49 @@ TEST(RenderList, CamerasLightAndCanvasesInTheirOrder) {
   EXPECT_EQ(f.batches[0].key.mesh, w->meshes().Get("box"));
 }
 
+// A model marked as drawn small, in the scene or in a canvas, draws the coarse copies of its
+// meshes; a mesh without one, a renderer beside the mark, and a model whose mark is switched off
+// draw the full meshes.
+TEST(RenderList, AModelMarkedSmallDrawsItsCoarseMeshes) {
+  TestWorld w;
+  const Mesh* full = w->meshes().Get("DogHead");
+  ASSERT_NE(full, nullptr);
+  const Mesh* coarse = full->coarse.get();
+  ASSERT_NE(coarse, nullptr);
+  const Mesh* box = w->meshes().Get("box");
+  EXPECT_EQ(box->coarse, nullptr);
+
+  AddCamera(*w, {0, 0, -5});
+  Node* small = w->CreateNode("small");
+  auto* mark = small->AddComponent<CoarseMeshes>();
+  AddMesh(*w, AddMesh(*w, small, "DogHead", {0, 0, 0}, {1, 1, 1})->node(), "box", {0, 0, 0}, {1, 1, 1});
+  AddMesh(*w, nullptr, "DogHead", {1, 0, 0}, {1, 1, 1});
+  Node* cn = w->CreateNode("canvas");
+  cn->AddComponent<Canvas>();
+  Node* card = w->CreateNode("card", cn);
+  card->AddComponent<CoarseMeshes>();
+  AddMesh(*w, card, "DogHead", {0, 0, 0}, {1, 1, 1});
+  RenderListBuilder b;
+  RenderFrame f;
+  // The instances of each mesh in the scene's batches and in the canvas's.
+  auto count = [](const std::vector<DrawBatch>& batches, const Mesh* m) {
+    size_t n = 0;
+    for (const auto& batch : batches) n += batch.key.mesh == m ? batch.instances.size() : 0;
+    return n;
+  };
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(count(f.batches, coarse), 1u);
+  EXPECT_EQ(count(f.batches, full), 1u);
+  EXPECT_EQ(count(f.batches, box), 1u);
+  ASSERT_EQ(f.canvases.size(), 1u);
+  EXPECT_EQ(count(f.canvases[0].meshes, coarse), 1u);
+  EXPECT_EQ(count(f.canvases[0].meshes, full), 0u);
+  mark->SetEnabled(false);
+  b.Build(*w, 9.0f / 16, f);
+  EXPECT_EQ(count(f.batches, coarse), 0u);
+  EXPECT_EQ(count(f.batches, full), 2u);
+}
+
 }  // namespace
 
 namespace {
