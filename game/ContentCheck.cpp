@@ -28,11 +28,11 @@ void CheckPictures(const eng::NodeDesc& node, const eng::AssetCatalogue& catalog
   for (const eng::ComponentDesc& c : node.components) {
     if (c.type != "Image" && c.type != "RawImage") continue;
     auto named = [&](const char* field, eng::AssetKind kind) {
-      auto it = c.fields.find(field);
-      if (it == c.fields.end() || !it->is_string() || it->get<std::string>().empty()) return;
-      if (!catalogue.Has(kind, it->get<std::string>()))
+      std::string_view name = c.fields.find(field).str();
+      if (name.empty()) return;
+      if (!catalogue.Has(kind, std::string(name)))
         throw std::runtime_error("node \"" + node.name + "\" names the " + eng::AssetKindName(kind) + " \"" +
-                                 it->get<std::string>() + "\", which the catalogue does not hold");
+                                 std::string(name) + "\", which the catalogue does not hold");
     };
     named(c.type == "Image" ? "sprite" : "texture", eng::AssetKind::Sprite);
     if (c.type == "RawImage") named("renderTexture", eng::AssetKind::RenderTexture);

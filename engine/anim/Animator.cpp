@@ -56,30 +56,28 @@ void Animator::Fields(FieldVisitor& v) {
   v.Field("defaultState", defaultState_);
   // Read from the template's own text: a copy of every key of every state would be made and
   // thrown away for each animator built.
-  v.ReadInPlace("states", [this](const nlohmann::json& j) { ReadStates(j); });
+  v.ReadInPlace("states", [this](Json j) { ReadStates(j); });
   v.Field("speed", speed);
 }
 
-void Animator::ReadStates(const nlohmann::json& data) {
+void Animator::ReadStates(Json data) {
   states_.clear();
   if (!data.is_null() && !data.is_object()) throw std::runtime_error("animator states must be an object");
   if (data.is_null()) return;
-  static const nlohmann::json kNoTracks = nlohmann::json::array();
-  for (auto& [name, sj] : data.items()) {
+  for (auto [name, sj] : data.items()) {
     AnimState st;
     st.name = name;
     st.loop = sj.value("loop", false);
-    const auto tracks = sj.find("tracks");
-    for (auto& tj : tracks != sj.end() ? *tracks : kNoTracks) {
+    for (Json tj : sj.find("tracks")) {
       AnimTrack tr;
       tr.path = tj.value("path", std::string("."));
       tr.property = ParseProperty(tj.at("property").get<std::string>());
-      const auto& keys = tj.at("keys");
+      Json keys = tj.at("keys");
       tr.times.reserve(keys.size());
       tr.values.reserve(keys.size());
-      for (auto& k : keys) {
+      for (Json k : keys) {
         tr.times.push_back(k.at(0).get<float>());
-        const auto& val = k.at(1);
+        Json val = k.at(1);
         Color c{0, 0, 0, 1};
         if (val.is_boolean()) {
           c.r = val.get<bool>() ? 1.0f : 0.0f;
@@ -94,7 +92,7 @@ void Animator::ReadStates(const nlohmann::json& data) {
       st.length = std::max(st.length, tr.times.back());
       st.tracks.push_back(std::move(tr));
     }
-    states_[name] = std::move(st);
+    states_[std::string(name)] = std::move(st);
   }
 }
 

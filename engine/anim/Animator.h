@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/Json.h"
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -62,7 +62,7 @@ class Animator : public Component {
  private:
   void Sample();
   // The states as the template writes them; their tracks find their nodes when the animator wakes.
-  void ReadStates(const nlohmann::json& data);
+  void ReadStates(Json data);
   std::string defaultState_;
   std::map<std::string, AnimState> states_;
   std::string current_;

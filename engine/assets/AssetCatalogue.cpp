@@ -62,6 +62,15 @@ nlohmann::json ParseJsonFile(const std::string& path) {
   }
 }
 
+// A template's file, parsed into the compact form the template keeps.
+std::shared_ptr<const JsonDoc> ParseTemplateFile(const std::string& path) {
+  try {
+    return JsonDoc::Parse(ReadFileText(path));
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
 Color ReadColor(const nlohmann::json& j) {
   auto v = j.get<std::vector<float>>();
   if (v.size() != 3 && v.size() != 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
@@ -162,7 +171,7 @@ std::shared_ptr<const Template> AssetCatalogue::PeekTemplate(const std::string& 
     if (auto held = it->second.lock()) return held;
   std::string path = PathOf(AssetKind::Template, address);
   if (path.empty()) return nullptr;
-  std::shared_ptr<const Template> t = Template::FromJson(ParseJsonFile(path), address, path,
+  std::shared_ptr<const Template> t = Template::FromDoc(ParseTemplateFile(path), address, path,
                                                          [this](const std::string& a) { return PeekTemplate(a); });
   templates_[address] = t;
   return t;
@@ -354,7 +363,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
   if (file.empty()) return nullptr;
   std::string folder = path.substr(0, path.rfind('/') + 1);
   std::string address = path.substr(folder.size());
-  std::shared_ptr<const Template> t = Template::FromJson(ParseJsonFile(file), address, file, [this, folder](const std::string& a) {
+  std::shared_ptr<const Template> t = Template::FromDoc(ParseTemplateFile(file), address, file, [this, folder](const std::string& a) {
     // Nested templates: the same built-in folder first, then the catalogue.
     std::string f = FindFile(folder + a);
     if (!f.empty()) return LoadTemplate(folder + a);

@@ -7,8 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Json.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Node.h"
 
@@ -27,11 +26,9 @@ class FieldVisitor {
   virtual void Field(std::string_view name, std::vector<int>& v) = 0;
   virtual void Field(std::string_view name, std::vector<float>& v) = 0;
   virtual void Field(std::string_view name, std::vector<std::string>& v) = 0;
-  // Structured data a component reads itself.
-  virtual void Field(std::string_view name, nlohmann::json& v) = 0;
-  // The same read in place, without a copy (an animator's states): `read` is given the value
-  // when the data has the field.
-  virtual void ReadInPlace(std::string_view name, const std::function<void(const nlohmann::json&)>& read) = 0;
+  // Structured data a component reads itself, in place (an animator's states): `read` is given
+  // the value when the data has the field.
+  virtual void ReadInPlace(std::string_view name, const std::function<void(Json)>& read) = 0;
 
   // A reference to a node of the same template, written as its child path from the template's
   // root ("." is the root itself). `assign` receives the node once the whole tree exists.

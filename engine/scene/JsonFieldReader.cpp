@@ -5,6 +5,23 @@
 
 namespace eng {
 
+size_t JsonFieldReader::ReadFloats(std::string_view name, float (&out)[4]) {
+  Json it = Find(name);
+  if (!it) return 0;
+  try {
+    if (!it.is_array()) (void)it.get<std::vector<float>>();  // its type error
+    size_t i = 0;
+    for (Json e : it) {
+      float x = e.get<float>();
+      if (i < 4) out[i] = x;
+      ++i;
+    }
+    return i;
+  } catch (const std::exception& e) {
+    Fail(name, e.what());
+  }
+}
+
 std::string JsonFieldReader::Where() const { return source_ + " node \"" + node_ + "\" component " + type_; }
 
 void JsonFieldReader::Fail(std::string_view field, const std::string& why) const {
@@ -12,30 +29,27 @@ void JsonFieldReader::Fail(std::string_view field, const std::string& why) const
 }
 
 void JsonFieldReader::Field(std::string_view name, Vec2& v) {
-  std::vector<float> f;
-  auto it = obj_.find(name);
-  if (it == obj_.end()) return;
-  Read(name, f);
-  if (f.size() != 2) Fail(name, "expected [x, y]");
+  float f[4];
+  size_t n = ReadFloats(name, f);
+  if (n == 0 && !obj_.contains(name)) return;
+  if (n != 2) Fail(name, "expected [x, y]");
   v = {f[0], f[1]};
 }
 
 void JsonFieldReader::Field(std::string_view name, Vec3& v) {
-  std::vector<float> f;
-  auto it = obj_.find(name);
-  if (it == obj_.end()) return;
-  Read(name, f);
-  if (f.size() != 3) Fail(name, "expected [x, y, z]");
+  float f[4];
+  size_t n = ReadFloats(name, f);
+  if (n == 0 && !obj_.contains(name)) return;
+  if (n != 3) Fail(name, "expected [x, y, z]");
   v = {f[0], f[1], f[2]};
 }
 
 void JsonFieldReader::Field(std::string_view name, Color& v) {
-  std::vector<float> f;
-  auto it = obj_.find(name);
-  if (it == obj_.end()) return;
-  Read(name, f);
-  if (f.size() != 3 && f.size() != 4) Fail(name, "expected [r, g, b] or [r, g, b, a]");
-  v = {f[0], f[1], f[2], f.size() == 4 ? f[3] : 1.0f};
+  float f[4];
+  size_t n = ReadFloats(name, f);
+  if (n == 0 && !obj_.contains(name)) return;
+  if (n != 3 && n != 4) Fail(name, "expected [r, g, b] or [r, g, b, a]");
+  v = {f[0], f[1], f[2], n == 4 ? f[3] : 1.0f};
 }
 
 namespace {
@@ -48,15 +62,14 @@ Node* ResolvePath(Node* root, const std::string& path, const std::string& where,
 }  // namespace
 
 void JsonFieldReader::NodeRef(std::string_view name, std::function<void(Node*)> assign) {
-  auto it = obj_.find(name);
-  if (it == obj_.end()) return;
-  MarkUsed(it);
-  if (it->is_null()) {
+  Json it = Find(name);
+  if (!it) return;
+  if (it.is_null()) {
     assign(nullptr);
     return;
   }
-  if (!it->is_string()) Fail(name, "a reference is a child path text");
-  std::string path = it->get<std::string>();
+  if (!it.is_string()) Fail(name, "a reference is a child path text");
+  std::string path = it.get<std::string>();
   deferred_.push_back([this_root = refRoot_, path, assign = std::move(assign), field = std::string(name),
                        where = Where()] {
     assign(ResolvePath(this_root, path, where, field));
@@ -65,12 +78,12 @@ void JsonFieldReader::NodeRef(std::string_view name, std::function<void(Node*)> 
 
 void JsonFieldReader::NodeRefList(std::string_view name,
                                   std::function<void(const std::vector<Node*>&)> assign) {
-  auto it = obj_.find(name);
-  if (it == obj_.end()) return;
-  MarkUsed(it);
-  if (!it->is_array()) Fail(name, "a reference list is an array of child paths");
+  Json it = Find(name);
+  if (!it) return;
+  if (!it.is_array()) Fail(name, "a reference list is an array of child paths");
   std::vector<std::string> paths;
-  for (auto& p : *it) {
+  paths.reserve(it.size());
+  for (Json p : it) {
     if (!p.is_string()) Fail(name, "a reference is a child path text");
     paths.push_back(p.get<std::string>());
   }
@@ -85,11 +98,10 @@ void JsonFieldReader::NodeRefList(std::string_view name,
 }
 
 void JsonFieldReader::CheckAllUsed() const {
-  for (auto it = obj_.begin(); it != obj_.end(); ++it) {
-    const std::string& key = it.key();
+  for (size_t i = 0; i < obj_.member_count(); ++i) {
+    std::string_view key = obj_.member(i).key;
     if (key == "type" || key == "comment") continue;
-    if (std::find(used_.begin(), used_.end(), &key) == used_.end())
-      throw std::runtime_error(Where() + ": unknown field \"" + key + "\"");
+    if (!Used(i)) throw std::runtime_error(Where() + ": unknown field \"" + std::string(key) + "\"");
   }
 }
 

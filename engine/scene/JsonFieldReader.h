@@ -1,10 +1,10 @@
 // Binds a component's serialized fields from the JSON object of a template.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/Fields.h"
 
@@ -16,11 +16,9 @@ class JsonFieldReader : public FieldVisitor {
   // Errors name the component as `source` node "`node`" component `type`; the text is made only
   // when it is needed (an error, a reference's deferred assignment), and the three must outlive
   // the reader.
-  JsonFieldReader(const nlohmann::json& obj, Node* refRoot, const std::string& source, const std::string& node,
+  JsonFieldReader(Json obj, Node* refRoot, const std::string& source, const std::string& node,
                   const std::string& type)
-      : obj_(obj), refRoot_(refRoot), source_(source), node_(node), type_(type) {
-    used_.reserve(obj.size());
-  }
+      : obj_(obj), refRoot_(refRoot), source_(source), node_(node), type_(type) {}
   void Field(std::string_view name, bool& v) override { Read(name, v); }
   void Field(std::string_view name, int& v) override { Read(name, v); }
   void Field(std::string_view name, float& v) override { Read(name, v); }
@@ -31,13 +29,11 @@ class JsonFieldReader : public FieldVisitor {
   void Field(std::string_view name, std::vector<int>& v) override { Read(name, v); }
   void Field(std::string_view name, std::vector<float>& v) override { Read(name, v); }
   void Field(std::string_view name, std::vector<std::string>& v) override { Read(name, v); }
-  void Field(std::string_view name, nlohmann::json& v) override { Read(name, v); }
-  void ReadInPlace(std::string_view name, const std::function<void(const nlohmann::json&)>& read) override {
-    auto it = obj_.find(name);
-    if (it == obj_.end()) return;
-    MarkUsed(it);
+  void ReadInPlace(std::string_view name, const std::function<void(Json)>& read) override {
+    Json it = Find(name);
+    if (!it) return;
     try {
-      read(*it);
+      read(it);
     } catch (const std::exception& e) {
       Fail(name, e.what());
     }
@@ -53,26 +49,39 @@ class JsonFieldReader : public FieldVisitor {
  private:
   template <class T>
   void Read(std::string_view name, T& v) {
-    auto it = obj_.find(name);
-    if (it == obj_.end()) return;
-    MarkUsed(it);
+    Json it = Find(name);
+    if (!it) return;
     try {
-      v = it->template get<T>();
+      v = it.get<T>();
     } catch (const std::exception& e) {
       Fail(name, e.what());
     }
   }
+  // A list of numbers read into `out` without a copy (its first four; the count is returned, 0
+  // when absent), with the errors the list's reading as std::vector<float> gives.
+  size_t ReadFloats(std::string_view name, float (&out)[4]);
   [[noreturn]] void Fail(std::string_view field, const std::string& why) const;
   std::string Where() const;
-  // The keys read, as the addresses of the object's own key texts: no copy per field.
-  void MarkUsed(nlohmann::json::const_iterator it) { used_.push_back(&it.key()); }
+  // The field `name` of the data, marked as read; absent when the data does not have it.
+  Json Find(std::string_view name) {
+    long i = obj_.member_index(name);
+    if (i < 0) return {};
+    if (i < 64) used_ |= uint64_t{1} << i;
+    else usedBeyond_.push_back(static_cast<size_t>(i));
+    return obj_.member(static_cast<size_t>(i)).value;
+  }
+  bool Used(size_t i) const {
+    return i < 64 ? (used_ >> i & 1) != 0 : std::find(usedBeyond_.begin(), usedBeyond_.end(), i) != usedBeyond_.end();
+  }
 
-  const nlohmann::json& obj_;
+  Json obj_;
   Node* refRoot_;
   const std::string& source_;
   const std::string& node_;
   const std::string& type_;
-  std::vector<const std::string*> used_;
+  // The members read, by their position in the object (the first 64 as bits): no text per field.
+  uint64_t used_ = 0;
+  std::vector<size_t> usedBeyond_;
   std::vector<std::function<void()>> deferred_;
 };
 

@@ -17,13 +17,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/math/Math.h"
 
 namespace eng {
 
 struct ComponentDesc {
   std::string type;
-  nlohmann::json fields;  // the object as written, "type" included
+  Json fields;  // the object as written, "type" included, in the parsed file its template keeps
 };
 
 struct NodeDesc {
@@ -39,17 +40,24 @@ struct NodeDesc {
 class Template {
  public:
   using NestedLookup = std::function<std::shared_ptr<const Template>(const std::string& address)>;
-  // Parses a template. Throws std::runtime_error naming `source` on malformed data or a nested
-  // template that cannot be found. Pass a tree that is not needed afterwards as a temporary: its
-  // component objects are moved into the template instead of copied.
-  static std::shared_ptr<Template> FromJson(nlohmann::json j, const std::string& address,
+  // Reads a template from its parsed file, which it keeps: the components' fields are read from
+  // it when the template is instantiated. Throws std::runtime_error naming `source` on malformed
+  // data or a nested template that cannot be found.
+  static std::shared_ptr<Template> FromDoc(std::shared_ptr<const JsonDoc> doc, const std::string& address,
+                                           const std::string& source, const NestedLookup& nested);
+  // The same from a tree made in code (tests, tools).
+  static std::shared_ptr<Template> FromJson(const nlohmann::json& j, const std::string& address,
                                             const std::string& source, const NestedLookup& nested);
   const std::string& name() const { return root.name; }
   const std::string& address() const { return address_; }
+  const std::vector<std::shared_ptr<const JsonDoc>>& docs() const { return docs_; }
   NodeDesc root;
 
  private:
   std::string address_;
+  // The parsed files the descriptions' fields live in: this template's own and those of the
+  // nested templates copied in (not the nested templates themselves).
+  std::vector<std::shared_ptr<const JsonDoc>> docs_;
 };
 
 }  // namespace eng

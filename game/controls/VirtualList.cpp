@@ -87,9 +87,8 @@ float VirtualList::TemplateHeight() const {
   if (!ListItemPrefab) return 0;
   for (const auto& c : ListItemPrefab->root.components) {
     if (c.type != "RectTransform") continue;
-    auto it = c.fields.find("sizeDelta");
-    if (it != c.fields.end() && it->is_array() && it->size() == 2 && (*it)[1].is_number())
-      return (*it)[1].get<float>();
+    eng::Json size = c.fields.find("sizeDelta");
+    if (size.is_array() && size.size() == 2 && size[1].is_number()) return size[1].get<float>();
   }
   return 100;  // a RectTransform's default height
 }

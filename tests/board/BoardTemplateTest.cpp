@@ -187,14 +187,15 @@ TEST(BoardTemplates, NumbersMarkersFlagAndSelectionHoldWhatTheBoardUses) {
   auto x = w->catalogue().PeekTemplate("Xuanze");
   ASSERT_TRUE(x);
   ASSERT_EQ(CountComponents(x->root, "Animator"), 1);
-  const nlohmann::json& states = x->root.components[0].fields.at("states");
+  eng::Json states = x->root.components[0].fields.at("states");
   for (const char* state : {"select", "deselect"}) {
     ASSERT_TRUE(states.contains(state)) << state;
     EXPECT_FALSE(states[state].value("loop", true)) << state << " plays once";
-    for (auto& track : states[state].at("tracks")) {
-      std::string path = track.at("path");
+    for (eng::Json track : states[state].at("tracks")) {
+      std::string path = track.at("path").get<std::string>();
       EXPECT_TRUE(FindPath(x->root, path)) << state << " animates a missing node " << path;
-      EXPECT_TRUE(std::set<std::string>({"position", "rotation", "scale", "active"}).count(track.at("property")));
+      EXPECT_TRUE(std::set<std::string>({"position", "rotation", "scale", "active"})
+                      .count(track.at("property").get<std::string>()));
     }
   }
 }
