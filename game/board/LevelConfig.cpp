@@ -52,8 +52,8 @@ int LevelConfig::GetMaxLv() { return static_cast<int>(_levelConfig().levels.size
 BlockNameMain& BlockNameConfig::_blockName() { return eng::World::Current().Single<BlockNameSlot>().table; }
 
 void BlockNameConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<BlockNameMain>(jsonPath + "BlockName", [](const nlohmann::json& j, BlockNameMain& m) {
-    ReadList(j, "list", m.list, [](const nlohmann::json& e, BlockNameSub& s) {
+  auto root = LoadConfigFile<BlockNameMain>(jsonPath + "BlockName", [](eng::Json j, BlockNameMain& m) {
+    ReadList(j, "list", m.list, [](eng::Json e, BlockNameSub& s) {
       ReadField(e, "Id", s.Id);
       ReadField(e, "name", s.name);
     });

@@ -9,10 +9,10 @@ namespace Varnok {
 
 namespace {
 
-void ReadMatrix(const nlohmann::json& j, const char* key, std::vector<std::vector<int>>& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  out = config_detail::ReadNamed<std::vector<std::vector<int>>>(*it, config_detail::ValueName{nullptr, key});
+void ReadMatrix(eng::Json j, const char* key, std::vector<std::vector<int>>& out) {
+  eng::Json v = j.find(key);
+  if (!v || v.is_null()) return;
+  out = config_detail::ReadNamed<std::vector<std::vector<int>>>(v, config_detail::ValueName{nullptr, key});
   for (size_t r = 1; r < out.size(); ++r)
     if (out[r].size() != out[0].size())
       throw std::invalid_argument(std::string("rows of ") + key + " must all have the same length");
@@ -33,9 +33,9 @@ void CheckLevel(const LevelSub& s) {
 
 }  // namespace
 
-void ReadLevelTable(const nlohmann::json& j, LevelMain& table) {
+void ReadLevelTable(eng::Json j, LevelMain& table) {
   int n = 0;
-  ReadList(j, "levels", table.levels, [&n](const nlohmann::json& e, LevelSub& s) {
+  ReadList(j, "levels", table.levels, [&n](eng::Json e, LevelSub& s) {
     ++n;  // every fault is reported with the level it belongs to
     try {
       ReadMatrix(e, "blocks", s.blocks);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "engine/core/Json.h"
 
 namespace Varnok {
 
@@ -27,7 +27,7 @@ struct LevelMain {
 };
 
 // Fills `table` from a parsed "LevelInfo" object.
-void ReadLevelTable(const nlohmann::json& j, LevelMain& table);
+void ReadLevelTable(eng::Json j, LevelMain& table);
 
 // Parses the text of a "LevelInfo" file.
 LevelMain ParseLevelTable(const std::string& text);

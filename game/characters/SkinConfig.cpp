@@ -19,15 +19,14 @@ struct AccessorySlot {
 
 // {"dic": {"key": [ {...}, ... ], ...}}
 template <class Sub, class Fn>
-void ReadDic(const nlohmann::json& j, std::map<std::string, std::vector<Sub>>& dic, Fn readOne) {
-  auto it = j.find("dic");
-  if (it == j.end() || it->is_null()) return;
-  if (!it->is_object()) throw std::invalid_argument("field dic must be an object");
-  for (auto& [key, list] : it->items()) {
-    std::vector<Sub> items;
-    nlohmann::json wrap = {{"list", list}};
-    ReadList(wrap, "list", items, readOne);
-    dic[key] = std::move(items);
+void ReadDic(eng::Json j, std::map<std::string, std::vector<Sub>>& dic, Fn readOne) {
+  eng::Json lists = j.find("dic");
+  if (!lists || lists.is_null()) return;
+  if (!lists.is_object()) throw std::invalid_argument("field dic must be an object");
+  for (auto [key, list] : lists.items()) {
+    std::vector<Sub> items;  // a null list reads as an empty one
+    if (!list.is_null()) ReadListValue(list, "list", items, readOne);
+    dic[std::string(key)] = std::move(items);
   }
 }
 
@@ -52,8 +51,8 @@ const Sub* ItemAt(const std::vector<Sub>* list, int id) {
 SkinMain& SkinConfig::_skinConfig() { return eng::World::Current().Single<SkinSlot>().table; }
 
 void SkinConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<SkinMain>(jsonPath + "Skin", [](const nlohmann::json& j, SkinMain& m) {
-    ReadDic(j, m.dic, [](const nlohmann::json& e, SkinSub& s) {
+  auto root = LoadConfigFile<SkinMain>(jsonPath + "Skin", [](eng::Json j, SkinMain& m) {
+    ReadDic(j, m.dic, [](eng::Json e, SkinSub& s) {
       ReadField(e, "cost", s.cost);
       ReadField(e, "type", s.type);
       ReadField(e, "name", s.name);
@@ -76,8 +75,8 @@ const SkinSub* SkinConfig::GetItem(const std::string& key, int id) { return Item
 AccessoryMain& AccessoryConfig::_accessoryConfig() { return eng::World::Current().Single<AccessorySlot>().table; }
 
 void AccessoryConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<AccessoryMain>(jsonPath + "Accessories", [](const nlohmann::json& j, AccessoryMain& m) {
-    ReadDic(j, m.dic, [](const nlohmann::json& e, AccessorySub& s) {
+  auto root = LoadConfigFile<AccessoryMain>(jsonPath + "Accessories", [](eng::Json j, AccessoryMain& m) {
+    ReadDic(j, m.dic, [](eng::Json e, AccessorySub& s) {
       ReadField(e, "name", s.name);
       ReadField(e, "cost", s.cost);
       ReadField(e, "type", s.type);

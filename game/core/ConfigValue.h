@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/Json.h"
 
 namespace Varnok {
 
@@ -20,13 +20,6 @@ class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-namespace config_detail {
-template <class T>
-struct IsVector : std::false_type {};
-template <class U>
-struct IsVector<std::vector<U>> : std::true_type {};
-}  // namespace config_detail
 
 namespace config_detail {
 // The name of a value being read, made into text only for an error message: a field by its key,
@@ -43,7 +36,7 @@ struct ValueName {
 };
 
 template <class T>
-T ReadNamed(const nlohmann::json& v, const ValueName& what) {
+T ReadNamed(eng::Json v, const ValueName& what) {
   if constexpr (std::is_same_v<T, int>) {
     if (!v.is_number()) throw std::invalid_argument(what.Text() + " must be a number");
     bool fits = v.is_number_unsigned()  ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
@@ -58,7 +51,7 @@ T ReadNamed(const nlohmann::json& v, const ValueName& what) {
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
       throw std::invalid_argument(what.Text() + ": " + v.dump() + " is beyond the range of a number");
     return static_cast<float>(d);
-  } else if constexpr (IsVector<T>::value) {
+  } else if constexpr (eng::json_detail::IsVector<T>::value) {
     if (!v.is_array()) throw std::invalid_argument(what.Text() + " must be an array");
     T out;
     out.reserve(v.size());
@@ -75,25 +68,24 @@ T ReadNamed(const nlohmann::json& v, const ValueName& what) {
 // range (a real is cut to its whole part, as before), one for a float finite and within float's;
 // lists are read element by element. `what` names the value in the error.
 template <class T>
-T ReadValue(const nlohmann::json& v, const std::string& what) {
+T ReadValue(eng::Json v, const std::string& what) {
   return config_detail::ReadNamed<T>(v, config_detail::ValueName{&what});
 }
 
 template <class T>
-void ReadField(const nlohmann::json& j, const char* key, T& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  out = config_detail::ReadNamed<T>(*it, config_detail::ValueName{nullptr, key});
+void ReadField(eng::Json j, const char* key, T& out) {
+  eng::Json v = j.find(key);
+  if (!v || v.is_null()) return;
+  out = config_detail::ReadNamed<T>(v, config_detail::ValueName{nullptr, key});
 }
 
-// A list of records, each read by `readOne(json, record)`.
+// A list of records, each read by `readOne(json, record)`; `key` names the list in errors.
 template <class T, class Fn>
-void ReadList(const nlohmann::json& j, const char* key, std::vector<T>& out, Fn readOne) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  if (!it->is_array()) throw std::invalid_argument(std::string("field ") + key + " must be an array");
+void ReadListValue(eng::Json list, const char* key, std::vector<T>& out, Fn readOne) {
+  if (!list.is_array()) throw std::invalid_argument(std::string("field ") + key + " must be an array");
   out.clear();
-  for (auto& e : *it) {
+  out.reserve(list.size());
+  for (eng::Json e : list) {
     if (!e.is_object()) throw std::invalid_argument(std::string("entries of ") + key + " must be objects");
     T rec;
     readOne(e, rec);
@@ -101,11 +93,20 @@ void ReadList(const nlohmann::json& j, const char* key, std::vector<T>& out, Fn 
   }
 }
 
+// The list of records in the field `key`, when it is there.
+template <class T, class Fn>
+void ReadList(eng::Json j, const char* key, std::vector<T>& out, Fn readOne) {
+  eng::Json list = j.find(key);
+  if (!list || list.is_null()) return;
+  ReadListValue(list, key, out, readOne);
+}
+
 // Parses `text`, which must hold one JSON object, and fills a root record with `read(json, root)`.
 // The parser's and the reader's errors pass through as they are.
 template <class Root, class Fn>
 Root ParseConfigText(const std::string& text, Fn read) {
-  auto j = nlohmann::json::parse(text);
+  auto doc = eng::JsonDoc::Parse(text);
+  eng::Json j = doc->root();
   if (!j.is_object()) throw std::invalid_argument("the file must hold one JSON object");
   Root root;
   read(j, root);

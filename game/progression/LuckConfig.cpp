@@ -17,8 +17,8 @@ struct LuckSlot {
 LuckMain& LuckConfig::_LuckConfig() { return eng::World::Current().Single<LuckSlot>().table; }
 
 void LuckConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<LuckMain>(jsonPath + "Luck", [](const nlohmann::json& j, LuckMain& m) {
-    ReadList(j, "luck", m.luck, [](const nlohmann::json& e, LuckSub& s) {
+  auto root = LoadConfigFile<LuckMain>(jsonPath + "Luck", [](eng::Json j, LuckMain& m) {
+    ReadList(j, "luck", m.luck, [](eng::Json e, LuckSub& s) {
       ReadField(e, "num", s.num);
       ReadField(e, "type", s.type);
       ReadField(e, "rate", s.rate);

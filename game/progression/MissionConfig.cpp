@@ -13,8 +13,8 @@ struct MissionSlot {
 MissionMain& MissionConfig::_missionConfig() { return eng::World::Current().Single<MissionSlot>().table; }
 
 void MissionConfig::updateConfig(const std::string& jsonPath) {
-  auto root = LoadConfigFile<MissionMain>(jsonPath + "Mission", [](const nlohmann::json& j, MissionMain& m) {
-    ReadList(j, "mission", m.mission, [](const nlohmann::json& e, MissionSub& s) {
+  auto root = LoadConfigFile<MissionMain>(jsonPath + "Mission", [](eng::Json j, MissionMain& m) {
+    ReadList(j, "mission", m.mission, [](eng::Json e, MissionSub& s) {
       ReadField(e, "num", s.num);
       ReadField(e, "condition", s.condition);
       ReadField(e, "rewardType", s.rewardType);
