@@ -1,9 +1,8 @@
 #include "engine/assets/AssetCatalogue.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -31,11 +30,22 @@ const char* AssetKindName(AssetKind k) {
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  // One read into a text of the file's size: no stream buffers copied into each other.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::string text;
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+    long size = std::ftell(f.get());
+    if (size > 0) text.resize(static_cast<size_t>(size));
+    std::rewind(f.get());
+  }
+  size_t got = std::fread(text.data(), 1, text.size(), f.get());
+  text.resize(got);
+  // A file that grew meanwhile, or one that tells no size (a pipe), is read on to its end.
+  char more[4096];
+  for (size_t n; (n = std::fread(more, 1, sizeof more, f.get())) > 0;) text.append(more, n);
+  if (std::ferror(f.get())) throw std::runtime_error("cannot read " + path);
+  return text;
 }
 
 namespace {

@@ -161,16 +161,19 @@ class JsonDoc {
  private:
   friend class Json;
   friend struct JsonDocBuilder;
+  // 16 bytes: a text's or a container's place in the lists below, or a number.
   struct Value {
     Json::Type type = Json::Type::null;
-    uint32_t first = 0;  // a text: its offset in chars_; an array or object: its first entry
-    uint32_t count = 0;  // a text: its length; an array or object: its entries
     union {
+      struct {
+        uint32_t first;  // a text: its offset in chars_; an array or object: its first entry
+        uint32_t count;  // a text: its length; an array or object: its entries
+      } span;
       bool b;
       int64_t i;
       uint64_t u;
       double d;
-    } number{};
+    } v{};
   };
   struct MemberEntry {
     uint32_t keyAt, keyLength, value;
@@ -191,29 +194,61 @@ struct JsonDocBuilder {
   using string_t = std::string;
   using binary_t = nlohmann::json::binary_t;
 
-  explicit JsonDocBuilder(JsonDoc& d, size_t textSize) : doc(d) {
-    doc.chars_.reserve(textSize);
-    doc.values_.reserve(textSize / 8 + 1);
-  }
-  JsonDoc& doc;
-  // The open containers: a value index and where its entries start in the scratch lists below.
+  // The open containers: a value index and where its entries start in the scratch lists.
   struct Open {
     uint32_t value, start;
   };
-  std::vector<Open> open;
-  std::vector<uint32_t> elementScratch;
-  std::vector<JsonDoc::MemberEntry> memberScratch;
+  // Lists used while parsing only, kept between parses (per thread) so that a parse does not grow
+  // them again.
+  struct Scratch {
+    std::vector<Open> open;
+    std::vector<uint32_t> elements;
+    std::vector<JsonDoc::MemberEntry> members;
+  };
+  // The lists are made the size the text needs, counted in one pass before parsing: at most
+  // one value per separator or opening bracket, one member per colon, and the characters between
+  // quotes. A text that does not parse only makes the guess wrong, not the reading.
+  JsonDocBuilder(JsonDoc& d, std::string_view text, Scratch& s) : doc(d), scratch(s) {
+    size_t values = 1, members = 0, elements = 0, chars = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (inText) {
+        if (c == '\\') ++i, ++chars;
+        else if (c == '"') inText = false;
+        else ++chars;
+        continue;
+      }
+      switch (c) {
+        case '"': inText = true; break;
+        case ':': ++members; break;
+        case ',':
+        case '[':
+        case '{': ++values, ++elements; break;
+        default: break;
+      }
+    }
+    doc.values_.reserve(values);
+    doc.members_.reserve(members);
+    doc.elements_.reserve(elements);
+    doc.chars_.reserve(chars);
+    scratch.open.clear();
+    scratch.elements.clear();
+    scratch.members.clear();
+  }
+  JsonDoc& doc;
+  Scratch& scratch;
   uint32_t keyAt = 0, keyLength = 0;
 
   uint32_t Add(Json::Type t) {
     auto index = static_cast<uint32_t>(doc.values_.size());
     doc.values_.push_back({});
     doc.values_.back().type = t;
-    if (!open.empty()) {
-      if (doc.values_[open.back().value].type == Json::Type::array)
-        elementScratch.push_back(index);
+    if (!scratch.open.empty()) {
+      if (doc.values_[scratch.open.back().value].type == Json::Type::array)
+        scratch.elements.push_back(index);
       else
-        memberScratch.push_back({keyAt, keyLength, index});
+        scratch.members.push_back({keyAt, keyLength, index});
     }
     return index;
   }
@@ -227,26 +262,26 @@ struct JsonDocBuilder {
     return true;
   }
   bool boolean(bool v) {
-    doc.values_[Add(Json::Type::boolean)].number.b = v;
+    doc.values_[Add(Json::Type::boolean)].v.b = v;
     return true;
   }
   bool number_integer(int64_t v) {
-    doc.values_[Add(Json::Type::integer)].number.i = v;
+    doc.values_[Add(Json::Type::integer)].v.i = v;
     return true;
   }
   bool number_unsigned(uint64_t v) {
-    doc.values_[Add(Json::Type::unsigned_integer)].number.u = v;
+    doc.values_[Add(Json::Type::unsigned_integer)].v.u = v;
     return true;
   }
   bool number_float(double v, const std::string&) {
-    doc.values_[Add(Json::Type::real)].number.d = v;
+    doc.values_[Add(Json::Type::real)].v.d = v;
     return true;
   }
   bool string(std::string& s) {
     uint32_t at = Text(s);
-    auto& v = doc.values_[Add(Json::Type::string)];
-    v.first = at;
-    v.count = static_cast<uint32_t>(s.size());
+    auto& span = doc.values_[Add(Json::Type::string)].v.span;
+    span.first = at;
+    span.count = static_cast<uint32_t>(s.size());
     return true;
   }
   bool binary(binary_t&) { return false; }  // not in JSON text
@@ -257,42 +292,43 @@ struct JsonDocBuilder {
   }
   bool start_object(std::size_t) {
     uint32_t v = Add(Json::Type::object);
-    open.push_back({v, static_cast<uint32_t>(memberScratch.size())});
+    scratch.open.push_back({v, static_cast<uint32_t>(scratch.members.size())});
     return true;
   }
   bool end_object() {
-    Open o = open.back();
-    open.pop_back();
-    auto first = memberScratch.begin() + o.start;
+    Open o = scratch.open.back();
+    scratch.open.pop_back();
+    auto first = scratch.members.begin() + o.start;
     auto keyOf = [this](const JsonDoc::MemberEntry& m) {
       return std::string_view(doc.chars_).substr(m.keyAt, m.keyLength);
     };
-    // Key order, and a repeated key's last value, as nlohmann's std::map holds them.
-    std::stable_sort(first, memberScratch.end(),
-                     [&](const JsonDoc::MemberEntry& a, const JsonDoc::MemberEntry& b) { return keyOf(a) < keyOf(b); });
-    auto& value = doc.values_[o.value];
+    // Key order, and a repeated key's last value, as nlohmann's std::map holds them. Objects are
+    // small and mostly written in order: a stable insertion sort, which needs no buffer.
+    for (auto it = first; it != scratch.members.end(); ++it)
+      for (auto at = it; at != first && keyOf(*at) < keyOf(*(at - 1)); --at) std::iter_swap(at, at - 1);
+    auto& value = doc.values_[o.value].v.span;
     value.first = static_cast<uint32_t>(doc.members_.size());
-    for (auto it = first; it != memberScratch.end(); ++it) {
-      if (it + 1 != memberScratch.end() && keyOf(*it) == keyOf(*(it + 1))) continue;
+    for (auto it = first; it != scratch.members.end(); ++it) {
+      if (it + 1 != scratch.members.end() && keyOf(*it) == keyOf(*(it + 1))) continue;
       doc.members_.push_back(*it);
     }
     value.count = static_cast<uint32_t>(doc.members_.size()) - value.first;
-    memberScratch.resize(o.start);
+    scratch.members.resize(o.start);
     return true;
   }
   bool start_array(std::size_t) {
     uint32_t v = Add(Json::Type::array);
-    open.push_back({v, static_cast<uint32_t>(elementScratch.size())});
+    scratch.open.push_back({v, static_cast<uint32_t>(scratch.elements.size())});
     return true;
   }
   bool end_array() {
-    Open o = open.back();
-    open.pop_back();
-    auto& value = doc.values_[o.value];
+    Open o = scratch.open.back();
+    scratch.open.pop_back();
+    auto& value = doc.values_[o.value].v.span;
     value.first = static_cast<uint32_t>(doc.elements_.size());
-    value.count = static_cast<uint32_t>(elementScratch.size()) - o.start;
-    doc.elements_.insert(doc.elements_.end(), elementScratch.begin() + o.start, elementScratch.end());
-    elementScratch.resize(o.start);
+    value.count = static_cast<uint32_t>(scratch.elements.size()) - o.start;
+    doc.elements_.insert(doc.elements_.end(), scratch.elements.begin() + o.start, scratch.elements.end());
+    scratch.elements.resize(o.start);
     return true;
   }
   template <class Exception>
@@ -303,9 +339,9 @@ struct JsonDocBuilder {
 
 inline std::shared_ptr<const JsonDoc> JsonDoc::Parse(std::string_view text) {
   auto doc = std::make_shared<JsonDoc>();
-  JsonDocBuilder builder(*doc, text.size());
+  thread_local JsonDocBuilder::Scratch scratch;
+  JsonDocBuilder builder(*doc, text, scratch);
   nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-  doc->values_.shrink_to_fit();
   return doc;
 }
 
@@ -357,20 +393,20 @@ inline size_t Json::size() const {
   switch (type()) {
     case Type::null: return 0;
     case Type::array:
-    case Type::object: return doc_->values_[index_].count;
+    case Type::object: return doc_->values_[index_].v.span.count;
     default: return 1;
   }
 }
 
 inline Json Json::operator[](size_t i) const {
   if (!is_array() || i >= size()) return {};
-  return {doc_, doc_->elements_[doc_->values_[index_].first + i]};
+  return {doc_, doc_->elements_[doc_->values_[index_].v.span.first + i]};
 }
 
 inline long Json::member_index(std::string_view key) const {
   if (!is_object()) return -1;
-  const auto& v = doc_->values_[index_];
-  auto first = doc_->members_.begin() + v.first, last = first + v.count;
+  const auto& span = doc_->values_[index_].v.span;
+  auto first = doc_->members_.begin() + span.first, last = first + span.count;
   std::string_view chars(doc_->chars_);
   auto it = std::lower_bound(first, last, key, [chars](const JsonDoc::MemberEntry& m, std::string_view k) {
     return chars.substr(m.keyAt, m.keyLength) < k;
@@ -384,7 +420,7 @@ inline JsonIterator Json::end() const { return {*this, size()}; }
 inline JsonItems Json::items() const { return {*this}; }
 
 inline JsonMember Json::member(size_t i) const {
-  const auto& m = doc_->members_[doc_->values_[index_].first + i];
+  const auto& m = doc_->members_[doc_->values_[index_].v.span.first + i];
   return {std::string_view(doc_->chars_).substr(m.keyAt, m.keyLength), Json(doc_, m.value)};
 }
 
@@ -422,19 +458,19 @@ inline Json JsonIterator::operator*() const {
 
 inline std::string_view Json::str() const {
   if (!is_string()) return {};
-  const auto& v = doc_->values_[index_];
-  return std::string_view(doc_->chars_).substr(v.first, v.count);
+  const auto& span = doc_->values_[index_].v.span;
+  return std::string_view(doc_->chars_).substr(span.first, span.count);
 }
 
-inline bool Json::Bool() const { return doc_->values_[index_].number.b; }
+inline bool Json::Bool() const { return doc_->values_[index_].v.b; }
 
 template <class T>
 T Json::Number() const {
   const auto& v = doc_->values_[index_];
   switch (v.type) {
-    case Type::integer: return static_cast<T>(v.number.i);
-    case Type::unsigned_integer: return static_cast<T>(v.number.u);
-    default: return static_cast<T>(v.number.d);
+    case Type::integer: return static_cast<T>(v.v.i);
+    case Type::unsigned_integer: return static_cast<T>(v.v.u);
+    default: return static_cast<T>(v.v.d);
   }
 }
 
@@ -452,9 +488,9 @@ inline nlohmann::json Json::ToNlohmann() const {
   switch (type()) {
     case Type::null: return nullptr;
     case Type::boolean: return Bool();
-    case Type::integer: return doc_->values_[index_].number.i;
-    case Type::unsigned_integer: return doc_->values_[index_].number.u;
-    case Type::real: return doc_->values_[index_].number.d;
+    case Type::integer: return doc_->values_[index_].v.i;
+    case Type::unsigned_integer: return doc_->values_[index_].v.u;
+    case Type::real: return doc_->values_[index_].v.d;
     case Type::string: return std::string(str());
     case Type::array: {
       nlohmann::json a = nlohmann::json::array();
