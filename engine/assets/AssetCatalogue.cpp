@@ -5,8 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/image/Image.h"
@@ -64,16 +63,8 @@ constexpr KindFolder kFolders[] = {
     {AssetKind::RenderTexture, "rendertextures", ".json"},
 };
 
-nlohmann::json ParseJsonFile(const std::string& path) {
-  try {
-    return nlohmann::json::parse(ReadFileText(path));
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(path + ": " + e.what());
-  }
-}
-
-// A template's file, parsed into the compact form the template keeps.
-std::shared_ptr<const JsonDoc> ParseTemplateFile(const std::string& path) {
+// A content file, parsed into the compact form (which a template keeps).
+std::shared_ptr<const JsonDoc> ParseJsonFile(const std::string& path) {
   try {
     return JsonDoc::Parse(ReadFileText(path));
   } catch (const nlohmann::json::exception& e) {
@@ -81,13 +72,13 @@ std::shared_ptr<const JsonDoc> ParseTemplateFile(const std::string& path) {
   }
 }
 
-Color ReadColor(const nlohmann::json& j) {
+Color ReadColor(Json j) {
   auto v = j.get<std::vector<float>>();
   if (v.size() != 3 && v.size() != 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
 }
 
-Vec2 ReadVec2(const nlohmann::json& j) {
+Vec2 ReadVec2(Json j) {
   auto v = j.get<std::vector<float>>();
   if (v.size() != 2) throw std::runtime_error("expected [x, y]");
   return {v[0], v[1]};
@@ -116,9 +107,10 @@ void AssetCatalogue::IndexSheet(const std::string& path) {
   std::string picture = path.substr(0, path.size() - kSuffix.size()) + ".png";
   if (!fs::exists(picture)) throw std::runtime_error("sprite sheet " + path + ": no picture " + picture);
   std::string sheet = fs::path(picture).stem().string();
-  auto j = ParseJsonFile(path);
+  auto doc = ParseJsonFile(path);
   try {
-    for (auto& [address, r] : j.at("sprites").items()) {
+    for (auto [key, r] : doc->root().at("sprites").items()) {
+      std::string address(key);
       auto v = r.get<std::vector<int>>();
       if (v.size() != 4 || v[2] <= 0 || v[3] <= 0) throw std::runtime_error(address + ": expected [x, y, width, height]");
       auto& idx = index_[static_cast<int>(AssetKind::Sprite)];
@@ -181,7 +173,7 @@ std::shared_ptr<const Template> AssetCatalogue::PeekTemplate(const std::string& 
     if (auto held = it->second.lock()) return held;
   std::string path = PathOf(AssetKind::Template, address);
   if (path.empty()) return nullptr;
-  std::shared_ptr<const Template> t = Template::FromDoc(ParseTemplateFile(path), address, path,
+  std::shared_ptr<const Template> t = Template::FromDoc(ParseJsonFile(path), address, path,
                                                          [this](const std::string& a) { return PeekTemplate(a); });
   templates_[address] = t;
   return t;
@@ -204,7 +196,8 @@ std::shared_ptr<Material> AssetCatalogue::LoadMaterial(const std::string& addres
     Log("no material at address ", address);
     return nullptr;
   }
-  auto j = ParseJsonFile(path);
+  auto doc = ParseJsonFile(path);
+  Json j = doc->root();
   auto m = std::make_shared<Material>();
   m->name = address;
   try {
@@ -253,7 +246,8 @@ std::shared_ptr<Sprite> AssetCatalogue::LoadSprite(const std::string& address, L
   }
   fs::path meta = fs::path(path).replace_extension(".json");
   if (fs::exists(meta)) {
-    auto j = ParseJsonFile(meta.string());
+    auto doc = ParseJsonFile(meta.string());
+    Json j = doc->root();
     if (j.contains("pivot")) s->pivot = ReadVec2(j["pivot"]);
     if (j.contains("border")) {
       auto b = j["border"].get<std::vector<float>>();
@@ -303,7 +297,8 @@ std::shared_ptr<RenderTexture> AssetCatalogue::LoadRenderTexture(const std::stri
     Log("no render texture at address ", address);
     return nullptr;
   }
-  auto j = ParseJsonFile(path);
+  auto doc = ParseJsonFile(path);
+  Json j = doc->root();
   auto r = std::make_shared<RenderTexture>();
   r->name = address;
   r->width = j.value("width", 512);
@@ -373,7 +368,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
   if (file.empty()) return nullptr;
   std::string folder = path.substr(0, path.rfind('/') + 1);
   std::string address = path.substr(folder.size());
-  std::shared_ptr<const Template> t = Template::FromDoc(ParseTemplateFile(file), address, file, [this, folder](const std::string& a) {
+  std::shared_ptr<const Template> t = Template::FromDoc(ParseJsonFile(file), address, file, [this, folder](const std::string& a) {
     // Nested templates: the same built-in folder first, then the catalogue.
     std::string f = FindFile(folder + a);
     if (!f.empty()) return LoadTemplate(folder + a);

@@ -6,10 +6,14 @@
 // with its message), and a value reads as a nlohmann DOM value reads: an object's members are in
 // key order and a repeated key keeps its last value; get<int>() and get<float>() take any number
 // (a real is cut) or a boolean, get<double>() and the 64-bit types only a number; texts, lists and
-// booleans only their own type. Type errors are nlohmann's type_error 302 with its message.
+// booleans only their own type. Type errors are nlohmann's type_error 302 with its message. One
+// read differs, where nlohmann's is undefined: a real beyond the range of the type asked for is
+// refused (out_of_range 406) instead of cast.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +112,7 @@ class Json {
   template <class T>
   T Number() const;
   [[noreturn]] void TypeError(const char* wanted) const;
+  [[noreturn]] void RangeError(const char* wanted) const;
   [[noreturn]] void ValueError() const;
 
   const JsonDoc* doc_ = nullptr;
@@ -467,11 +472,23 @@ inline bool Json::Bool() const { return doc_->values_[index_].v.b; }
 template <class T>
 T Json::Number() const {
   const auto& v = doc_->values_[index_];
-  switch (v.type) {
-    case Type::integer: return static_cast<T>(v.v.i);
-    case Type::unsigned_integer: return static_cast<T>(v.v.u);
-    default: return static_cast<T>(v.v.d);
+  if (v.type == Type::integer) return static_cast<T>(v.v.i);
+  if (v.type == Type::unsigned_integer) return static_cast<T>(v.v.u);
+  // A real that the type cannot hold is refused: the cast would be undefined.
+  double d = v.v.d;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) RangeError("a number");
+  } else {
+    if (!(d > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
+          d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+      RangeError("a whole number");
   }
+  return static_cast<T>(d);
+}
+
+inline void Json::RangeError(const char* wanted) const {
+  throw nlohmann::json::out_of_range::create(406, dump() + " is beyond the range of " + wanted,
+                                             static_cast<const nlohmann::json*>(nullptr));
 }
 
 inline void Json::TypeError(const char* wanted) const {

@@ -122,4 +122,22 @@ TEST(JsonTest, LooksUpAndDefaultsAsTheDomDoes) {
   EXPECT_EQ(values, (std::vector<int>{1, 3}));
 }
 
+// Where nlohmann's cast would be undefined, a real beyond the range of the type asked for, the view
+// refuses; a real within it is cut as before.
+TEST(JsonTest, ARealBeyondTheTypesRangeIsRefused) {
+  auto doc = eng::JsonDoc::Parse("[1e20, -3e9, 1e300, 2147483647.5, -2147483648.5]");
+  eng::Json j = doc->root();
+  const std::pair<std::function<std::string()>, std::string> cases[] = {
+      {[&] { return Text(j[0].get<int>()); }, "error [json.exception.out_of_range.406] 1e+20 is beyond the range of a whole number"},
+      {[&] { return Text(j[1].get<int>()); }, "error [json.exception.out_of_range.406] -3000000000.0 is beyond the range of a whole number"},
+      {[&] { return Text(j[1].get<int64_t>()); }, "value -3000000000"},
+      {[&] { return Text(j[2].get<float>()); }, "error [json.exception.out_of_range.406] 1e+300 is beyond the range of a number"},
+      {[&] { return Text(j[2].get<double>() == 1e300); }, "value 1"},
+      {[&] { return Text(j[3].get<int>()); }, "value 2147483647"},
+      {[&] { return Text(j[4].get<int>()); }, "value -2147483648"},
+      {[&] { return Text(j.get<std::vector<float>>()); }, "error [json.exception.out_of_range.406] 1e+300 is beyond the range of a number"},
+  };
+  for (const auto& [read, says] : cases) EXPECT_EQ(Outcome(read), says);
+}
+
 }  // namespace
