@@ -84,7 +84,7 @@ play() {
   launched=$!
   # The game itself, or the game below the wrapper that launched it (never another fernlock).
   pid=$launched
-  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != fernlock ]; then
+  if [ -n "$wrapper" ]; then  # (a check of the process's name could come before its exec)
     sleep 8
     pid=$(pgrep -n -x fernlock -P "$launched" || true)
   fi
