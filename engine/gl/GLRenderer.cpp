@@ -904,13 +904,16 @@ void GLRenderer::DrawBatch(World& world, const Program& p, const eng::DrawBatch&
 const Mesh* GLRenderer::SceneMesh(const eng::DrawBatch& b) const {
   const Mesh* m = b.key.mesh;
   if (!lodViewProj_ || !m->coarse || b.bounds.empty()) return m;
-  // One instance's height on the scene's pixels against the mesh's own height, in its edges.
+  // One instance's size on the scene's pixels against the mesh's own size in its edges: where
+  // an edge spans fewer than four pixels, the copy's edges, twice as long, still draw the same
+  // outline and light at this resolution (the dog in play at 540 x 960).
+  constexpr float kPixelsAnEdge = 4.0f;
   PixelRect r;
   if (!ScreenRect(*lodViewProj_, b.bounds[0], sceneW_, sceneH_, r)) return m;
   const Vec3 size = m->boundsMax - m->boundsMin;
   const float extent = std::max({size.x, size.y, size.z});
   const float pixels = static_cast<float>(std::max(r.x1 - r.x0, r.y1 - r.y0));
-  return extent > 0 && pixels * m->detail < extent ? m->coarse.get() : m;
+  return extent > 0 && pixels * m->detail < kPixelsAnEdge * extent ? m->coarse.get() : m;
 }
 
 void GLRenderer::DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count) {

@@ -117,8 +117,8 @@ class GLRenderer {
   void UploadInstances(const RenderFrame& frame, const PixelRect& sceneDamage, bool occlude);
   void DrawBatch(World& world, const Program& p, const eng::DrawBatch& b);
   void DrawRun(World& world, const Program& p, const eng::DrawBatch& b, size_t first, size_t count);
-  // The mesh a batch is drawn with: its coarse copy where its triangles would be smaller than a
-  // pixel of the scene (drawing the screen's scene at a lower resolution, through lodViewProj_).
+  // The mesh a batch is drawn with: its coarse copy where its edges span only a few pixels of the
+  // scene (drawing the screen's scene at a lower resolution, through lodViewProj_).
   const Mesh* SceneMesh(const eng::DrawBatch& b) const;
   // Draws `count` instances of the mesh from instance `first` of the instance buffer. A software
   // rasterizer keeps every triangle drawn since it last rasterised in memory, binned per screen

@@ -17,9 +17,9 @@ struct Mesh {
   std::vector<Vec2> uvs;
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
   Vec3 boundsMin{}, boundsMax{};
-  // The same surface with far fewer triangles, for where those of this mesh would be smaller
-  // than a pixel (the shadow map; a model small on a software rasterizer's screen); nullptr for
-  // a mesh of few triangles. `detail`: the length of this mesh's typical edge.
+  // The same surface with far fewer triangles, for where those of this mesh would be only a
+  // pixel or a few across (the shadow map; a model small on a software rasterizer's screen);
+  // nullptr for a mesh of few triangles. `detail`: the length of this mesh's typical edge.
   std::shared_ptr<const Mesh> coarse;
   float detail = 0;
   void ComputeBounds();
