@@ -96,6 +96,44 @@ std::string MoveAside(const std::string& path, const std::string& stamp) {
   return target;
 }
 
+namespace {
+
+// Copies `from` into a new file `to` (never over one that exists), with the same permissions;
+// false when any step fails, and then no part of a copy is left.
+bool CopyToNewFile(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  const int out = ::fstat(in, &st) == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+    if (!ok) break;
+  }
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+}  // namespace
+
 std::string CopyAside(const std::string& path, const std::string& stamp) {
   std::string base = path + ".corrupt-" + stamp;
   std::string target = base;
@@ -103,7 +141,7 @@ std::string CopyAside(const std::string& path, const std::string& stamp) {
   for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
   // A second name for the same data: WriteFileDurably renames a new file over `path`, so the
   // copy keeps the old bytes. Where links are refused, a plain copy.
-  if (::link(path.c_str(), target.c_str()) != 0 && !fs::copy_file(path, target, ec)) return "";
+  if (::link(path.c_str(), target.c_str()) != 0 && !CopyToNewFile(path, target)) return "";
   SyncFolder(FolderOf(path).c_str());
   return target;
 }

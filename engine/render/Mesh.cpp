@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "engine/platform/Files.h"
 
 namespace eng {
 
@@ -362,6 +362,9 @@ std::unique_ptr<Mesh> Coarsen(const Mesh& m, float cell) {
   return out;
 }
 
+// Far more than a modelled mesh holds (the largest is some 16 kB).
+constexpr size_t kMaxMeshFile = 16u << 20;
+
 const Mesh* MeshLibrary::Get(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return it->second.get();
@@ -369,11 +372,9 @@ const Mesh* MeshLibrary::Get(const std::string& name) {
   // Not a primitive: a modelled mesh of the catalogue. Names are plain words, never paths.
   bool plain = !name.empty() && name.find_first_of("/\\.") == std::string::npos;
   for (size_t r = 0; !m && plain && r < roots_.size(); ++r) {
-    std::ifstream in(roots_[r] + "/catalogue/meshes/" + name + ".mesh", std::ios::binary);
-    if (!in) continue;
-    std::ostringstream s;
-    s << in.rdbuf();
-    m = ReadMeshFile(s.str(), name);
+    std::string bytes;
+    if (!ReadSmallFile(roots_[r] + "/catalogue/meshes/" + name + ".mesh", kMaxMeshFile, bytes)) continue;
+    m = ReadMeshFile(bytes, name);
     // A modelled mesh of many triangles gets its coarse copy, on a grid twice its typical edge:
     // about a quarter of the triangles, kept when it saves at least a third of them.
     constexpr size_t kCoarsenFrom = 150;

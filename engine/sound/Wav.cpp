@@ -1,8 +1,9 @@
 #include "engine/sound/Wav.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 
 namespace eng {
 
@@ -20,26 +21,31 @@ void Put16(std::string& s, uint16_t v) {
 
 namespace {
 
+// An open file, closed when it goes.
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode), &std::fclose); }
+
+bool ReadAt(std::FILE* in, uint64_t at, void* to, size_t bytes) {
+  return std::fseek(in, static_cast<long>(at), SEEK_SET) == 0 && std::fread(to, 1, bytes, in) == bytes;
+}
+
 // Walks the chunks of an open WAV file up to its "data" chunk and leaves `in` at the first sample.
-bool WalkChunks(std::istream& in, const std::string& path, WavFormat& f, std::string& error) {
-  in.seekg(0, std::ios::end);
-  const uint64_t fileBytes = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
-  in.seekg(0);
+bool WalkChunks(std::FILE* in, const std::string& path, WavFormat& f, std::string& error) {
+  const long end = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+  const uint64_t fileBytes = static_cast<uint64_t>(std::max<long>(end, 0));
   unsigned char riff[12];
-  if (fileBytes < 12 || !in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) ||
-      std::memcmp(riff + 8, "WAVE", 4)) {
+  if (fileBytes < 12 || !ReadAt(in, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) || std::memcmp(riff + 8, "WAVE", 4)) {
     error = path + ": not a WAV file";
     return false;
   }
   f = WavFormat{};
   for (uint64_t at = 12; at + 8 <= fileBytes;) {
     unsigned char head[8];
-    in.seekg(static_cast<std::streamoff>(at));
-    if (!in.read(reinterpret_cast<char*>(head), 8)) break;
+    if (!ReadAt(in, at, head, 8)) break;
     uint64_t size = std::min<uint64_t>(U32(head + 4), fileBytes - at - 8);  // a truncated file holds less
     if (!std::memcmp(head, "fmt ", 4) && size >= 16) {
       unsigned char body[16];
-      if (!in.read(reinterpret_cast<char*>(body), 16)) break;
+      if (std::fread(body, 1, 16, in) != 16) break;
       f.format = U16(body);
       f.channels = U16(body + 2);
       f.sampleRate = static_cast<int>(U32(body + 4));
@@ -57,22 +63,22 @@ bool WalkChunks(std::istream& in, const std::string& path, WavFormat& f, std::st
 }  // namespace
 
 bool ReadWavFormat(const std::string& path, WavFormat& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  File in = Open(path, "rb");
   if (!in) {
     error = "cannot read " + path;
     return false;
   }
-  return WalkChunks(in, path, out, error);
+  return WalkChunks(in.get(), path, out, error);
 }
 
 bool ReadWav(const std::string& path, PcmSound& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  File in = Open(path, "rb");
   if (!in) {
     error = "cannot read " + path;
     return false;
   }
   WavFormat f;
-  if (!WalkChunks(in, path, f, error)) return false;
+  if (!WalkChunks(in.get(), path, f, error)) return false;
   out = PcmSound{};
   if (f.format != 1 || (f.bitsPerSample != 8 && f.bitsPerSample != 16) || f.channels < 1 || f.channels > 2 ||
       f.sampleRate <= 0) {
@@ -82,7 +88,7 @@ bool ReadWav(const std::string& path, PcmSound& out, std::string& error) {
   out.channels = f.channels;
   out.sampleRate = f.sampleRate;
   std::vector<unsigned char> body(f.dataBytes);
-  if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size()))) {
+  if (std::fread(body.data(), 1, body.size(), in.get()) != body.size()) {
     error = "cannot read " + path;
     return false;
   }
@@ -111,8 +117,9 @@ bool WriteWav(const std::string& path, const PcmSound& s, std::string& error) {
   b += "data";
   Put32(b, dataBytes);
   for (int16_t v : s.samples) Put16(b, static_cast<uint16_t>(v));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(b.data(), static_cast<std::streamsize>(b.size()))) {
+  File out = Open(path, "wb");
+  const bool written = out && std::fwrite(b.data(), 1, b.size(), out.get()) == b.size();
+  if (!written || std::fclose(out.release()) != 0) {
     error = "cannot write " + path;
     return false;
   }

@@ -1,7 +1,6 @@
 // A position on the board, named: column and row, both counted from 0. Row -1 is the start line
 // below the board and row `rows` the goal line beyond it; neither holds a tile.
 #pragma once
-#include <ostream>
 
 namespace Varnok {
 
@@ -17,6 +16,11 @@ struct Cell {
   Cell Right() const { return {col + 1, row}; }
 };
 
-inline std::ostream& operator<<(std::ostream& os, Cell c) { return os << "(col " << c.col << ", row " << c.row << ")"; }
+// "(col 2, row 3)", into a log line or any output stream.
+template <class Out>
+Out& operator<<(Out& out, Cell c) {
+  out << "(col " << c.col << ", row " << c.row << ")";
+  return out;
+}
 
 }  // namespace Varnok

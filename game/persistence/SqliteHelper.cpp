@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Log.h"
@@ -132,12 +131,13 @@ bool HasDatabaseHeader(const std::string& path) {
   if (struct stat st {}; ::stat(path.c_str(), &st) == 0 &&
                          (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)))
     return false;
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return true;  // nothing to look at: the open reports what is wrong
   char head[sizeof kMagic] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() == 0) return true;
-  return in.gcount() == static_cast<std::streamsize>(sizeof head) && std::equal(head, head + sizeof head, kMagic);
+  const size_t got = std::fread(head, 1, sizeof head, in);
+  std::fclose(in);
+  if (got == 0) return true;
+  return got == sizeof head && std::equal(head, head + sizeof head, kMagic);
 }
 
 }  // namespace
