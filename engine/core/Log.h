@@ -40,10 +40,11 @@ class LogText {
     char digits[24];
     return *this << std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
   }
+  // An enumeration as its number (promoted, so that one of a character type is no character).
   template <class T>
     requires std::is_enum_v<T>
   LogText& operator<<(T e) {
-    return *this << static_cast<std::underlying_type_t<T>>(e);
+    return *this << +static_cast<std::underlying_type_t<T>>(e);
   }
   LogText& operator<<(double v) {
     char digits[32];
