@@ -47,9 +47,11 @@ struct Windowed : bench_support::GameWorld {
 };
 
 // Runs the measured frames, `step` called before each, and reports the counters. Allocations
-// are counted in the frames themselves, not in what `step` asks of the game.
+// are counted in the frames themselves, not in what `step` asks of the game. Each frame runs
+// `seconds` of game time: a 60th, or at rest the longer step between the frames the window draws
+// while only idles move.
 template <class Step>
-void Measure(benchmark::State& state, Windowed& w, Step step) {
+void Measure(benchmark::State& state, Windowed& w, Step step, float seconds = kStep) {
   long long allocs = 0;
   const double cpu = CpuSeconds();
   const int64_t drawn = w.desktop.drawnFrames();
@@ -57,7 +59,7 @@ void Measure(benchmark::State& state, Windowed& w, Step step) {
     step();
     const long long before = bench_support::g_allocations.load();
     bench_support::TraceAllocations(true);
-    w.world->Frame(kStep);
+    w.world->Frame(seconds);
     bench_support::TraceAllocations(false);
     allocs += bench_support::g_allocations.load() - before;
   }
@@ -89,7 +91,7 @@ void OnLargestLevel() {
 
 // The outfit shop at rest on the largest level, as bench/side_by_side.sh measures it: the
 // character over the shop's panel, the three characters of its list and the worn outfit's
-// picture idle.
+// picture idle. Each frame runs the game time between two frames the window draws at rest.
 void BM_WindowShopAtRest(benchmark::State& state) {
   Windowed w(true);
   if (!w.open) return state.SkipWithError("no window");
@@ -98,7 +100,7 @@ void BM_WindowShopAtRest(benchmark::State& state) {
   w.Run(1.0f);
   Varnok::UIMgr::Instance().GetUI<Varnok::PreviewUI>(Varnok::EnumsUI::PreviewUI)->btnDress->onClick.Invoke();
   w.Run(2.0f);
-  Measure(state, w, [] {});
+  Measure(state, w, [] {}, static_cast<float>(1 / w.world->activity().ambientRate()));
 }
 BENCHMARK(BM_WindowShopAtRest)->Unit(benchmark::kMillisecond);
 

@@ -127,6 +127,7 @@ void Animator::Play(const std::string& state) {
   }
   current_ = state;
   time_ = 0;
+  sincePose_ = 0;
   playing_ = true;
   looping_ = states_.at(state).loop;
   Sample();
@@ -145,6 +146,14 @@ void Animator::Advance(float dt) {
       time_ = st.length;
       playing_ = false;
     }
+  }
+  if (posedSlowly && playing_) {
+    constexpr float kSlowestPose = 1 / 7.5f;
+    const float every = std::min(2 / static_cast<float>(world().activity().ambientRate()), kSlowestPose);
+    sincePose_ += dt;
+    // A quarter of the interval spare, so that two frames a little short of it still pose.
+    if (sincePose_ < every * 0.75f) return;
+    sincePose_ = 0;
   }
   Sample();
 }

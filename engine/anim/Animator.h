@@ -55,6 +55,11 @@ class Animator : public Component {
   // The current state repeats (an idle or a run cycle).
   bool isLooping() const;
   float speed = 1;
+  // The model is shown small (a character on a card of a list), where a frame's motion covers a
+  // pixel or less: its pose is taken every other frame that an idle is drawn
+  // (FrameActivity::ambientRate), but at least 7.5 times a second, and at once when a state
+  // starts.
+  bool posedSlowly = false;
 
   // Advances the current state (called by the world's Animators phase).
   void Advance(float dt);
@@ -67,6 +72,7 @@ class Animator : public Component {
   std::map<std::string, AnimState> states_;
   std::string current_;
   float time_ = 0;
+  float sincePose_ = 0;  // real seconds since the last pose, while posed slowly
   bool playing_ = false;
   bool looping_ = false;
   bool registered_ = false;

@@ -23,6 +23,10 @@ class FrameActivity {
   bool moving() const { return moving_; }
   bool ambient() const { return ambient_; }
   double wakeIn() const { return wakeIn_; }
+  // How many frames a second the front end draws while only looping animations move (every
+  // frame headless). Kept from frame to frame.
+  void SetAmbientRate(double fps) { ambientRate_ = fps > 0 ? fps : 60; }
+  double ambientRate() const { return ambientRate_; }
   void Reset() {
     moving_ = ambient_ = false;
     wakeIn_ = kNever;
@@ -31,6 +35,7 @@ class FrameActivity {
  private:
   bool moving_ = false, ambient_ = false;
   double wakeIn_ = kNever;
+  double ambientRate_ = 60;
 };
 
 }  // namespace eng

@@ -363,6 +363,7 @@ void DesktopFrontEnd::Attach(World& world) {
   Impl* s = impl_.get();
   s->world = &world;
   world.SetDevice(std::make_unique<DesktopDevice>(s->window));
+  world.activity().SetAmbientRate(s->ambientFps);
   std::string audioError;
   if (auto audio = MakeOpenALBackend(audioError, kOpenALLibrary, DisplayNamesPulseServer()))
     world.Single<Audio>().SetBackend(std::move(audio));

@@ -520,6 +520,7 @@ void WebFrontEnd::Frame(World& world, double now) {
   if (now + kSlack < s->nextFrameAt && !s->gotEvent && !s->forceDraw) return;
   if (s->last < 0) s->last = now;
   const double since = now - s->last;
+  world.activity().SetAmbientRate(s->renderer->software() ? kSoftwareAmbientFps : kAmbientFps);
   double started = emscripten_get_now();
   world.Frame(static_cast<float>(std::clamp(since, 0.0, kLongestStep)));
   s->last = now;

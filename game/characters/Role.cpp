@@ -67,6 +67,7 @@ void Role::SetDrawnSmall(bool small) {
   auto* coarse = _go->GetComponent<eng::CoarseMeshes>();
   if (!coarse && small) coarse = _go->AddComponent<eng::CoarseMeshes>();
   if (coarse) coarse->SetEnabled(small);
+  if (_animator) _animator->posedSlowly = small;
 }
 
 bool Role::drawnSmall() const {

@@ -68,8 +68,8 @@ class Role : public BaseObj {
   // The lowest point of the body in world y: the lowest vertex of its visible parts.
   float FeetY() const;
   // Shown a few dozen pixels tall (on a card of a list, in a small picture): drawn from its
-  // parts' coarse copies, which look the same there for about half the triangles. A character
-  // back in its pool is drawn in full again.
+  // parts' coarse copies, which look the same there for about half the triangles, and posed every
+  // other idle frame (Animator::posedSlowly). A character back in its pool is drawn in full again.
   void SetDrawnSmall(bool small);
   bool drawnSmall() const;
 

@@ -102,6 +102,44 @@ TEST(AnimatorTest, PlaysNamedStatesOnChildNodes) {
   EXPECT_EQ(anim->currentState(), "blink");
 }
 
+// A model posed slowly takes its pose every other idle frame (a 15th of a second apart when idles
+// are drawn 30 times a second), but at least 7.5 times a second when they are drawn less often, and
+// at once when a state starts.
+TEST(AnimatorTest, APoseTakenSlowlyComesEveryOtherIdleFrame) {
+  TestWorld w(WorldOptions{.gameContent = false});
+  auto t = Template::FromJson(nlohmann::json::parse(R"({"name":"Dog","components":[{"type":"Animator",
+      "defaultState":"Idle","states":{
+        "Idle":{"loop":true,"tracks":[{"path":"body","property":"position","keys":[[0,[0,0,0]],[10,[0,10,0]]]}]},
+        "Wave":{"loop":true,"tracks":[{"path":"body","property":"position","keys":[[0,[0,5,0]],[10,[0,15,0]]]}]}}}],
+      "children":[{"name":"body"}]})"),
+                              "Dog", "test", nullptr);
+  Node* dog = w->Instantiate(t.get());
+  auto* anim = dog->GetComponent<Animator>();
+  Node* body = dog->Find("body");
+  anim->posedSlowly = true;
+  // The poses seen over `frames` frames of 1 / rate seconds each.
+  auto poses = [&](double rate, int frames) {
+    w->activity().SetAmbientRate(rate);
+    std::vector<float> ys;
+    for (int i = 0; i < frames; ++i) {
+      w->Frame(static_cast<float>(1 / rate));
+      ys.push_back(body->localPosition().y);
+    }
+    return ys;
+  };
+  auto changes = [](const std::vector<float>& ys) {
+    int n = 0;
+    for (size_t i = 1; i < ys.size(); ++i) n += ys[i] != ys[i - 1];
+    return n;
+  };
+  EXPECT_EQ(changes(poses(30, 31)), 15);
+  EXPECT_EQ(changes(poses(7.5, 9)), 8);
+  anim->Play("Wave");
+  EXPECT_FLOAT_EQ(body->localPosition().y, 5);
+  anim->posedSlowly = false;
+  EXPECT_EQ(changes(poses(30, 11)), 10);
+}
+
 // What the frame loop reads to rest: a running tween is motion, a looping state alone is ambient
 // (drawn at the lower rate), and a finished one-shot state leaves the frame quiet.
 TEST(FrameActivityTest, TweensMoveLoopingStatesAreAmbientAndFinishedOnesRest) {
